@@ -1,0 +1,65 @@
+// The program-wide state: one object that every engine routine works on.
+#pragma once
+
+#include "raster.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+namespace tessamura {
+
+constexpr QRgb Cinza = 0xFF808080;  // shading of the motif's unused part
+constexpr QRgb Branco = 0xFFFFFFFF; // the cell's background
+
+struct Estado {
+    int32_t Orbifold = 0; // current group, 1 to 17
+    bool Escreve = false; // a stroke is under way
+    QImage Bitmap;        // the cell that the current group builds and paves with
+    int32_t Larg = 0;     // motif width when a group button was last pressed
+    int32_t Alt = 0;      // motif height when a group button was last pressed
+    int32_t Lado = 0;     // side length of the hexagonal cells
+    Point P1, P2, P3, P4; // work points of the hexagonal routines
+    Point V;              // work vector of the hexagonal routines
+    QRgb Cor = 0;         // the colour just read from the motif
+
+    QImage Image3; // the motif (any size, opaque RGB32)
+    QImage Image1; // the thumbnail's surface, 100 x 100
+    QImage Image2; // the canvas; null until the first paving or save
+
+    QSize TamanhoTela{1200, 1000}; // the canvas control's size
+    QPoint CanetaImage1;           // pen position on the thumbnail
+    QPoint CanetaImage3;           // pen position on the motif
+
+    // The canvas picture, created white at the control's size on first use.
+    QImage &Tela();
+};
+
+// Paves the canvas with `Graphic`.
+void Tessamura(Estado &s, const QImage &Graphic);
+
+// The motif's pixel (x, y); outside the motif, its nearest pixel.
+inline QRgb LeMotivo(const Estado &s, int x, int y) {
+    return LePixelProximo(s.Image3, x, y);
+}
+
+// Draws the motif on the thumbnail with its top-left corner at (0, 0).
+void DesenhaMotivoNaMiniatura(Estado &s);
+
+// Paints thumbnail pixel (x, y) grey; writes outside the thumbnail are dropped.
+inline void Sombreia(Estado &s, int x, int y) {
+    EscrevePixel(s.Image1, x, y, Cinza);
+}
+
+using Rotina = void (*)(Estado &);
+// Computes the cell size for the current Larg and Alt (setting Lado where the group uses it).
+using Dimensionamento = QSize (*)(Estado &);
+
+// The common shape of the button handlers of groups 2 to 17: set Orbifold, Larg and Alt, size
+// the cell (all white), run the cell routine, redraw the thumbnail and shade it where the group
+// reads only part of the motif (`sombreia` may be null). Returns false, with the state exactly
+// as it was, when the cell cannot be allocated.
+bool CliqueDeGrupo(Estado &s, int32_t grupo, Dimensionamento dimensiona, Rotina desenvolve,
+                   Rotina sombreia);
+
+} // namespace tessamura

@@ -1,0 +1,54 @@
+// The raster engine: points, rounding, clamped reads, paving and the triangle copies.
+// Everything here works on plain QImages (Format_RGB32) and knows nothing of widgets.
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace tessamura {
+
+struct Point {
+    int32_t X = 0;
+    int32_t Y = 0;
+    friend bool operator==(Point, Point) = default;
+};
+
+// Nearest integer, an exact half going to the even neighbour (the default rounding mode).
+inline int32_t Round(long double v) {
+    return static_cast<int32_t>(std::nearbyintl(v));
+}
+
+// The colour of pixel (x, y); a position outside the picture reads its nearest pixel.
+// The picture must be Format_RGB32 and at least 1 x 1.
+inline QRgb LePixelProximo(const QImage &img, int x, int y) {
+    x = x < 0 ? 0 : (x >= img.width() ? img.width() - 1 : x);
+    y = y < 0 ? 0 : (y >= img.height() ? img.height() - 1 : y);
+    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
+}
+
+// Writes pixel (x, y); a write outside the picture is dropped.
+inline void EscrevePixel(QImage &img, int x, int y, QRgb cor) {
+    if (x >= 0 && y >= 0 && x < img.width() && y < img.height())
+        reinterpret_cast<QRgb *>(img.scanLine(y))[x] = cor;
+}
+
+// Paves `tela` with copies of `Graphic` at (i*w, j*h), row by row from the top-left corner,
+// cut at the edges. A picture of zero width or height draws nothing.
+void Tessamura(QImage &tela, const QImage &Graphic);
+
+// Copies the triangle P1 P2 P3 of `cell` onto its triangle Q1 Q2 Q3 by the affine map that
+// carries each Qi to Pi, column by column, reading each source pixel just before the write.
+void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3);
+
+// The motions return the destination they computed, so callers can record it.
+using Triangulo = std::array<Point, 3>;
+Triangulo TransladaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point V);
+std::array<Triangulo, 2> TransladaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
+                                               Point V);
+Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, double Angulo);
+std::array<Triangulo, 2> RodaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
+                                          Point C, double Angulo);
+
+} // namespace tessamura
