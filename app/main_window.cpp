@@ -1,0 +1,189 @@
+#include "main_window.h"
+
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+
+using tessamura::Botao;
+
+namespace {
+
+Botao BotaoDe(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton:
+        return Botao::Esquerdo;
+    case Qt::RightButton:
+        return Botao::Direito;
+    case Qt::MiddleButton:
+        return Botao::Meio;
+    default:
+        return Botao::Outro;
+    }
+}
+
+// Position of a mouse event in whole pixels of the control.
+QPoint Posicao(const QMouseEvent *e) {
+    return e->position().toPoint();
+}
+
+// Top and height of each button, in on-screen order (group number order).
+struct Lugar {
+    int top, height, tab;
+};
+constexpr Lugar Lugares[17] = {
+    {5, 30, 0},    {40, 31, 4},   {75, 30, 1},   {110, 30, 2},  {145, 30, 5},  {180, 30, 6},
+    {215, 30, 7},  {250, 30, 8},  {285, 28, 9},  {320, 30, 3},  {355, 30, 10}, {390, 31, 11},
+    {425, 30, 12}, {460, 30, 13}, {495, 27, 14}, {530, 30, 15}, {565, 30, 16}};
+
+constexpr int LarguraPanel1 = 125;
+
+} // namespace
+
+TImage::TImage(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void TImage::paintEvent(QPaintEvent *) {
+    if (!picture_ || picture_->isNull())
+        return;
+    QPainter(this).drawImage(0, 0, *picture_);
+}
+
+void TImage::mousePressEvent(QMouseEvent *e) {
+    if (OnMouseDown)
+        OnMouseDown(BotaoDe(e->button()), Posicao(e).x(), Posicao(e).y());
+}
+
+void TImage::mouseMoveEvent(QMouseEvent *e) {
+    if (OnMouseMove)
+        OnMouseMove(Posicao(e).x(), Posicao(e).y());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent *e) {
+    if (OnMouseUp)
+        OnMouseUp(BotaoDe(e->button()), Posicao(e).x(), Posicao(e).y());
+}
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Tessamura"));
+    setGeometry(419, 4, 775, 689);
+    setMinimumSize(300, 200);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(0, 0, 650, 689);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(650, 0, LarguraPanel1, 689);
+
+    Image2 = new TImage(Panel2);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(-8, 8, 1200, 1000);
+    Image3 = new TImage(Panel2);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setGeometry(465, 470, 61, 48);
+    Image3->hide();
+
+    for (const tessamura::Grupo &g : tessamura::Grupos()) {
+        const Lugar &l = Lugares[g.numero - 1];
+        auto *b = new QPushButton(QString::fromUtf8(g.legenda), Panel1);
+        b->setObjectName(QLatin1String(g.botao));
+        b->setGeometry(5, l.top, 115, l.height);
+        const int numero = g.numero;
+        connect(b, &QPushButton::clicked, this, [this, numero] { GrupoClick(numero); });
+        botoes_[g.numero - 1] = b;
+    }
+    Toro = botoes_[0], Anel = botoes_[1], Klein = botoes_[2], Mobius = botoes_[3];
+    S2222 = botoes_[4], P22 = botoes_[5], D2222 = botoes_[6], D22 = botoes_[7];
+    D222 = botoes_[8], S442 = botoes_[9], D442 = botoes_[10], D42 = botoes_[11];
+    S333 = botoes_[12], D333 = botoes_[13], D33 = botoes_[14], S632 = botoes_[15];
+    D632 = botoes_[16];
+    // The tab order differs from the order on screen.
+    QPushButton *porTab[17];
+    for (int i = 0; i < 17; ++i)
+        porTab[Lugares[i].tab] = botoes_[i];
+    for (int i = 0; i + 1 < 17; ++i)
+        setTabOrder(porTab[i], porTab[i + 1]);
+
+    Image1 = new TImage(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(14, 608, 100, 100);
+    Image1->setMouseTracking(true); // moves without a button rebuild the tiling too
+
+    OpenPictureDialog1 = new QFileDialog(this);
+    OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
+    OpenPictureDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenPictureDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenPictureDialog1->setNameFilters(
+        {tr("Pictures (*.bmp *.xpm *.png *.pbm *.pgm *.ppm *.jpg *.jpeg *.jpe *.jfif *.ico "
+            "*.icns *.cur *.gif *.tga *.tif *.tiff *.webp)"),
+         tr("All files (*)")});
+    SavePictureDialog1 = new QFileDialog(this);
+    SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
+    SavePictureDialog1->setWindowTitle(QStringLiteral("Save file as"));
+    SavePictureDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SavePictureDialog1->setNameFilters({tr("Bitmaps (*.bmp)"), tr("All files (*)")});
+
+    motor_.EscolheArquivoParaAbrir = [this] { return MostraDialogo(OpenPictureDialog1); };
+    motor_.EscolheArquivoParaSalvar = [this] { return MostraDialogo(SavePictureDialog1); };
+    motor_.Avisa = [this](const QString &texto) {
+        QMessageBox::warning(this, QStringLiteral("Tessamura"), texto);
+    };
+
+    Image1->OnMouseDown = [this](Botao b, int x, int y) { Image1MouseDown(b, x, y); };
+    Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
+    Image1->OnMouseUp = [this](Botao, int, int) { Image1MouseUp(); };
+    Image2->OnMouseDown = [this](Botao b, int, int) { Image2MouseDown(b); };
+
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    // The engine has already set up its state; the views show its pictures.
+    Image1->setPicture(&motor_.s.Image1);
+    Image2->setPicture(&motor_.s.Image2);
+    Image3->setPicture(&motor_.s.Image3);
+}
+
+std::optional<QString> TForm1::MostraDialogo(QFileDialog *dialogo) {
+    if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialogo->selectedFiles().constFirst();
+}
+
+void TForm1::Atualiza() {
+    Image1->repaint();
+    Image2->repaint();
+}
+
+void TForm1::GrupoClick(int grupo) {
+    motor_.Clica(grupo);
+    Atualiza();
+}
+
+void TForm1::Image1MouseDown(Botao Button, int X, int Y) {
+    motor_.Image1MouseDown(Button, X, Y);
+    if (Button == Botao::Direito)
+        Atualiza();
+}
+
+void TForm1::Image1MouseMove(int X, int Y) {
+    motor_.Image1MouseMove(X, Y);
+    Atualiza();
+}
+
+void TForm1::Image1MouseUp() {
+    motor_.Image1MouseUp();
+}
+
+void TForm1::Image2MouseDown(Botao Button) {
+    motor_.Image2MouseDown(Button);
+}
+
+void TForm1::resizeEvent(QResizeEvent *) {
+    // Panel1 keeps its width against the right edge; Panel2 takes the rest.
+    const int largura = width(), altura = height();
+    Panel1->setGeometry(largura - LarguraPanel1, 0, LarguraPanel1, altura);
+    Panel2->setGeometry(0, 0, std::max(0, largura - LarguraPanel1), altura);
+}
