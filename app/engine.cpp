@@ -162,16 +162,31 @@ std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem) {
         return ext.isEmpty() ? QStringLiteral("the file name has no picture extension")
                              : QStringLiteral("\".%1\" is not a known picture format").arg(ext);
     }
+    const QFileInfo info(nome);
+    if (!info.exists())
+        return QStringLiteral("the file does not exist");
+    if (info.isDir())
+        return QStringLiteral("it is a folder, not a picture file");
+    if (!info.isReadable())
+        return QStringLiteral("the file cannot be read (permission denied)");
     // Read strictly in the format that the extension names: content of another format is
     // an error, not a guess.
     QImageReader leitor(nome, formato);
     leitor.setAutoDetectImageFormat(false);
     leitor.setDecideFormatFromContent(false);
+    // Say plainly when a picture is too large to decode, rather than the reader's generic text.
+    const QSize declarado = leitor.size();
+    const qint64 limite = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (declarado.isValid() && limite > 0 &&
+        qint64(declarado.width()) * declarado.height() * 4 > limite)
+        return QStringLiteral("the picture claims %1 x %2 pixels, more than the %3 MB that may "
+                              "be decoded")
+            .arg(declarado.width())
+            .arg(declarado.height())
+            .arg(QImageReader::allocationLimit());
     const QImage lida = leitor.read();
     if (lida.isNull()) {
-        QString motivo = leitor.errorString();
-        if (leitor.error() == QImageReader::FileNotFoundError)
-            motivo = QStringLiteral("the file does not exist or cannot be opened");
+        const QString motivo = leitor.errorString();
         return motivo.isEmpty() ? QStringLiteral("the picture cannot be read") : motivo;
     }
     QImage opaca = Opaca(lida);

@@ -58,6 +58,8 @@ std::optional<QString> Grava(const QImage &imagem, const QString &nome) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Errors reach the user as one line of our own; the decoders' chatter would only repeat it.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();

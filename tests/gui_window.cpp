@@ -1,0 +1,201 @@
+// The real window on the offscreen platform: layout, captions, mouse, load and save seams.
+#include "main_window.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using tessamura::Botao;
+
+namespace {
+
+QRgb Px(const QImage &img, int x, int y) {
+    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
+}
+
+void Envia(QWidget *w, QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButtons botoes,
+           QPoint p) {
+    QMouseEvent e(tipo, QPointF(p), w->mapToGlobal(QPointF(p)), botao, botoes, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+QImage Aleatoria(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255));
+    return img;
+}
+
+bool Pavimentada(const QImage &tela, const QImage &g) {
+    if (tela.size() != QSize(1200, 1000))
+        return false;
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1200; ++x)
+            if (Px(tela, x, y) != Px(g, x % g.width(), y % g.height()))
+                return false;
+    return true;
+}
+
+} // namespace
+
+class JanelaTeste : public QObject {
+    Q_OBJECT
+  private slots:
+    void tituloLegendasEGeometria();
+    void ordemDeTabulacao();
+    void movimentoSobreAMiniaturaPavimenta();
+    void tracoMudaMotivoMiniaturaECopias();
+    void pressionarESoltarSemMoverNaoDesenha();
+    void cliqueDireitoCarregaPeloSeam();
+    void cancelarNaoMudaNada();
+    void salvarEscreveBmpMesmoComNomePng();
+    void falhaDeCarregarMostraMensagemENaoMudaNada();
+};
+
+void JanelaTeste::tituloLegendasEGeometria() {
+    TForm1 f;
+    QCOMPARE(f.windowTitle(), QStringLiteral("Tessamura"));
+    const char *legendas[] = {"Toro", "Anel", "Klein", "Möbius", "S2222", "P22",
+                              "D(2222)", "D22", "D2(22)", "S442", "D(442)", "D4(2)",
+                              "S333", "D(333)", "D3(3)", "S632", "D(632)"};
+    const int tops[] = {5, 40, 75, 110, 145, 180, 215, 250, 285, 320, 355, 390, 425, 460, 495,
+                        530, 565};
+    const int alturas[] = {30, 31, 30, 30, 30, 30, 30, 30, 28, 30, 30, 31, 30, 30, 27, 30, 30};
+    for (int g = 1; g <= 17; ++g) {
+        QPushButton *b = f.botao(g);
+        QCOMPARE(b->text(), QString::fromUtf8(legendas[g - 1]));
+        QCOMPARE(b->parentWidget(), f.Panel1);
+        QCOMPARE(b->geometry(), QRect(5, tops[g - 1], 115, alturas[g - 1]));
+    }
+    QCOMPARE(f.Mobius->text().toUtf8(), QByteArray("M\xC3\xB6" "bius"));
+    QCOMPARE(f.Image1->parentWidget(), f.Panel1);
+    QCOMPARE(f.Image1->geometry(), QRect(14, 608, 100, 100));
+    QCOMPARE(f.Image2->parentWidget(), f.Panel2);
+    QCOMPARE(f.Image2->geometry(), QRect(-8, 8, 1200, 1000));
+    QVERIFY(f.Image3->isHidden());
+    QCOMPARE(f.SavePictureDialog1->windowTitle(), QStringLiteral("Save file as"));
+    // Panel1 keeps its width against the right edge; Panel2 takes the rest.
+    f.show();
+    f.resize(1000, 800);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.Panel1->geometry(), QRect(875, 0, 125, 800));
+    QCOMPARE(f.Panel2->geometry(), QRect(0, 0, 875, 800));
+    QVERIFY(f.Image1->hasMouseTracking());
+    QVERIFY(f.motor().s.Image2.isNull());
+}
+
+void JanelaTeste::ordemDeTabulacao() {
+    TForm1 f;
+    const char *ordem[] = {"Toro", "Klein", "Mobius", "S442", "Anel", "S2222",
+                           "P22", "D2222", "D22", "D222", "D442", "D42",
+                           "S333", "D333", "D33", "S632", "D632"};
+    for (int i = 0; i + 1 < 17; ++i) {
+        auto *a = f.findChild<QPushButton *>(ordem[i]);
+        auto *b = f.findChild<QPushButton *>(ordem[i + 1]);
+        QVERIFY(a && b);
+        QCOMPARE(a->nextInFocusChain(), static_cast<QWidget *>(b));
+    }
+}
+
+void JanelaTeste::movimentoSobreAMiniaturaPavimenta() {
+    TForm1 f;
+    f.show();
+    Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {50, 50});
+    QVERIFY(Pavimentada(f.motor().s.Image2, f.motor().s.Image3));
+    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
+}
+
+void JanelaTeste::tracoMudaMotivoMiniaturaECopias() {
+    TForm1 f;
+    f.show();
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 30});
+    Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
+    Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {40, 30});
+    const tessamura::Estado &s = f.motor().s;
+    for (int x = 10; x <= 40; ++x) {
+        QCOMPARE(Px(s.Image3, x, 30), 0xFF000000u);
+        QCOMPARE(Px(s.Image1, x, 30), 0xFF000000u);
+    }
+    QVERIFY(Pavimentada(s.Image2, s.Image3));
+    QCOMPARE(Px(s.Image2, 1100 + 25, 900 + 30), 0xFF000000u);
+    QVERIFY(!s.Escreve);
+    // The view shows the engine's canvas.
+    QCOMPARE(f.Image2->picture(), &s.Image2);
+}
+
+void JanelaTeste::pressionarESoltarSemMoverNaoDesenha() {
+    TForm1 f;
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {20, 20});
+    Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {20, 20});
+    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().s.Image2.isNull());
+}
+
+void JanelaTeste::cliqueDireitoCarregaPeloSeam() {
+    QTemporaryDir dir;
+    const QImage figura = Aleatoria(300, 200);
+    QVERIFY(figura.save(dir.filePath("m.png")));
+    TForm1 f;
+    f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("m.png")); };
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    const tessamura::Estado &s = f.motor().s;
+    QCOMPARE(s.Image1, figura.copy(0, 0, 100, 100));
+    QVERIFY(Pavimentada(s.Image2, figura));
+    QCOMPARE(Px(s.Image2, 900 + 7, 800 + 9), Px(figura, 7, 9));
+}
+
+void JanelaTeste::cancelarNaoMudaNada() {
+    TForm1 f;
+    int perguntas = 0;
+    f.EscolheArquivoParaAbrir() = [&] { ++perguntas; return std::optional<QString>(); };
+    f.EscolheArquivoParaSalvar() = [&] { ++perguntas; return std::optional<QString>(); };
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    QCOMPARE(perguntas, 2);
+    QVERIFY(f.motor().s.Image2.isNull());
+    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
+}
+
+void JanelaTeste::salvarEscreveBmpMesmoComNomePng() {
+    QTemporaryDir dir;
+    TForm1 f;
+    Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {1, 1});
+    f.EscolheArquivoParaSalvar() = [&] { return std::optional(dir.filePath("tela.png")); };
+    Envia(f.Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 5});
+    QVERIFY(!QFile::exists(dir.filePath("tela.png")));
+    Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    QFile arquivo(dir.filePath("tela.png"));
+    QVERIFY(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = arquivo.readAll();
+    QCOMPARE(bytes.left(2), QByteArray("BM"));
+    const QImage lida = QImage::fromData(bytes, "bmp");
+    QCOMPARE(lida.size(), QSize(1200, 1000));
+    QCOMPARE(lida.convertToFormat(QImage::Format_RGB32), f.motor().s.Image2);
+}
+
+void JanelaTeste::falhaDeCarregarMostraMensagemENaoMudaNada() {
+    QTemporaryDir dir;
+    QFile lixo(dir.filePath("lixo.jpg"));
+    QVERIFY(lixo.open(QIODevice::WriteOnly));
+    lixo.write("isto nao e um jpeg");
+    lixo.close();
+    TForm1 f;
+    QStringList avisos;
+    f.Avisa() = [&](const QString &t) { avisos << t; };
+    f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("lixo.jpg")); };
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY(avisos[0].contains(QStringLiteral("lixo.jpg")));
+    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().s.Image2.isNull());
+    // A save that cannot be written is reported the same way.
+    f.EscolheArquivoParaSalvar() = [&] { return std::optional(dir.filePath("falta/x.bmp")); };
+    Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    QCOMPARE(avisos.size(), 2);
+    QVERIFY(avisos[1].contains(QStringLiteral("falta/x.bmp")));
+}
+
+QTEST_MAIN(JanelaTeste)
+#include "gui_window.moc"

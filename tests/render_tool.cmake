@@ -1,0 +1,76 @@
+# End-to-end runs of tessamura-render: each output once, and the error exits.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run expected_rc)
+  execute_process(COMMAND ${RENDER} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err WORKING_DIRECTORY ${WORK})
+  if(NOT rc EQUAL expected_rc)
+    message(FATAL_ERROR "tessamura-render ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
+  endif()
+  # One line of our own names the cause (a decoding library may add its own before it).
+  string(REGEX MATCHALL "tessamura-render: [^\n]+\n" lines "${err}")
+  list(LENGTH lines nlines)
+  if(NOT expected_rc EQUAL 0 AND NOT nlines EQUAL 1)
+    message(FATAL_ERROR "tessamura-render ${ARGN}: expected one error line, got:\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+# Width, height and bits per pixel of a BMP file.
+function(bmp_header file w h bpp)
+  file(READ ${file} hex LIMIT 30 HEX)
+  string(SUBSTRING "${hex}" 0 4 magic)
+  if(NOT magic STREQUAL "424d")
+    message(FATAL_ERROR "${file} is not a BMP")
+  endif()
+  foreach(field w:36 h:44 bpp:56)
+    string(REPLACE ":" ";" pair ${field})
+    list(GET pair 0 name)
+    list(GET pair 1 offset)
+    string(SUBSTRING "${hex}" ${offset} 4 le)
+    string(SUBSTRING "${le}" 0 2 lo)
+    string(SUBSTRING "${le}" 2 2 hi)
+    math(EXPR value "0x${hi}${lo}")
+    set(${name} ${value} PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+function(expect_bmp file ew eh)
+  bmp_header(${WORK}/${file} w h bpp)
+  if(NOT w EQUAL ew OR NOT h EQUAL eh OR NOT bpp EQUAL 24)
+    message(FATAL_ERROR "${file}: ${w} x ${h} at ${bpp} bits, expected ${ew} x ${eh} at 24")
+  endif()
+endfunction()
+
+run(0 --help)
+if(NOT out MATCHES "usage: tessamura-render")
+  message(FATAL_ERROR "--help prints no usage")
+endif()
+run(0 --list)
+if(NOT out MATCHES "4\tMobius\tMöbius" OR NOT out MATCHES "17\tD632\tD\\(632\\)")
+  message(FATAL_ERROR "--list misses groups:\n${out}")
+endif()
+
+# Group 1 from the built-in motif: canvas, cell (the motif) and thumbnail.
+run(0 --out canvas.bmp --cell cell.bmp --thumbnail thumb.bmp)
+expect_bmp(canvas.bmp 1200 1000)
+expect_bmp(cell.bmp 100 100)
+expect_bmp(thumb.bmp 100 100)
+
+# A motif file through the same load as the window, another canvas size, a caption as group.
+run(0 --motif cell.bmp --group Toro --size 250x120 --out small.bmp)
+expect_bmp(small.bmp 250 120)
+run(0 --group "Möbius" --cell mobius.bmp)
+expect_bmp(mobius.bmp 200 200)
+
+# Errors: usage (2) and failures (1), one line on stderr each.
+run(2 --bogus)
+run(2 --group 18)
+run(2 --group)
+run(2 --size 0x10)
+run(1 --motif missing.png)
+run(1 --motif canvas.bmp --out no/such/folder/x.bmp)
+file(WRITE ${WORK}/junk.png "not a picture")
+run(1 --motif junk.png)

@@ -1,0 +1,336 @@
+// Start-up, paving, dispatch, drawing, loading and saving: the engine without a window.
+#include "fixtures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tessamura {
+namespace {
+
+using teste::MotivoAleatorio;
+
+QRgb Px(const QImage &img, int x, int y) {
+    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
+}
+
+// Every canvas pixel must come from the copy at (i*w, j*h) that covers it.
+void EsperaPavimentado(const QImage &tela, const QImage &g) {
+    for (int y = 0; y < tela.height(); ++y)
+        for (int x = 0; x < tela.width(); ++x)
+            if (Px(tela, x, y) != Px(g, x % g.width(), y % g.height()))
+                FAIL() << "canvas pixel (" << x << ", " << y << ") is not the picture's pixel ("
+                       << x % g.width() << ", " << y % g.height() << ")";
+}
+
+TEST(Paving, CopiesCoverTheCanvasRowByRowCutAtTheEdges) {
+    const QSize tamanhos[] = {{100, 100}, {300, 400}, {1500, 1200}, {7, 13}, {1, 1}, {1200, 1},
+                              {1, 1000},  {1201, 3},  {640, 999}};
+    uint32_t semente = 1;
+    for (QSize t : tamanhos) {
+        SCOPED_TRACE(testing::Message() << t.width() << " x " << t.height());
+        QImage tela(1200, 1000, QImage::Format_RGB32);
+        tela.fill(0xFF123456);
+        const QImage g = MotivoAleatorio(t.width(), t.height(), semente++);
+        Tessamura(tela, g);
+        EsperaPavimentado(tela, g);
+    }
+}
+
+TEST(Paving, PictureWithoutAreaDrawsNothing) {
+    for (QSize t : {QSize(0, 0), QSize(0, 10), QSize(10, 0)}) {
+        QImage tela(1200, 1000, QImage::Format_RGB32);
+        tela.fill(0xFF123456);
+        const QImage antes = tela.copy();
+        Tessamura(tela, QImage(t, QImage::Format_RGB32));
+        EXPECT_EQ(tela, antes);
+    }
+}
+
+TEST(Paving, OtherCanvasSizesArePavedToo) {
+    QImage tela(333, 77, QImage::Format_RGB32);
+    const QImage g = MotivoAleatorio(50, 20, 9);
+    Tessamura(tela, g);
+    EsperaPavimentado(tela, g);
+}
+
+TEST(Engine, StartState) {
+    Motor m;
+    EXPECT_EQ(m.s.Orbifold, 1);
+    EXPECT_FALSE(m.s.Escreve);
+    EXPECT_TRUE(m.s.Bitmap.isNull());
+    EXPECT_TRUE(m.s.Image2.isNull()) << "nothing is paved before the first event";
+    const QImage embutido = MotivoEmbutido();
+    ASSERT_EQ(embutido.size(), QSize(100, 100));
+    EXPECT_EQ(m.s.Image3, embutido);
+    EXPECT_EQ(m.s.Image1, embutido);
+    EXPECT_EQ(m.s.Image3.format(), QImage::Format_RGB32);
+}
+
+TEST(Engine, DispatchOutsideTheGroupsDoesNothing) {
+    for (int n : {0, -1, 18, 1000}) {
+        Motor m;
+        m.s.Orbifold = n;
+        DesenvolveAtual(m.s);
+        EXPECT_TRUE(m.s.Image2.isNull()) << n;
+        m.Clica(n);
+        EXPECT_EQ(m.s.Orbifold, n);
+        EXPECT_TRUE(m.s.Image2.isNull()) << n;
+    }
+}
+
+TEST(Engine, MovingOverTheThumbnailPavesWithTheMotif) {
+    Motor m;
+    m.Image1MouseMove(50, 50);
+    ASSERT_EQ(m.s.Image2.size(), QSize(1200, 1000));
+    EsperaPavimentado(m.s.Image2, m.s.Image3);
+    EXPECT_EQ(m.s.Image3, MotivoEmbutido()) << "a move without a press draws nothing";
+}
+
+TEST(Engine, GroupNamesResolveByNumberButtonOrCaption) {
+    EXPECT_EQ(AchaGrupo("4")->numero, 4);
+    EXPECT_EQ(AchaGrupo("Mobius")->numero, 4);
+    EXPECT_EQ(AchaGrupo(QString::fromUtf8("Möbius"))->numero, 4);
+    EXPECT_EQ(AchaGrupo("D2(22)")->numero, 9);
+    EXPECT_EQ(AchaGrupo("D222")->numero, 9);
+    EXPECT_EQ(AchaGrupo("d(632)")->numero, 17);
+    EXPECT_EQ(AchaGrupo("0"), nullptr);
+    EXPECT_EQ(AchaGrupo("18"), nullptr);
+    EXPECT_EQ(AchaGrupo("D(999)"), nullptr);
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(Grupos()[i].numero, i + 1);
+}
+
+// A stroke goes into the motif and the thumbnail; every copy on the canvas follows.
+TEST(Engine, StrokeDrawsIntoMotifThumbnailAndEveryCopy) {
+    Motor m;
+    const QImage antes = m.s.Image3.copy();
+    m.Image1MouseDown(Botao::Esquerdo, 10, 20);
+    EXPECT_TRUE(m.s.Image2.isNull()) << "a press rebuilds nothing";
+    m.Image1MouseMove(30, 20);
+    m.Image1MouseUp();
+    EXPECT_FALSE(m.s.Escreve);
+    for (int x = 10; x <= 30; ++x) {
+        EXPECT_EQ(Px(m.s.Image3, x, 20), 0xFF000000u) << x;
+        EXPECT_EQ(Px(m.s.Image1, x, 20), 0xFF000000u) << x;
+    }
+    EXPECT_EQ(m.s.Image3.copy(0, 0, 100, 19), antes.copy(0, 0, 100, 19));
+    EXPECT_EQ(m.s.Image3.copy(0, 21, 100, 79), antes.copy(0, 21, 100, 79));
+    EsperaPavimentado(m.s.Image2, m.s.Image3);
+    // After the release, moves no longer draw.
+    const QImage depois = m.s.Image3.copy();
+    m.Image1MouseMove(60, 70);
+    EXPECT_EQ(m.s.Image3, depois);
+}
+
+TEST(Engine, StrokeOutsideTheThumbnailIsClippedByEachPicture) {
+    Motor m;
+    m.s.Image3 = MotivoAleatorio(300, 200, 4);
+    m.Image1MouseDown(Botao::Esquerdo, 90, 50);
+    m.Image1MouseMove(150, 50); // the grab keeps delivering moves beyond the thumbnail
+    EXPECT_EQ(Px(m.s.Image3, 150, 50), 0xFF000000u);
+    EXPECT_EQ(Px(m.s.Image3, 120, 50), 0xFF000000u);
+    EXPECT_EQ(Px(m.s.Image1, 99, 50), 0xFF000000u);
+}
+
+TEST(Engine, PressAndReleaseWithoutMoveDrawsNothing) {
+    Motor m;
+    const Estado antes = m.s;
+    m.Image1MouseDown(Botao::Esquerdo, 40, 40);
+    m.Image1MouseUp();
+    EXPECT_EQ(m.s.Image3, antes.Image3);
+    EXPECT_EQ(m.s.Image1, antes.Image1);
+    EXPECT_TRUE(m.s.Image2.isNull());
+}
+
+TEST(Engine, MiddleButtonDoesNothing) {
+    Motor m;
+    bool abriu = false;
+    m.EscolheArquivoParaAbrir = [&] { abriu = true; return std::optional<QString>(); };
+    m.EscolheArquivoParaSalvar = [&] { abriu = true; return std::optional<QString>(); };
+    m.Image1MouseDown(Botao::Meio, 10, 10);
+    m.Image1MouseMove(50, 50);
+    m.Image2MouseDown(Botao::Meio);
+    m.Image2MouseDown(Botao::Esquerdo);
+    EXPECT_FALSE(abriu);
+    EXPECT_FALSE(m.s.Escreve);
+    EXPECT_EQ(m.s.Image3, MotivoEmbutido());
+}
+
+class Arquivos : public testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString Caminho(const QString &nome) const { return dir.filePath(nome); }
+    void Escreve(const QString &nome, const QByteArray &bytes) const {
+        QFile f(Caminho(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray Le(const QString &nome) const {
+        QFile f(Caminho(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray Png(const QImage &img) const {
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "png");
+        return bytes;
+    }
+};
+
+TEST_F(Arquivos, LoadingA300x200PictureWhileToroPaves4By5Copies) {
+    const QImage figura = MotivoAleatorio(300, 200, 7);
+    ASSERT_TRUE(figura.save(Caminho("f.png")));
+    Motor m;
+    m.EscolheArquivoParaAbrir = [&] { return std::optional(Caminho("f.png")); };
+    m.Image1MouseDown(Botao::Direito, 5, 5);
+    EXPECT_EQ(m.s.Image3, figura);
+    EXPECT_EQ(m.s.Image1.size(), QSize(100, 100));
+    EXPECT_EQ(m.s.Image1, figura.copy(0, 0, 100, 100));
+    EsperaPavimentado(m.s.Image2, figura);
+    EXPECT_EQ(Px(m.s.Image2, 3 * 300 + 5, 4 * 200 + 6), Px(figura, 5, 6)) << "4 x 5 copies";
+    EXPECT_FALSE(m.s.Escreve);
+}
+
+TEST_F(Arquivos, ASmallerMotifCoversOnlyItsOwnAreaOfTheThumbnail) {
+    const QImage figura = MotivoAleatorio(30, 40, 3);
+    ASSERT_TRUE(figura.save(Caminho("f.bmp")));
+    Motor m;
+    const QImage antes = m.s.Image1.copy();
+    ASSERT_TRUE(m.CarregaMotivo(Caminho("f.bmp")));
+    EXPECT_EQ(m.s.Image1.copy(0, 0, 30, 40), figura);
+    EXPECT_EQ(m.s.Image1.copy(30, 0, 70, 100), antes.copy(30, 0, 70, 100));
+    EXPECT_EQ(m.s.Image1.copy(0, 40, 100, 60), antes.copy(0, 40, 100, 60));
+}
+
+TEST_F(Arquivos, TransparencyIsFlattenedOntoWhite) {
+    QImage figura(4, 1, QImage::Format_ARGB32);
+    figura.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    figura.setPixel(1, 0, qRgba(255, 0, 0, 255));
+    figura.setPixel(2, 0, qRgba(0, 0, 255, 0));
+    figura.setPixel(3, 0, qRgba(0, 0, 0, 128));
+    ASSERT_TRUE(figura.save(Caminho("t.png")));
+    Motor m;
+    ASSERT_TRUE(m.CarregaMotivo(Caminho("t.png")));
+    EXPECT_EQ(m.s.Image3.format(), QImage::Format_RGB32);
+    EXPECT_EQ(Px(m.s.Image3, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Px(m.s.Image3, 1, 0), 0xFFFF0000u);
+    EXPECT_EQ(Px(m.s.Image3, 2, 0), 0xFFFFFFFFu);
+    EXPECT_NEAR(qRed(Px(m.s.Image3, 3, 0)), 127, 1);
+}
+
+TEST_F(Arquivos, FormatIsChosenByExtension) {
+    const QImage figura = MotivoAleatorio(20, 10, 5);
+    const char *formatos[][2] = {{"a.bmp", "bmp"}, {"a.png", "png"}, {"a.ppm", "ppm"},
+                                 {"a.xpm", "xpm"}, {"a.ico", "ico"}, {"a.JPG", "jpeg"},
+                                 {"a.jfif", "jpeg"}, {"a.jpe", "jpeg"}};
+    for (auto [nome, formato] : formatos) {
+        SCOPED_TRACE(nome);
+        QImageWriter w(Caminho(nome), formato);
+        ASSERT_TRUE(w.write(figura)) << w.errorString().toStdString();
+        Motor m;
+        ASSERT_TRUE(m.CarregaMotivo(Caminho(nome)));
+        EXPECT_EQ(m.s.Image3.size(), figura.size());
+    }
+}
+
+TEST_F(Arquivos, BadFilesShowAMessageAndChangeNothing) {
+    const QImage figura = MotivoAleatorio(50, 50, 2);
+    const QByteArray png = Png(figura);
+    Escreve("dados.xyz", png);
+    Escreve("semextensao", png);
+    Escreve("corrompido.png", QByteArray("\x89PNG\r\n\x1a\nlixo lixo lixo", 22));
+    Escreve("truncado.png", png.left(png.size() / 2));
+    Escreve("vazio.bmp", {});
+    Escreve("errado.bmp", png);
+    // A header that claims 100 000 x 100 000 pixels: past the reader's allocation limit.
+    Escreve("enorme.ppm", "P6\n100000 100000\n255\n" + QByteArray(64, '\x7f'));
+    const char *nomes[] = {"dados.xyz", "semextensao", "corrompido.png", "truncado.png",
+                           "vazio.bmp", "errado.bmp",  "enorme.ppm",     "inexistente.png"};
+    for (const char *nome : nomes) {
+        SCOPED_TRACE(nome);
+        Motor m;
+        m.Clica(1);
+        m.Image1MouseMove(1, 1);
+        const Estado antes = m.s;
+        QString aviso;
+        m.Avisa = [&](const QString &t) { aviso = t; };
+        m.EscolheArquivoParaAbrir = [&] { return std::optional(Caminho(nome)); };
+        m.Image1MouseDown(Botao::Direito, 1, 1);
+        EXPECT_TRUE(aviso.contains(QString::fromUtf8(nome))) << aviso.toStdString();
+        EXPECT_GT(aviso.size(), QString(nome).size() + 20) << "the message gives a reason";
+        EXPECT_EQ(m.s.Image3, antes.Image3);
+        EXPECT_EQ(m.s.Image1, antes.Image1);
+        EXPECT_EQ(m.s.Image2, antes.Image2);
+        EXPECT_EQ(m.s.Orbifold, antes.Orbifold);
+    }
+}
+
+TEST_F(Arquivos, CancellingEitherDialogChangesNothing) {
+    Motor m;
+    bool perguntou = false;
+    m.EscolheArquivoParaAbrir = [&] { perguntou = true; return std::optional<QString>(); };
+    m.EscolheArquivoParaSalvar = m.EscolheArquivoParaAbrir;
+    m.Image1MouseDown(Botao::Direito, 1, 1);
+    m.Image2MouseDown(Botao::Direito);
+    EXPECT_TRUE(perguntou);
+    EXPECT_TRUE(m.s.Image2.isNull()) << "nothing rebuilt, nothing saved";
+    EXPECT_EQ(m.s.Image3, MotivoEmbutido());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// Reads a BMP header: width, height, bits per pixel.
+std::tuple<int, int, int> CabecalhoBmp(const QByteArray &b) {
+    auto le32 = [&](int o) {
+        return int(uint8_t(b[o]) | uint8_t(b[o + 1]) << 8 | uint8_t(b[o + 2]) << 16 |
+                   uint8_t(b[o + 3]) << 24);
+    };
+    return {le32(18), le32(22), uint8_t(b[28]) | uint8_t(b[29]) << 8};
+}
+
+TEST_F(Arquivos, SaveWritesTheWholeCanvasAs24BitBmpUnderTheNameAsChosen) {
+    Motor m;
+    m.Image1MouseMove(0, 0);
+    m.EscolheArquivoParaSalvar = [&] { return std::optional(Caminho("tela.png")); };
+    m.Image2MouseDown(Botao::Direito);
+    const QByteArray bytes = Le("tela.png");
+    ASSERT_GT(bytes.size(), 54);
+    EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+    EXPECT_EQ(CabecalhoBmp(bytes), std::make_tuple(1200, 1000, 24));
+    EXPECT_EQ(QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32), m.s.Image2);
+    EXPECT_FALSE(QFile::exists(Caminho("tela.png.bmp")));
+}
+
+TEST_F(Arquivos, SavingBeforeAnyPavingWritesAWhiteCanvas) {
+    Motor m;
+    ASSERT_TRUE(m.SalvaTela(Caminho("branca.bmp")));
+    QImage lida(Caminho("branca.bmp"));
+    ASSERT_EQ(lida.size(), QSize(1200, 1000));
+    QImage branca(1200, 1000, QImage::Format_RGB32);
+    branca.fill(Branco);
+    EXPECT_EQ(lida.convertToFormat(QImage::Format_RGB32), branca);
+}
+
+TEST_F(Arquivos, FailedSaveShowsAMessageAndKeepsWhatWasThere) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("pasta"));
+    Motor m;
+    m.Image1MouseMove(0, 0);
+    const char *nomes[] = {"falta/tela.bmp", "pasta"};
+    for (const char *nome : nomes) {
+        SCOPED_TRACE(nome);
+        QString aviso;
+        m.Avisa = [&](const QString &t) { aviso = t; };
+        m.EscolheArquivoParaSalvar = [&] { return std::optional(Caminho(nome)); };
+        m.Image2MouseDown(Botao::Direito);
+        EXPECT_TRUE(aviso.contains(Caminho(nome))) << aviso.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(Caminho("pasta")).isDir());
+    EXPECT_FALSE(QFile::exists(Caminho("falta")));
+}
+
+} // namespace
+} // namespace tessamura
