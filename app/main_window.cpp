@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 using tessamura::Botao;
@@ -41,13 +42,20 @@ constexpr int LarguraPanel1 = 125;
 } // namespace
 
 TImage::TImage(QWidget *parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The control paints every pixel itself, so nothing behind it needs repainting first.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
-void TImage::paintEvent(QPaintEvent *) {
-    if (!picture_ || picture_->isNull())
-        return;
-    QPainter(this).drawImage(0, 0, *picture_);
+void TImage::paintEvent(QPaintEvent *e) {
+    QPainter pintor(this);
+    const QRect area = picture_ ? picture_->rect() : QRect();
+    // Only the damaged part, and around a missing or smaller picture the window's background.
+    const QRegion fora = QRegion(e->rect()) - area;
+    for (const QRect &r : fora)
+        pintor.fillRect(r, palette().window());
+    const QRect dentro = e->rect() & area;
+    if (!dentro.isEmpty())
+        pintor.drawImage(dentro.topLeft(), *picture_, dentro);
 }
 
 void TImage::mousePressEvent(QMouseEvent *e) {

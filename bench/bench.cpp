@@ -1,0 +1,126 @@
+// How fast the pattern follows the pen: one rebuild per group, against the cost of touching
+// every byte of the canvas once.
+#include "engine.h"
+#include "main_window.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+// Counts every heap allocation, including QImage's, so that a rebuild can show it makes none.
+namespace {
+std::atomic<long> alocacoes{0};
+}
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *malloc(size_t n) {
+    alocacoes.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void *calloc(size_t n, size_t m) {
+    alocacoes.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, m);
+}
+void *realloc(void *p, size_t n) {
+    alocacoes.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
+
+namespace {
+
+using namespace tessamura;
+
+QImage Aleatoria(int lado) {
+    QImage img(lado, lado, QImage::Format_RGB32);
+    std::mt19937 gerador(2024);
+    for (int y = 0; y < lado; ++y) {
+        auto *linha = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < lado; ++x)
+            linha[x] = 0xFF000000u | (gerador() & 0xFFFFFFu);
+    }
+    return img;
+}
+
+void Piso(benchmark::State &estado) {
+    QImage tela(1200, 1000, QImage::Format_RGB32);
+    QRgb cor = 0xFF000000;
+    for (auto _ : estado) {
+        tela.fill(cor++);
+        benchmark::DoNotOptimize(tela.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+void Reconstrucao(benchmark::State &estado, int grupo, const QImage &motivo) {
+    Motor motor;
+    motor.s.Image3 = motivo;
+    motor.Clica(grupo);
+    DesenvolveAtual(motor.s); // the first rerun may still settle shared data
+    const long antes = alocacoes.load();
+    long rodadas = 0;
+    for (auto _ : estado) {
+        DesenvolveAtual(motor.s);
+        benchmark::DoNotOptimize(motor.s.Image2.constBits());
+        benchmark::ClobberMemory();
+        ++rodadas;
+    }
+    estado.counters["allocs_per_rebuild"] =
+        rodadas ? double(alocacoes.load() - antes) / double(rodadas) : 0.0;
+}
+
+void MovimentoDesenhando(benchmark::State &estado) {
+    TForm1 janela;
+    janela.resize(1400, 1000);
+    janela.show();
+    janela.GrupoClick(17);
+    auto envia = [&](QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButtons botoes, QPoint p) {
+        QMouseEvent e(tipo, QPointF(p), janela.Image1->mapToGlobal(QPointF(p)), botao, botoes,
+                      Qt::NoModifier);
+        QApplication::sendEvent(janela.Image1, &e);
+    };
+    envia(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {50, 50});
+    int passo = 0;
+    for (auto _ : estado) {
+        // A small circle of strokes, so each move draws a short segment.
+        const QPoint p(50 + (passo % 40) - 20, 50 + ((passo / 40) % 2 ? 10 : -10));
+        envia(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, p);
+        ++passo;
+    }
+    envia(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {50, 50});
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QImage embutido = MotivoEmbutido();
+    const QImage grande = Aleatoria(1000);
+
+    benchmark::RegisterBenchmark("floor", Piso)->Unit(benchmark::kMicrosecond);
+    for (int g = 1; g <= 17; ++g) {
+        const std::string nome = "rebuild/" + std::to_string(g);
+        benchmark::RegisterBenchmark((nome + "/builtin").c_str(), Reconstrucao, g, embutido)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((nome + "/1000").c_str(), Reconstrucao, g, grande)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando)
+        ->Unit(benchmark::kMicrosecond);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
