@@ -2,9 +2,11 @@
 // press, and writes the canvas, the cell and the thumbnail to files.
 #include "engine.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImageWriter>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
@@ -28,7 +30,10 @@ const char *const Uso =
     "from FILE, as the window's button does, and writes the canvas (--out), the cell\n"
     "(--cell; for group 1 the motif) and the thumbnail with its shading (--thumbnail),\n"
     "each in the format that its extension names (bmp: 24-bit). --size sets the canvas\n"
-    "size (default 1200x1000). --list prints the seventeen groups.\n";
+    "size (default 1200x1000). --list prints the seventeen groups.\n"
+    "\n"
+    "--group all writes to --out a contact sheet: the seventeen patterns side by side,\n"
+    "each a captioned tile of 320x320 pixels of its canvas.\n";
 
 void Erro(const QString &texto) {
     std::fprintf(stderr, "tessamura-render: %s\n", texto.toLocal8Bit().constData());
@@ -55,12 +60,47 @@ std::optional<QString> Grava(const QImage &imagem, const QString &nome) {
     return std::nullopt;
 }
 
+// The seventeen patterns of one motif side by side, each captioned with its button's caption.
+std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
+    constexpr int Lado = 320, Legenda = 34, Margem = 12, Colunas = 6;
+    const int linhas = (int(Grupos().size()) + Colunas - 1) / Colunas;
+    *folha = QImage(Margem + Colunas * (Lado + Margem), Margem + linhas * (Lado + Legenda + Margem),
+                    QImage::Format_RGB32);
+    folha->fill(QColor(0x2b, 0x2d, 0x31));
+    QPainter pintor(folha);
+    QFont fonte(QStringLiteral("DejaVu Sans"));
+    fonte.setPixelSize(20);
+    pintor.setFont(fonte);
+    pintor.setPen(QColor(0xee, 0xee, 0xee));
+    for (const Grupo &g : Grupos()) {
+        Motor motor;
+        motor.s.TamanhoTela = QSize(Lado, Lado);
+        QString aviso;
+        motor.Avisa = [&aviso](const QString &texto) { aviso = texto; };
+        if (!motivo.isEmpty() && !motor.CarregaMotivo(motivo))
+            return aviso;
+        motor.Clica(g.numero);
+        if (!aviso.isEmpty())
+            return aviso;
+        const int i = g.numero - 1;
+        const QPoint canto(Margem + (i % Colunas) * (Lado + Margem),
+                           Margem + (i / Colunas) * (Lado + Legenda + Margem));
+        pintor.drawImage(canto, motor.s.Tela());
+        pintor.drawText(QRect(canto.x(), canto.y() + Lado, Lado, Legenda), Qt::AlignCenter,
+                        QStringLiteral("%1  %2").arg(g.numero).arg(QString::fromUtf8(g.legenda)));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     // Errors reach the user as one line of our own; the decoders' chatter would only repeat it.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    QCoreApplication app(argc, argv);
+    // No window is ever shown; the offscreen platform is enough to draw the captions.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
 
@@ -108,6 +148,22 @@ int main(int argc, char *argv[]) {
             }
             tamanho = QSize(m.captured(1).toInt(), m.captured(2).toInt());
         }
+    }
+    if (grupo.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+        if (saida.isEmpty() || !celula.isEmpty() || !miniatura.isEmpty()) {
+            Erro(QStringLiteral("--group all writes only --out, and needs it (see --help)"));
+            return ErroDeUso;
+        }
+        QImage folha;
+        if (const auto erro = FolhaDeContato(motivo, &folha)) {
+            Erro(*erro);
+            return Falha;
+        }
+        if (const auto erro = Grava(folha, saida)) {
+            Erro(QStringLiteral("cannot write \"%1\": %2").arg(saida, *erro));
+            return Falha;
+        }
+        return 0;
     }
     const Grupo *g = AchaGrupo(grupo);
     if (!g) {

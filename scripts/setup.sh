@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins
-          libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev)
+          libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

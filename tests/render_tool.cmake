@@ -65,6 +65,12 @@ expect_bmp(small.bmp 250 120)
 run(0 --group "Möbius" --cell mobius.bmp)
 expect_bmp(mobius.bmp 200 200)
 
+# The contact sheet: all seventeen patterns in one picture.
+run(0 --group all --out sheet.bmp)
+expect_bmp(sheet.bmp 2004 1110)
+run(2 --group all)
+run(2 --group all --out a.bmp --cell b.bmp)
+
 # Errors: usage (2) and failures (1), one line on stderr each.
 run(2 --bogus)
 run(2 --group 18)
