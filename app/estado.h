@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <vector>
 
 namespace tessamura {
 
@@ -22,6 +23,9 @@ struct Estado {
     Point P1, P2, P3, P4; // work points of the hexagonal routines
     Point V;              // work vector of the hexagonal routines
     QRgb Cor = 0;         // the colour just read from the motif
+    // When set, the hexagonal routines append the destination of every triangle copy they
+    // make, in order (a quadrilateral gives its two triangles): a window into the construction.
+    std::vector<Triangulo> *RegistroDestinos = nullptr;
 
     QImage Image3; // the motif (any size, opaque RGB32)
     QImage Image1; // the thumbnail's surface, 100 x 100

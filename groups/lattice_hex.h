@@ -18,4 +18,19 @@ bool D33Click(Estado &s);
 bool S632Click(Estado &s);
 bool D632Click(Estado &s);
 
+// The lengths that the three-fold cells (S333, D(333), D3(3)) derive from their side Lado:
+// s is about half the lattice period, W the cell's width, H its height, t, m and d the rows of
+// the rhombus' corners and of the hexagon's lower corner, v the vertical shift of the copies.
+struct Medidas333 {
+    int32_t s, W, H, t, m, d, v;
+};
+Medidas333 MedidasDe333(int32_t Lado);
+
+// The lengths that the six-fold cells (S632, D(632)) derive from their side Lado: s, W, H and t
+// as above, u and d the rows of the points at two and four thirds of Lado.
+struct Medidas632 {
+    int32_t s, W, H, t, u, d;
+};
+Medidas632 MedidasDe632(int32_t Lado);
+
 } // namespace tessamura

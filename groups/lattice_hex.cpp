@@ -1,0 +1,436 @@
+#include "lattice_hex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tessamura {
+
+namespace {
+
+// √3 with the full 64-bit mantissa: the cell's points must round the same way on every run.
+long double Raiz3() {
+    return sqrtl(3.0L);
+}
+
+// The cell routines copy through these, so that the destination of every copy can be noted
+// when a record is asked for.
+void Registra(Estado &s, const Triangulo &destino) {
+    if (s.RegistroDestinos)
+        s.RegistroDestinos->push_back(destino);
+}
+
+void Registra(Estado &s, const std::array<Triangulo, 2> &destinos) {
+    Registra(s, destinos[0]);
+    Registra(s, destinos[1]);
+}
+
+void CopiaTriangulo(Estado &s, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
+    tessamura::CopiaTriangulo(s.Bitmap, P1, P2, P3, Q1, Q2, Q3);
+    Registra(s, Triangulo{Q1, Q2, Q3});
+}
+
+void TransladaTriangulo(Estado &s, Point P1, Point P2, Point P3, Point V) {
+    Registra(s, tessamura::TransladaTriangulo(s.Bitmap, P1, P2, P3, V));
+}
+
+void TransladaQuadrilatero(Estado &s, Point P1, Point P2, Point P3, Point P4, Point V) {
+    Registra(s, tessamura::TransladaQuadrilatero(s.Bitmap, P1, P2, P3, P4, V));
+}
+
+void RodaTriangulo(Estado &s, Point P1, Point P2, Point P3, Point C, double Angulo) {
+    Registra(s, tessamura::RodaTriangulo(s.Bitmap, P1, P2, P3, C, Angulo));
+}
+
+void RodaQuadrilatero(Estado &s, Point P1, Point P2, Point P3, Point P4, Point C, double Angulo) {
+    Registra(s, tessamura::RodaQuadrilatero(s.Bitmap, P1, P2, P3, P4, C, Angulo));
+}
+
+// Direct access to a picture's pixels for the copy loops; writes outside it are dropped.
+class Pixels {
+  public:
+    explicit Pixels(QImage &imagem)
+        : base_(reinterpret_cast<QRgb *>(imagem.bits())),
+          passo_(imagem.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb))),
+          largura_(imagem.width()), altura_(imagem.height()) {}
+
+    void Escreve(int32_t X, int32_t Y, QRgb cor) {
+        if (X >= 0 && Y >= 0 && X < largura_ && Y < altura_)
+            base_[Y * passo_ + X] = cor;
+    }
+
+  private:
+    QRgb *base_;
+    qsizetype passo_;
+    int32_t largura_, altura_;
+};
+
+// Nothing can be built from a motif without pixels, nor into a cell without pixels.
+bool HaCelula(const Estado &s) {
+    return !s.Bitmap.isNull() && s.Image3.width() > 0 && s.Image3.height() > 0;
+}
+
+// The cell is W x 2L for every hexagonal group.
+QSize TamanhoDaCelula(int32_t L) {
+    return QSize(Round(2.0L * L / Raiz3()), 2 * L);
+}
+
+// Side of the cell built on the largest equilateral triangle, one side on the motif's left
+// edge, that fits the motif: one and a half times that triangle's side.
+int32_t LadoDoTriangulo(int32_t Larg, int32_t Alt) {
+    const long double r3 = Raiz3();
+    if (Alt < 2.0L * Larg / r3)
+        return Round(3.0L * Alt / 2);
+    return Round((2.0L * Larg / r3) * 3 / 2);
+}
+
+// Side of the cell built on the largest right triangle with angles of 30 and 60 degrees, its
+// short leg on the motif's left edge, that fits the motif: three times that leg.
+int32_t LadoDoMeioTriangulo(int32_t Larg, int32_t Alt) {
+    const long double r3 = Raiz3();
+    if (Alt < Larg / r3)
+        return 3 * Alt;
+    return Round((Larg / r3) * 3);
+}
+
+QSize DimensionaPeloMenorLado(Estado &s) {
+    s.Lado = s.Alt < s.Larg ? s.Alt : s.Larg;
+    return TamanhoDaCelula(s.Lado);
+}
+
+QSize DimensionaPeloTriangulo(Estado &s) {
+    s.Lado = LadoDoTriangulo(s.Larg, s.Alt);
+    return TamanhoDaCelula(s.Lado);
+}
+
+QSize DimensionaPeloMeioTriangulo(Estado &s) {
+    s.Lado = LadoDoMeioTriangulo(s.Larg, s.Alt);
+    return TamanhoDaCelula(s.Lado);
+}
+
+// The white cell with the motif's square of side L + 1 in its top-left corner; `desce` moves
+// the motif down by a third of L. Rows and columns past the motif repeat its edge.
+void ComecaCelula333(Estado &s, bool desce) {
+    s.Bitmap.fill(Branco);
+    const int32_t L = s.Lado;
+    const int32_t colunas = std::min(L + 1, s.Bitmap.width());
+    const int32_t linhas = std::min(L + 1, s.Bitmap.height());
+    const int32_t largMotivo = s.Image3.width();
+    const int32_t altMotivo = s.Image3.height();
+    const int32_t lidas = std::min(colunas, largMotivo);
+    for (int32_t Y = 0; Y < linhas; ++Y) {
+        const int32_t linha = desce ? Round(Y - L / 3.0L) : Y;
+        const auto *origem = reinterpret_cast<const QRgb *>(
+            s.Image3.constScanLine(std::clamp(linha, 0, altMotivo - 1)));
+        auto *destino = reinterpret_cast<QRgb *>(s.Bitmap.scanLine(Y));
+        std::memcpy(destino, origem, sizeof(QRgb) * lidas);
+        std::fill(destino + lidas, destino + colunas, origem[largMotivo - 1]);
+    }
+}
+
+// The 120-degree and 60-degree corners of the rhombus that the three-fold cells grow from.
+void PontosPadrao333(const Medidas333 &m, int32_t L, Point &P1, Point &P2, Point &P3, Point &P4) {
+    P1 = {0, m.t};
+    P2 = {0, L - 1};
+    P3 = {m.s, m.m};
+    P4 = {m.s, 0};
+}
+
+// From the rhombus P1 P2 P3 P4 to the whole cell by turns of a third of a turn about its
+// corners and shifts along the lattice; S333 and D(333) differ only in what the rhombus holds.
+void CompletaCelula333(Estado &s, const Medidas333 &m, Point &P1, Point &P2, Point &P3, Point &P4,
+                       Point &V) {
+    const int32_t L = s.Lado;
+    // Three rhombi round P3 make a hexagon; one more below it, turned about P2.
+    RodaQuadrilatero(s, P1, P2, P3, P4, P3, 120);
+    RodaQuadrilatero(s, P1, P2, P3, P4, P3, 240);
+    RodaQuadrilatero(s, P1, P2, P3, P4, P2, 240);
+    // The top corners, from triangles turned about P1 and P4.
+    RodaTriangulo(s, P1, P2, P3, P1, 120);
+    RodaTriangulo(s, P1, P3, P4, P4, 120);
+    // One lattice step down and right, then the lower rhombus of the hexagon to the bottom
+    // corners.
+    V = {m.s, m.v};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    P1 = {m.s, m.d};
+    P4 = {m.W, L - 1};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    V = {-m.s, m.v};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+}
+
+// Paints thumbnail column X grey from row Y0 to row Y1, both inclusive; whatever lies outside
+// the thumbnail is left alone.
+void SombreiaColuna(Estado &s, int32_t X, int32_t Y0, int32_t Y1) {
+    QImage &miniatura = s.Image1;
+    if (X < 0 || X >= miniatura.width())
+        return;
+    Y0 = std::max(Y0, 0);
+    Y1 = std::min(Y1, miniatura.height() - 1);
+    if (Y0 > Y1)
+        return;
+    Pixels pixels(miniatura);
+    for (int32_t Y = Y0; Y <= Y1; ++Y)
+        pixels.Escreve(X, Y, Cinza);
+}
+
+// Greys the columns from s to the motif's right edge: no hexagonal group reads them.
+void SombreiaDireita(Estado &s, int32_t de) {
+    for (int32_t X = de; X <= s.Larg - 1; ++X)
+        SombreiaColuna(s, X, 0, s.Alt - 1);
+}
+
+void SombreiaS333(Estado &s) {
+    const int32_t L = s.Lado;
+    const long double r3 = Raiz3();
+    const int32_t ms = MedidasDe333(L).s;
+    for (int32_t X = 0; X <= ms; ++X)
+        SombreiaColuna(s, X, 0, Round(L / 3.0L - X / r3));
+    for (int32_t X = 0; X <= ms; ++X)
+        SombreiaColuna(s, X, Round(L - 1 - X / r3), s.Alt - 1);
+    SombreiaDireita(s, ms);
+}
+
+void SombreiaD333(Estado &s) {
+    const int32_t L = s.Lado;
+    const long double r3 = Raiz3();
+    const int32_t ms = MedidasDe333(L).s;
+    for (int32_t X = 0; X <= ms; ++X)
+        SombreiaColuna(s, X, 0, Round(X / r3));
+    for (int32_t X = 0; X <= ms; ++X)
+        SombreiaColuna(s, X, Round(2.0L * L / 3 - 1 - X / r3), s.Alt - 1);
+    SombreiaDireita(s, ms);
+}
+
+void SombreiaD33(Estado &s) {
+    const int32_t L = s.Lado;
+    const long double r3 = Raiz3();
+    const int32_t ms = MedidasDe333(L).s;
+    for (int32_t X = 0; X <= ms; ++X)
+        SombreiaColuna(s, X, 0, Round(L / 3.0L - X / r3));
+    // The lower side of the triangle is three times as steep as the upper.
+    for (int32_t X = 0; X <= ms; ++X)
+        SombreiaColuna(s, X, Round(L - 1 - X * r3), s.Alt - 1);
+    SombreiaDireita(s, ms);
+}
+
+void SombreiaS632(Estado &s) {
+    const int32_t L = s.Lado;
+    const long double r3 = Raiz3();
+    const int32_t ms = MedidasDe632(L).s;
+    for (int32_t X = 0; X <= ms; ++X)
+        SombreiaColuna(s, X, 0, Round(X / r3));
+    for (int32_t X = 0; X <= ms; ++X)
+        SombreiaColuna(s, X, Round(2.0L * L / 3 - 1 - X / r3), s.Alt - 1);
+    SombreiaDireita(s, ms);
+}
+
+void SombreiaD632(Estado &s) {
+    const int32_t L = s.Lado;
+    const long double r3 = Raiz3();
+    const int32_t ms = MedidasDe632(L).s;
+    for (int32_t X = 0; X <= ms; ++X)
+        SombreiaColuna(s, X, Round(L / 3.0L - X / r3), s.Alt - 1);
+    SombreiaDireita(s, ms);
+}
+
+} // namespace
+
+Medidas333 MedidasDe333(int32_t Lado) {
+    const long double L = Lado;
+    const long double r3 = Raiz3();
+    Medidas333 m{};
+    m.s = Round(L / r3);
+    m.W = Round(2 * L / r3);
+    m.H = 2 * Lado;
+    m.t = Round(L / 3);
+    m.m = Round(L - 1 - L / 3);
+    m.d = Round(2 * (L - 1 - L / 3));
+    m.v = Round(2 * (L - 1 - L / 3) - L / 3);
+    return m;
+}
+
+Medidas632 MedidasDe632(int32_t Lado) {
+    const long double L = Lado;
+    const long double r3 = Raiz3();
+    Medidas632 m{};
+    m.s = Round(L / r3);
+    m.W = Round(2 * L / r3);
+    m.H = 2 * Lado;
+    m.t = Round(L / 3);
+    m.u = Round(2 * L / 3);
+    m.d = Round(4 * L / 3);
+    return m;
+}
+
+void DesenvolveS333(Estado &s) {
+    if (!HaCelula(s))
+        return;
+    const Medidas333 m = MedidasDe333(s.Lado);
+    ComecaCelula333(s, false);
+    // This group keeps its points to itself.
+    Point P1, P2, P3, P4, V;
+    PontosPadrao333(m, s.Lado, P1, P2, P3, P4);
+    CompletaCelula333(s, m, P1, P2, P3, P4, V);
+    Tessamura(s, s.Bitmap);
+}
+
+void DesenvolveD333(Estado &s) {
+    if (!HaCelula(s))
+        return;
+    const Medidas333 m = MedidasDe333(s.Lado);
+    // The motif's triangle lands on P1 P2 P3; its mirror image across P1 P3 completes the
+    // rhombus.
+    ComecaCelula333(s, true);
+    PontosPadrao333(m, s.Lado, s.P1, s.P2, s.P3, s.P4);
+    CopiaTriangulo(s, s.P1, s.P2, s.P3, s.P1, s.P4, s.P3);
+    CompletaCelula333(s, m, s.P1, s.P2, s.P3, s.P4, s.V);
+    Tessamura(s, s.Bitmap);
+}
+
+void DesenvolveD33(Estado &s) {
+    if (!HaCelula(s))
+        return;
+    const int32_t L = s.Lado;
+    const Medidas333 m = MedidasDe333(L);
+    Point &P1 = s.P1, &P2 = s.P2, &P3 = s.P3, &P4 = s.P4, &V = s.V;
+    ComecaCelula333(s, false);
+    PontosPadrao333(m, L, P1, P2, P3, P4);
+    // The triangle P1 P2 P4 mirrored across its long side completes the rhombus.
+    CopiaTriangulo(s, P1, P2, P4, P3, P2, P4);
+    RodaTriangulo(s, P1, P2, P3, P1, 120);
+    RodaQuadrilatero(s, P1, P2, P3, P4, P3, 120);
+    RodaQuadrilatero(s, P1, P2, P3, P4, P3, 240);
+    V = {m.s, m.v};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    // The left half of the hexagon's lower rhombus to the right-hand corners.
+    P1 = {m.s, m.m};
+    P3 = {m.s, m.d};
+    V = {m.s, L};
+    TransladaTriangulo(s, P1, P2, P3, V);
+    V = {m.s, -L};
+    TransladaTriangulo(s, P1, P2, P3, V);
+    // The right half of the hexagon to the lower left, below P2.
+    P1 = {m.s, 0};
+    P2 = {m.s, m.d};
+    P3 = {m.W, L - 1};
+    P4 = {m.W, m.t};
+    V = {-m.s, L - 1};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    Tessamura(s, s.Bitmap);
+}
+
+void DesenvolveS632(Estado &s) {
+    if (!HaCelula(s))
+        return;
+    const int32_t Lado = s.Lado;
+    const long double L = Lado;
+    const long double r3 = Raiz3();
+    const Medidas632 m = MedidasDe632(Lado);
+    Point &P1 = s.P1, &P2 = s.P2, &P3 = s.P3, &P4 = s.P4, &V = s.V;
+
+    s.Bitmap.fill(Branco);
+    // The motif's triangle goes down by a third of L onto P1 P2 P4, and its half-turn about the
+    // middle of P2 P4 onto P2 P3 P4: together the rhombus.
+    Pixels celula(s.Bitmap);
+    for (int32_t X = 0; X <= m.s; ++X) {
+        const long double recuo = (L / r3 - X) / r3;
+        const int32_t fim = Round(2 * L / 3 + recuo);
+        for (int32_t Y = Round(2 * L / 3 - recuo) - 1; Y <= fim; ++Y) {
+            s.Cor = LeMotivo(s, X, Round(Y - L / 3));
+            celula.Escreve(X, Y, s.Cor);
+            celula.Escreve(Round(L / r3 - X), Round(5 * L / 3 - Y), s.Cor);
+        }
+    }
+    P1 = {0, m.t};
+    P2 = {0, Lado - 1};
+    P3 = {m.s, m.d};
+    P4 = {m.s, m.u};
+
+    RodaQuadrilatero(s, P1, P2, P3, P4, P1, 60);
+    RodaTriangulo(s, P1, P2, P4, P1, 120);
+    RodaTriangulo(s, P1, P2, P4, P2, 240);
+    RodaQuadrilatero(s, P1, P2, P3, P4, P4, 120);
+    V = {m.s, 1 - Lado};
+    TransladaTriangulo(s, P2, P3, P4, V);
+    V = {m.s, Lado - 1};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    P2 = {m.s, 0};
+    TransladaTriangulo(s, P1, P2, P4, V);
+    P1 = {m.W, m.t};
+    P2 = {m.W, Lado - 1};
+    V = {-m.s, Lado - 2};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    Tessamura(s, s.Bitmap);
+}
+
+void DesenvolveD632(Estado &s) {
+    if (!HaCelula(s))
+        return;
+    const int32_t Lado = s.Lado;
+    const long double L = Lado;
+    const long double r3 = Raiz3();
+    const Medidas632 m = MedidasDe632(Lado);
+    Point &P1 = s.P1, &P2 = s.P2, &P3 = s.P3, &P4 = s.P4, &V = s.V;
+
+    s.Bitmap.fill(Branco);
+    // The motif's right triangle goes down by two thirds of L, and its mirror image across the
+    // row 2L/3 above it: together the triangle P1 P2 P3.
+    Pixels celula(s.Bitmap);
+    for (int32_t X = 0; X <= m.s; ++X) {
+        const int32_t fim = Round(2 * L / 3 + (L / r3 - X) / r3);
+        for (int32_t Y = m.u - 1; Y <= fim; ++Y) {
+            s.Cor = LeMotivo(s, X, Round(Y - 2 * L / 3));
+            celula.Escreve(X, Y, s.Cor);
+            celula.Escreve(X, Round(4 * L / 3 - Y), s.Cor);
+        }
+    }
+    P1 = {0, m.t};
+    P2 = {0, Lado - 1};
+    P3 = {m.s, m.u};
+    P4 = {m.s, 0};
+
+    // Six turns about P3 fill the hexagon round it.
+    RodaTriangulo(s, P1, P2, P3, P3, -60);
+    RodaQuadrilatero(s, P1, P2, P3, P4, P3, -60);
+    RodaQuadrilatero(s, P1, P2, P3, P4, P3, 180);
+    RodaQuadrilatero(s, P1, P2, P3, P4, P3, 240);
+    RodaQuadrilatero(s, P1, P2, P3, P4, P3, 120);
+    // Its right half to the left-hand corners, its left half to the right-hand ones.
+    P1 = {m.W, m.t};
+    P2 = {m.W, Lado - 1};
+    P3 = {m.s, m.d};
+    V = {Round(-L / r3), Lado};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    V = {-m.s, -Lado};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    P1 = {0, m.t};
+    P2 = {0, Lado - 1};
+    V = {m.s, Lado};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    V = {m.s, -Lado};
+    TransladaQuadrilatero(s, P1, P2, P3, P4, V);
+    Tessamura(s, s.Bitmap);
+}
+
+bool S333Click(Estado &s) {
+    return CliqueDeGrupo(s, 13, DimensionaPeloMenorLado, DesenvolveS333, SombreiaS333);
+}
+
+bool D333Click(Estado &s) {
+    return CliqueDeGrupo(s, 14, DimensionaPeloTriangulo, DesenvolveD333, SombreiaD333);
+}
+
+bool D33Click(Estado &s) {
+    return CliqueDeGrupo(s, 15, DimensionaPeloMenorLado, DesenvolveD33, SombreiaD33);
+}
+
+bool S632Click(Estado &s) {
+    return CliqueDeGrupo(s, 16, DimensionaPeloTriangulo, DesenvolveS632, SombreiaS632);
+}
+
+bool D632Click(Estado &s) {
+    return CliqueDeGrupo(s, 17, DimensionaPeloMeioTriangulo, DesenvolveD632, SombreiaD632);
+}
+
+} // namespace tessamura
