@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace tessamura {
 
@@ -41,6 +42,26 @@ void Tessamura(QImage &tela, const QImage &Graphic);
 // Copies the triangle P1 P2 P3 of `cell` onto its triangle Q1 Q2 Q3 by the affine map that
 // carries each Qi to Pi, column by column, reading each source pixel just before the write.
 void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3);
+
+// The affine map of a triangle copy (Part 2.2, step 1): the source of destination pixel (X, Y) is
+// (X*A + E + Y*B, X*C + F + Y*D). Each numerator is an exact integer converted to double;
+// A..F are double quotients. A collinear destination has Denominador == 0 and A..F all 0.
+struct Afim {
+    double Denominador = 0, A = 0, B = 0, C = 0, D = 0, E = 0, F = 0;
+};
+Afim CoeficientesAfins(Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3);
+
+// One step of a triangle copy: the destination pixel written and the cell pixel it reads
+// (the rounded source position, clamped to the cell).
+struct Visita {
+    Point Destino, Fonte;
+    friend bool operator==(const Visita &, const Visita &) = default;
+};
+// The visits CopiaTriangulo makes in a cell of `largura` x `altura`, in their order, without
+// touching any picture. Replaying them (read Fonte, write Destino, one after the other) on the
+// cell gives exactly CopiaTriangulo's result: the reference for tests and for faster paths.
+std::vector<Visita> VisitasDoTriangulo(int largura, int altura, Point P1, Point P2, Point P3,
+                                       Point Q1, Point Q2, Point Q3);
 
 // The motions return the destination they computed, so callers can record it.
 using Triangulo = std::array<Point, 3>;

@@ -1,18 +1,216 @@
+// The affine triangle copy (Part 2.2) and the motions built on it (Part 2.3).
+//
+// This is the plain, exact version: every sum that the spec evaluates in extended precision is
+// evaluated in `long double` (64-bit mantissa on x86-64) in the written order, and rounded with
+// Round (halves to even). The scan itself (`Percorre`) is shared by CopiaTriangulo and by the
+// reference enumeration VisitasDoTriangulo, so the two cannot drift apart.
 #include "raster.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace tessamura {
-// Placeholder bodies while the triangle copy is being written.
-void CopiaTriangulo(QImage &, Point, Point, Point, Point, Point, Point) {}
-Triangulo TransladaTriangulo(QImage &, Point, Point, Point, Point) {
-    return {};
+
+Afim CoeficientesAfins(Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
+    // The seven numerators, exact integers, in the order Denominador, A .. F. 64 bits hold them
+    // for every coordinate the cells use; they are summed in 128 bits so that no Point can
+    // overflow them (the values, and so the doubles, are the same wherever 64 bits suffice).
+    __extension__ typedef __int128 Inteiro;
+    const Inteiro p1x = P1.X, p1y = P1.Y, p2x = P2.X, p2y = P2.Y, p3x = P3.X, p3y = P3.Y;
+    const Inteiro q1x = Q1.X, q1y = Q1.Y, q2x = Q2.X, q2y = Q2.Y, q3x = Q3.X, q3y = Q3.Y;
+
+    const Inteiro nDen = q1x * (q2y - q3y) + q2x * (q3y - q1y) + q3x * (q1y - q2y);
+    Afim k;
+    if (nDen == 0)
+        return k; // collinear destination: no affine map, no divisions
+    const Inteiro nA = p1x * (q2y - q3y) + p2x * (q3y - q1y) + p3x * (q1y - q2y);
+    const Inteiro nB = p1x * (q3x - q2x) + p2x * (q1x - q3x) + p3x * (q2x - q1x);
+    const Inteiro nC = p1y * (q2y - q3y) + p2y * (q3y - q1y) + p3y * (q1y - q2y);
+    const Inteiro nD = p1y * (q3x - q2x) + p2y * (q1x - q3x) + p3y * (q2x - q1x);
+    const Inteiro m1 = q2x * q3y - q3x * q2y;
+    const Inteiro m2 = q3x * q1y - q1x * q3y;
+    const Inteiro m3 = q1x * q2y - q2x * q1y;
+    const Inteiro nE = p1x * m1 + p2x * m2 + p3x * m3;
+    const Inteiro nF = p1y * m1 + p2y * m2 + p3y * m3;
+
+    // Each numerator converted to double (correctly rounded), then divided in double.
+    k.Denominador = static_cast<double>(nDen);
+    k.A = static_cast<double>(nA) / k.Denominador;
+    k.B = static_cast<double>(nB) / k.Denominador;
+    k.C = static_cast<double>(nC) / k.Denominador;
+    k.D = static_cast<double>(nD) / k.Denominador;
+    k.E = static_cast<double>(nE) / k.Denominador;
+    k.F = static_cast<double>(nF) / k.Denominador;
+    return k;
 }
-std::array<Triangulo, 2> TransladaQuadrilatero(QImage &, Point, Point, Point, Point, Point) {
-    return {};
+
+namespace {
+
+// An edge from (x0, y0) to (x1, y1), x1 >= x0 (step 3): the row at column X is
+// Round((y1 - y0) / (x1 - x0 + 1) * (X - x0 + 1) + y0), left to right in long double.
+class Aresta {
+  public:
+    Aresta(Point de, Point para)
+        : x0_(de.X), y0_(de.Y), quociente_(static_cast<long double>(int64_t{para.Y} - de.Y) /
+                                           static_cast<long double>(int64_t{para.X} - de.X + 1)) {}
+
+    int32_t Linha(int32_t X) const {
+        return Round(quociente_ * static_cast<long double>(int64_t{X} - x0_ + 1) +
+                     static_cast<long double>(y0_));
+    }
+
+  private:
+    int64_t x0_, y0_;
+    long double quociente_;
+};
+
+// Round, then clamp to [0, maximo]: the nearest cell pixel of a source position (pinned
+// choice 1). Clamping before the conversion keeps far-off positions well defined.
+// rintl gives the same value as Round's nearbyintl (both round in the current mode, halves to
+// even by default; they differ only in raising the inexact flag) but compiles to one frndint
+// instead of a library call that saves and restores the floating-point environment: some 25
+// times faster per pixel.
+inline int32_t Amostra(long double v, int32_t maximo) {
+    const long double r = std::rintl(v);
+    if (!(r > 0))
+        return 0;
+    if (r >= static_cast<long double>(maximo))
+        return maximo;
+    return static_cast<int32_t>(r);
 }
-Triangulo RodaTriangulo(QImage &, Point, Point, Point, Point, double) {
-    return {};
+
+// The scan of Part 2.2, steps 2 to 5: calls visita(X, Y, X1, Y1) for every destination pixel
+// (X, Y) inside the cell, column by column from left to right (first pass, then second pass),
+// rows increasing within a column; (X1, Y1) is the clamped source pixel. Pixels outside the
+// cell are skipped (pinned choice 3); skipping whole columns and rows is the same thing, since
+// a visit has no effect but its own write.
+template <class Visitar>
+void Percorre(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
+              Visitar &&visita) {
+    if (k.Denominador == 0 || largura <= 0 || altura <= 0)
+        return;
+
+    // Step 2: stable sort of the destination by X.
+    Point Esquerda, Centro, Direita;
+    if (Q2.X < Q1.X) {
+        Esquerda = Q2;
+        Direita = Q1;
+    } else {
+        Esquerda = Q1;
+        Direita = Q2;
+    }
+    if (Q3.X < Esquerda.X) {
+        Centro = Esquerda;
+        Esquerda = Q3;
+    } else if (Q3.X < Direita.X) {
+        Centro = Q3;
+    } else {
+        Centro = Direita;
+        Direita = Q3;
+    }
+
+    const Aresta EsqCen(Esquerda, Centro), EsqDir(Esquerda, Direita), CenDir(Centro, Direita);
+    const int32_t xMax = largura - 1, yMax = altura - 1;
+    const long double A = k.A, B = k.B, C = k.C, D = k.D, E = k.E, F = k.F;
+
+    // One column: rows from the smaller edge row to the larger, both inclusive.
+    auto coluna = [&](int32_t X, int32_t y0, int32_t y1) {
+        int32_t de = std::min(y0, y1), ate = std::max(y0, y1);
+        de = std::max(de, 0);
+        ate = std::min(ate, yMax);
+        // Cor: ((X*A + E) + Y*B), left to right; the first partial sum is the same for the
+        // whole column.
+        const long double x = static_cast<long double>(X);
+        const long double somaX = x * A + E;
+        const long double somaY = x * C + F;
+        for (int32_t Y = de; Y <= ate; ++Y) {
+            const long double y = static_cast<long double>(Y);
+            visita(X, Y, Amostra(somaX + y * B, xMax), Amostra(somaY + y * D, yMax));
+        }
+    };
+
+    // Step 4: first pass, Esquerda.X .. Centro.X.
+    for (int32_t X = std::max(Esquerda.X, 0), fim = std::min(Centro.X, xMax); X <= fim; ++X)
+        coluna(X, EsqCen.Linha(X), EsqDir.Linha(X));
+    // Step 5: second pass, Centro.X .. Direita.X (the column Centro.X a second time).
+    for (int32_t X = std::max(Centro.X, 0), fim = std::min(Direita.X, xMax); X <= fim; ++X)
+        coluna(X, CenDir.Linha(X), EsqDir.Linha(X));
 }
-std::array<Triangulo, 2> RodaQuadrilatero(QImage &, Point, Point, Point, Point, Point, double) {
-    return {};
+
+} // namespace
+
+std::vector<Visita> VisitasDoTriangulo(int largura, int altura, Point P1, Point P2, Point P3,
+                                       Point Q1, Point Q2, Point Q3) {
+    std::vector<Visita> visitas;
+    Percorre(CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3), largura, altura, Q1, Q2, Q3,
+             [&](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
+                 visitas.push_back({{X, Y}, {X1, Y1}});
+             });
+    return visitas;
 }
+
+void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
+    // All coefficients before any pixel is touched.
+    const Afim k = CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3);
+    if (k.Denominador == 0 || cell.isNull())
+        return;             // collinear destination: nothing is copied (pinned choice 2)
+    if (cell.depth() != 32) // the cell is RGB32; anything else is brought to it first
+        cell = cell.convertToFormat(QImage::Format_RGB32);
+
+    uchar *const base = cell.bits(); // once: a non-const access may detach the picture
+    const qsizetype porLinha = cell.bytesPerLine();
+    // Each pixel reads its source just before its own write, in the same cell, so an
+    // overlapping copy sees the colours written earlier in the scan.
+    Percorre(k, cell.width(), cell.height(), Q1, Q2, Q3,
+             [base, porLinha](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
+                 const QRgb cor = reinterpret_cast<const QRgb *>(base + Y1 * porLinha)[X1];
+                 reinterpret_cast<QRgb *>(base + Y * porLinha)[X] = cor;
+             });
+}
+
+Triangulo TransladaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point V) {
+    auto move = [V](Point P) {
+        return Point{static_cast<int32_t>(int64_t{P.X} + V.X),
+                     static_cast<int32_t>(int64_t{P.Y} + V.Y)};
+    };
+    const Triangulo Q{move(P1), move(P2), move(P3)};
+    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2]);
+    return Q;
+}
+
+std::array<Triangulo, 2> TransladaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
+                                               Point V) {
+    const Triangulo primeiro = TransladaTriangulo(cell, P1, P2, P3, V);
+    const Triangulo segundo = TransladaTriangulo(cell, P1, P3, P4, V);
+    return {primeiro, segundo};
+}
+
+Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, double Angulo) {
+    // θ = (Angulo / 180) × π, the division first, all in long double.
+    const long double teta =
+        (static_cast<long double>(Angulo) / 180.0L) * std::numbers::pi_v<long double>;
+    const long double cosseno = std::cos(teta); // the long double overloads: cosl, sinl
+    const long double seno = std::sin(teta);
+    auto gira = [&](Point P) {
+        const long double dx = static_cast<long double>(int64_t{P.X} - C.X);
+        const long double dy = static_cast<long double>(int64_t{P.Y} - C.Y);
+        const long double cy = static_cast<long double>(int64_t{C.Y} - P.Y);
+        const long double cX = static_cast<long double>(C.X);
+        const long double cY = static_cast<long double>(C.Y);
+        return Point{Round((cosseno * dx + cX) - seno * cy),
+                     Round((cosseno * dy + cY) - seno * dx)};
+    };
+    const Triangulo Q{gira(P1), gira(P2), gira(P3)};
+    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2]);
+    return Q;
+}
+
+std::array<Triangulo, 2> RodaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
+                                          Point C, double Angulo) {
+    const Triangulo primeiro = RodaTriangulo(cell, P1, P2, P3, C, Angulo);
+    const Triangulo segundo = RodaTriangulo(cell, P1, P3, P4, C, Angulo);
+    return {primeiro, segundo};
+}
+
 } // namespace tessamura
