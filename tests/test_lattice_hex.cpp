@@ -1,0 +1,466 @@
+// Groups 13 to 17: the side Lado and the cell, the lengths derived from Lado, where each triangle
+// copy of the construction lands, the thumbnail's shading, the symmetry of the paved pattern and
+// the smallest motifs.
+#include "fixtures.h"
+#include "lattice_hex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace tessamura {
+namespace {
+
+using teste::EstadoCom;
+using teste::MotivoAleatorio;
+using teste::MotivoF;
+using teste::MotivoGradiente;
+using teste::Solida;
+
+using Click = bool (*)(Estado &);
+
+QRgb Px(const QImage &img, int x, int y) {
+    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lado and the cell's size from the motif's size.
+
+TEST(LatticeHexLado, FromTheMotifSizeByEachGroupsRule) {
+    struct Caso {
+        const char *grupo;
+        Click click;
+        int larg, alt;
+        int lado, w, h;
+    };
+    // W = Round(2·Lado/√3); where no example states it, worked by hand: 120/√3 = 69.28.
+    const Caso casos[] = {
+        {"S333", S333Click, 100, 100, 100, 115, 200},
+        {"S333", S333Click, 101, 101, 101, 117, 202},
+        {"S333", S333Click, 120, 100, 100, 115, 200},
+        {"S333", S333Click, 60, 100, 60, 69, 120},
+        {"D3(3)", D33Click, 100, 100, 100, 115, 200},
+        {"D3(3)", D33Click, 120, 100, 100, 115, 200},
+        {"D(333)", D333Click, 100, 100, 150, 173, 300},
+        {"D(333)", D333Click, 100, 99, 148, 171, 296},  // 148.5 goes to the even 148
+        {"D(333)", D333Click, 100, 101, 152, 176, 304}, // 151.5 goes to the even 152
+        {"D(333)", D333Click, 85, 99, 147, 170, 294},   // 99 > 2·85/√3: the width rules
+        {"D(333)", D333Click, 86, 99, 148, 171, 296},
+        {"D(333)", D333Click, 100, 130, 173, 200, 346},
+        {"S632", S632Click, 100, 100, 150, 173, 300},
+        {"S632", S632Click, 100, 99, 148, 171, 296},
+        {"S632", S632Click, 100, 101, 152, 176, 304},
+        {"S632", S632Click, 85, 99, 147, 170, 294},
+        {"S632", S632Click, 86, 99, 148, 171, 296},
+        {"S632", S632Click, 60, 100, 104, 120, 208},
+        {"D(632)", D632Click, 100, 100, 173, 200, 346},
+        {"D(632)", D632Click, 200, 50, 150, 173, 300},
+        {"D(632)", D632Click, 101, 101, 175, 202, 350},
+        {"D(632)", D632Click, 100, 60, 173, 200, 346},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.grupo << " on " << c.larg << " x " << c.alt);
+        Estado s = EstadoCom(Solida(c.larg, c.alt, qRgb(10, 20, 30)));
+        ASSERT_TRUE(c.click(s));
+        EXPECT_EQ(s.Larg, c.larg);
+        EXPECT_EQ(s.Alt, c.alt);
+        EXPECT_EQ(s.Lado, c.lado);
+        EXPECT_EQ(s.Bitmap.size(), QSize(c.w, c.h));
+    }
+}
+
+TEST(LatticeHexMedidas, DerivedLengths) {
+    // The values that the worked examples state.
+    struct Tres {
+        int L, s, W, t, m, d, v;
+    };
+    for (const Tres &e : {Tres{100, 58, 115, 33, 66, 131, 98}, Tres{101, 58, 117, 34, 66, 133, 99},
+                          Tres{150, 87, 173, 50, 99, 198, 148}}) {
+        SCOPED_TRACE(testing::Message() << "three-fold, Lado " << e.L);
+        const Medidas333 m = MedidasDe333(e.L);
+        EXPECT_EQ(m.s, e.s);
+        EXPECT_EQ(m.W, e.W);
+        EXPECT_EQ(m.H, 2 * e.L);
+        EXPECT_EQ(m.t, e.t);
+        EXPECT_EQ(m.m, e.m);
+        EXPECT_EQ(m.d, e.d);
+        EXPECT_EQ(m.v, e.v);
+    }
+    struct Seis {
+        int L, s, W, t, u, d;
+    };
+    for (const Seis &e : {Seis{150, 87, 173, 50, 100, 200}, Seis{151, 87, 174, 50, 101, 201},
+                          Seis{152, 88, 176, 51, 101, 203}, Seis{173, 100, 200, 58, 115, 231}}) {
+        SCOPED_TRACE(testing::Message() << "six-fold, Lado " << e.L);
+        const Medidas632 m = MedidasDe632(e.L);
+        EXPECT_EQ(m.s, e.s);
+        EXPECT_EQ(m.W, e.W);
+        EXPECT_EQ(m.H, 2 * e.L);
+        EXPECT_EQ(m.t, e.t);
+        EXPECT_EQ(m.u, e.u);
+        EXPECT_EQ(m.d, e.d);
+    }
+    // All of them at every listed side, against their simplest equal forms in plain double
+    // (no value here lies near a half, so the precision does not matter).
+    for (int L : {100, 101, 150, 151, 152, 173}) {
+        SCOPED_TRACE(testing::Message() << "Lado " << L);
+        const auto r = [](double x) { return static_cast<int>(std::lround(x)); };
+        const double r3 = std::sqrt(3.0);
+        const Medidas333 a = MedidasDe333(L);
+        EXPECT_EQ(a.s, r(L / r3));
+        EXPECT_EQ(a.W, r(2 * L / r3));
+        EXPECT_EQ(a.t, r(L / 3.0));
+        EXPECT_EQ(a.m, r(2 * L / 3.0) - 1);
+        EXPECT_EQ(a.d, r(4 * L / 3.0) - 2);
+        EXPECT_EQ(a.v, L - 2);
+        const Medidas632 b = MedidasDe632(L);
+        EXPECT_EQ(b.s, a.s);
+        EXPECT_EQ(b.W, a.W);
+        EXPECT_EQ(b.H, 2 * L);
+        EXPECT_EQ(b.t, r(L / 3.0));
+        EXPECT_EQ(b.u, r(2 * L / 3.0));
+        EXPECT_EQ(b.d, r(4 * L / 3.0));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The built-in-sized motif: where every copy lands.
+
+std::vector<Triangulo> Quad(Point a, Point b, Point c, Point d) {
+    return {{a, b, c}, {a, c, d}};
+}
+
+std::vector<Triangulo> Junta(std::initializer_list<std::vector<Triangulo>> partes) {
+    std::vector<Triangulo> todos;
+    for (const auto &p : partes)
+        todos.insert(todos.end(), p.begin(), p.end());
+    return todos;
+}
+
+// A vertex turned about C, as a motion computes it: angle in degrees, counter-clockwise on
+// screen, in extended precision, rounded half to even.
+Point Gira(Point P, Point C, double Angulo) {
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double th = (static_cast<long double>(Angulo) / 180) * pi;
+    return {static_cast<int32_t>(
+                std::nearbyintl((cosl(th) * (P.X - C.X) + C.X) - sinl(th) * (C.Y - P.Y))),
+            static_cast<int32_t>(
+                std::nearbyintl((cosl(th) * (P.Y - C.Y) + C.Y) - sinl(th) * (P.X - C.X)))};
+}
+
+std::vector<Triangulo> GiraQuad(Point a, Point b, Point c, Point d, Point C, double ang) {
+    return Quad(Gira(a, C, ang), Gira(b, C, ang), Gira(c, C, ang), Gira(d, C, ang));
+}
+
+std::vector<Triangulo> GiraTri(Point a, Point b, Point c, Point C, double ang) {
+    return {{Gira(a, C, ang), Gira(b, C, ang), Gira(c, C, ang)}};
+}
+
+struct Construcao {
+    Estado s;
+    std::vector<Triangulo> destinos;
+};
+
+// Runs a group's button on a random 100 x 100 motif, recording the copies' destinations. The
+// program-wide points start at a value that no routine sets.
+Construcao Constroi(Click click) {
+    Construcao c{EstadoCom(MotivoAleatorio(100, 100, 7)), {}};
+    c.s.RegistroDestinos = &c.destinos;
+    c.s.P1 = c.s.P2 = c.s.P3 = c.s.P4 = c.s.V = {-999, -999};
+    EXPECT_TRUE(click(c.s));
+    c.s.RegistroDestinos = nullptr;
+    return c;
+}
+
+std::string Texto(Point p) {
+    return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+}
+
+// One line per triangle, so that a mismatch shows which copy went astray.
+std::string Texto(const std::vector<Triangulo> &destinos) {
+    std::string texto;
+    for (const Triangulo &t : destinos)
+        texto += Texto(t[0]) + " " + Texto(t[1]) + " " + Texto(t[2]) + "\n";
+    return texto;
+}
+
+void EsperaPontos(const Estado &s, Point P1, Point P2, Point P3, Point P4, Point V) {
+    EXPECT_EQ(Texto(s.P1), Texto(P1));
+    EXPECT_EQ(Texto(s.P2), Texto(P2));
+    EXPECT_EQ(Texto(s.P3), Texto(P3));
+    EXPECT_EQ(Texto(s.P4), Texto(P4));
+    EXPECT_EQ(Texto(s.V), Texto(V));
+}
+
+// Cell pixel (cx, cy) holds motif pixel (mx, my): the motif copy put it there and no later copy
+// covers it.
+void EsperaDoMotivo(const Estado &s, int cx, int cy, int mx, int my) {
+    EXPECT_EQ(Px(s.Bitmap, cx, cy), Px(s.Image3, mx, my))
+        << "cell (" << cx << ", " << cy << ") against motif (" << mx << ", " << my << ")";
+}
+
+// Where S333's turns land, which D3(3) repeats.
+std::vector<Triangulo> S333Passos4a8() {
+    return Junta({
+        {{{{58, 133}, {116, 100}, {58, 66}}}, {{{58, 133}, {58, 66}, {1, 99}}}},
+        {{{{116, 32}, {58, -1}, {58, 66}}}, {{{116, 32}, {58, 66}, {115, 99}}}},
+        {{{{57, 132}, {0, 99}, {0, 166}}}, {{{57, 132}, {0, 166}, {57, 199}}}},
+        {{{{0, 33}, {57, 0}, {0, -34}}}},
+        {{{{116, 34}, {115, -33}, {58, 0}}}},
+    });
+}
+
+TEST(LatticeHexExemplo, S333) {
+    const Construcao c = Constroi(S333Click);
+    const auto esperado = Junta({S333Passos4a8(), Quad({58, 131}, {58, 197}, {116, 164}, {116, 98}),
+                                 Quad({116, 229}, {58, 197}, {116, 164}, {173, 197}),
+                                 Quad({0, 229}, {-58, 197}, {0, 164}, {57, 197})});
+    EXPECT_EQ(Texto(c.destinos), Texto(esperado));
+    // S333 works on points of its own.
+    EsperaPontos(c.s, {-999, -999}, {-999, -999}, {-999, -999}, {-999, -999}, {-999, -999});
+    EsperaDoMotivo(c.s, 10, 50, 10, 50);
+}
+
+TEST(LatticeHexExemplo, D333) {
+    const Construcao c = Constroi(D333Click);
+    const Point P1{0, 50}, P2{0, 149}, P3{87, 99}, P4{87, 0};
+    const auto esperado = Junta({
+        {{P1, P4, P3}}, // the mirror image across P1 P3
+        GiraQuad(P1, P2, P3, P4, P3, 120),
+        GiraQuad(P1, P2, P3, P4, P3, 240),
+        GiraQuad(P1, P2, P3, P4, P2, 240),
+        GiraTri(P1, P2, P3, P1, 120),
+        GiraTri(P1, P3, P4, P4, 120),
+        Quad({87, 198}, {87, 297}, {174, 247}, {174, 148}),
+        Quad({174, 346}, {87, 297}, {174, 247}, {260, 297}),
+        Quad({0, 346}, {-87, 297}, {0, 247}, {86, 297}),
+    });
+    EXPECT_EQ(Texto(c.destinos), Texto(esperado));
+    EsperaPontos(c.s, {87, 198}, P2, P3, {173, 149}, {-87, 148});
+    // The motif goes down by t = 50.
+    EsperaDoMotivo(c.s, 20, 100, 20, 50);
+}
+
+TEST(LatticeHexExemplo, D33) {
+    const Construcao c = Constroi(D33Click);
+    const auto s333 = S333Passos4a8();
+    const auto esperado = Junta({
+        {{{{58, 66}, {0, 99}, {58, 0}}}},
+        {s333[6]},
+        {s333.begin(), s333.begin() + 4},
+        Quad({58, 131}, {58, 197}, {116, 164}, {116, 98}),
+        {{{{116, 166}, {58, 199}, {116, 231}}}},
+        {{{{116, -34}, {58, -1}, {116, 31}}}},
+        Quad({0, 99}, {0, 230}, {57, 198}, {57, 132}),
+    });
+    EXPECT_EQ(Texto(c.destinos), Texto(esperado));
+    EsperaPontos(c.s, {58, 0}, {58, 131}, {115, 99}, {115, 33}, {-58, 99});
+    EsperaDoMotivo(c.s, 10, 50, 10, 50);
+}
+
+TEST(LatticeHexExemplo, S632) {
+    const Construcao c = Constroi(S632Click);
+    const auto esperado = Junta({
+        {{{{0, 50}, {86, 99}, {173, 50}}}, {{{0, 50}, {173, 50}, {87, 0}}}},
+        {{{{0, 50}, {86, 0}, {0, -50}}}},
+        {{{{86, 198}, {0, 149}, {-1, 249}}}},
+        {{{{87, 200}, {173, 151}, {174, 50}}}, {{{87, 200}, {174, 50}, {87, 100}}}},
+        {{{{87, 0}, {174, 51}, {174, -49}}}},
+        Quad({87, 199}, {87, 298}, {174, 349}, {174, 249}),
+        {{{{87, 199}, {174, 149}, {174, 249}}}},
+        Quad({86, 198}, {86, 297}, {0, 348}, {0, 248}),
+    });
+    EXPECT_EQ(Texto(c.destinos), Texto(esperado));
+    EsperaPontos(c.s, {173, 50}, {173, 149}, {87, 200}, {87, 100}, {-87, 148});
+    // Down by L/3 = 50, and the half-turn about the middle of P2 P4 to
+    // (Round(86.60 - X), Round(250 - Y)).
+    EsperaDoMotivo(c.s, 20, 100, 20, 50);
+    EsperaDoMotivo(c.s, 67, 150, 20, 50);
+}
+
+TEST(LatticeHexExemplo, D632) {
+    const Construcao c = Constroi(D632Click);
+    const auto esperado = Junta({
+        {{{{99, 0}, {1, 57}, {100, 115}}}},
+        {{{{99, 0}, {1, 57}, {100, 115}}}, {{{99, 0}, {100, 115}, {200, 58}}}},
+        {{{{200, 172}, {200, 58}, {100, 115}}}, {{{200, 172}, {100, 115}, {100, 230}}}},
+        {{{{199, 57}, {101, 0}, {100, 115}}}, {{{199, 57}, {100, 115}, {200, 172}}}},
+        {{{{101, 230}, {199, 173}, {100, 115}}}, {{{101, 230}, {100, 115}, {0, 173}}}},
+        Quad({100, 231}, {100, 345}, {0, 404}, {0, 173}),
+        Quad({100, -115}, {100, -1}, {0, 58}, {0, -173}),
+        Quad({100, 231}, {100, 345}, {200, 404}, {200, 173}),
+        Quad({100, -115}, {100, -1}, {200, 58}, {200, -173}),
+    });
+    EXPECT_EQ(Texto(c.destinos), Texto(esperado));
+    EsperaPontos(c.s, {0, 58}, {0, 172}, {100, 231}, {100, 0}, {100, -173});
+    // Down by 2L/3 = 115.33, and mirrored across that row to Round(230.67 - Y).
+    EsperaDoMotivo(c.s, 20, 130, 20, 15);
+    EsperaDoMotivo(c.s, 20, 101, 20, 15);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The thumbnail's shading for the built-in-sized motif.
+
+TEST(LatticeHexMiniatura, ClearPixelsOfTheBuiltInSizedMotif) {
+    struct Caso {
+        const char *grupo;
+        Click click;
+        int claros;
+        int x0, x1, y0, y1; // the box that holds the clear pixels, inclusive
+    };
+    const Caso casos[] = {
+        {"S333", S333Click, 3750, 0, 57, 1, 98},   {"D(333)", D333Click, 4208, 0, 84, 1, 98},
+        {"D3(3)", D33Click, 1843, 0, 55, 3, 98},   {"S632", S632Click, 4208, 0, 84, 1, 98},
+        {"D(632)", D632Click, 2910, 0, 99, 0, 57},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.grupo);
+        // Red and blue only: no motif pixel is the shading grey.
+        Estado s = EstadoCom(MotivoF(100, 100));
+        ASSERT_TRUE(c.click(s));
+        int claros = 0, x0 = 100, x1 = -1, y0 = 100, y1 = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (Px(s.Image1, x, y) != Cinza) {
+                    ++claros;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    EXPECT_EQ(Px(s.Image1, x, y), Px(s.Image3, x, y));
+                }
+        EXPECT_EQ(claros, c.claros);
+        EXPECT_EQ(x0, c.x0);
+        EXPECT_EQ(x1, c.x1);
+        EXPECT_EQ(y0, c.y0);
+        EXPECT_EQ(y1, c.y1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pattern's rotation centres.
+
+// The share of canvas pixels within `raio` of C whose colour, in every channel within
+// `tolerancia`, is found again when the canvas is turned by `graus` about C: at the turned
+// position or up to two pixels from it, since the cell's corners are rounded to whole pixels
+// and colours jump across the sides of the copied triangles. Pixels turned off the canvas are
+// left out.
+double ParteInvariante(const QImage &tela, Point C, double graus, int raio, int tolerancia) {
+    const double th = graus * M_PI / 180;
+    const double co = std::cos(th), si = std::sin(th);
+    const auto perto = [tolerancia](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= tolerancia &&
+               std::abs(qGreen(a) - qGreen(b)) <= tolerancia &&
+               std::abs(qBlue(a) - qBlue(b)) <= tolerancia;
+    };
+    const auto dentro = [&tela](int x, int y) {
+        return x >= 0 && y >= 0 && x < tela.width() && y < tela.height();
+    };
+    long iguais = 0, total = 0;
+    for (int y = C.Y - raio; y <= C.Y + raio; ++y)
+        for (int x = C.X - raio; x <= C.X + raio; ++x) {
+            const int dx = x - C.X, dy = y - C.Y;
+            if (dx * dx + dy * dy > raio * raio || !dentro(x, y))
+                continue;
+            const int xr = static_cast<int>(std::lround(C.X + dx * co + dy * si));
+            const int yr = static_cast<int>(std::lround(C.Y - dx * si + dy * co));
+            if (!dentro(xr, yr))
+                continue;
+            ++total;
+            bool achou = false;
+            for (int ey = -2; ey <= 2 && !achou; ++ey)
+                for (int ex = -2; ex <= 2 && !achou; ++ex)
+                    achou = dentro(xr + ex, yr + ey) &&
+                            perto(Px(tela, x, y), Px(tela, xr + ex, yr + ey));
+            iguais += achou;
+        }
+    return total ? static_cast<double>(iguais) / total : 0;
+}
+
+TEST(LatticeHexSimetria, TurnAboutACentreLeavesThePatternNearlyUnchanged) {
+    struct Caso {
+        const char *grupo;
+        Click click;
+        Point centro; // in the cell, for the 100 x 100 motif
+        int ordem;
+    };
+    const Caso casos[] = {
+        {"S333", S333Click, {58, 66}, 3},     // P3
+        {"D(333)", D333Click, {87, 99}, 3},   // P3
+        {"D3(3)", D33Click, {0, 99}, 3},      // P2, on three mirror lines
+        {"S632", S632Click, {0, 50}, 6},      // P1
+        {"D(632)", D632Click, {100, 115}, 6}, // P3
+    };
+    const int raio = 240, tolerancia = 24;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.grupo);
+        Estado s = EstadoCom(MotivoGradiente(100, 100));
+        ASSERT_TRUE(c.click(s));
+        const int W = s.Bitmap.width(), H = s.Bitmap.height();
+        // The same centre in a copy of the cell near the middle of the canvas.
+        const Point C{c.centro.X + 600 / W * W, c.centro.Y + 500 / H * H};
+        const double angulo = 360.0 / c.ordem;
+        EXPECT_GE(ParteInvariante(s.Image2, C, angulo, raio, tolerancia), 0.99);
+        // A wrong angle or a wrong centre must fail the same measure.
+        EXPECT_LT(ParteInvariante(s.Image2, C, angulo + 30, raio, tolerancia), 0.5);
+        EXPECT_LT(ParteInvariante(s.Image2, {C.X + W / 4, C.Y}, angulo, raio, tolerancia), 0.5);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The smallest motifs.
+
+TEST(LatticeHexMinimo, TinyAndEmptyMotifsRunToTheEnd) {
+    struct Grupo {
+        const char *nome;
+        Click click;
+        int lado[4]; // for 1 x 1, 2 x 2, 1 x 50, 50 x 1
+    };
+    const Grupo grupos[] = {
+        {"S333", S333Click, {1, 2, 1, 1}},   {"D(333)", D333Click, {2, 3, 2, 2}},
+        {"D3(3)", D33Click, {1, 2, 1, 1}},   {"S632", S632Click, {2, 3, 2, 2}},
+        {"D(632)", D632Click, {2, 3, 2, 3}},
+    };
+    const QSize motivos[] = {{1, 1}, {2, 2}, {1, 50}, {50, 1}};
+    const QSize celula[] = {{0, 0}, {1, 2}, {2, 4}, {3, 6}}; // by Lado
+    const QRgb cor = qRgb(200, 30, 40);
+    for (const Grupo &g : grupos) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(testing::Message()
+                         << g.nome << " on " << motivos[i].width() << " x " << motivos[i].height());
+            Estado s = EstadoCom(Solida(motivos[i].width(), motivos[i].height(), cor));
+            ASSERT_TRUE(g.click(s));
+            ASSERT_EQ(s.Lado, g.lado[i]);
+            ASSERT_EQ(s.Bitmap.size(), celula[s.Lado]);
+            bool temMotivo = false;
+            for (int y = 0; y < s.Bitmap.height(); ++y)
+                for (int x = 0; x < s.Bitmap.width(); ++x)
+                    temMotivo = temMotivo || Px(s.Bitmap, x, y) == cor;
+            EXPECT_TRUE(temMotivo);
+            // The canvas is paved with the cell.
+            ASSERT_EQ(s.Image2.size(), QSize(1200, 1000));
+            bool pavimentado = true;
+            for (int y = 0; y < 1000 && pavimentado; ++y)
+                for (int x = 0; x < 1200; ++x)
+                    if (Px(s.Image2, x, y) !=
+                        Px(s.Bitmap, x % s.Bitmap.width(), y % s.Bitmap.height())) {
+                        pavimentado = false;
+                        break;
+                    }
+            EXPECT_TRUE(pavimentado);
+        }
+        // A motif without pixels builds nothing and paves nothing.
+        SCOPED_TRACE(testing::Message() << g.nome << " on an empty motif");
+        Estado s = EstadoCom(QImage());
+        ASSERT_TRUE(g.click(s));
+        EXPECT_EQ(s.Lado, 0);
+        EXPECT_TRUE(s.Bitmap.isNull());
+        EXPECT_TRUE(s.Image2.isNull());
+        DesenvolveAtual(s);
+        EXPECT_TRUE(s.Image2.isNull());
+    }
+}
+
+} // namespace
+} // namespace tessamura
