@@ -43,7 +43,7 @@ void Tessamura(QImage &tela, const QImage &Graphic);
 // carries each Qi to Pi, column by column, reading each source pixel just before the write.
 void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3);
 
-// The affine map of a triangle copy (Part 2.2, step 1): the source of destination pixel (X, Y) is
+// The affine map of a triangle copy: the source of destination pixel (X, Y) is
 // (X*A + E + Y*B, X*C + F + Y*D). Each numerator is an exact integer converted to double;
 // A..F are double quotients. A collinear destination has Denominador == 0 and A..F all 0.
 struct Afim {

@@ -1,6 +1,6 @@
-// The affine triangle copy (Part 2.2) and the motions built on it (Part 2.3).
+// The affine triangle copy and the motions built on it.
 //
-// This is the plain, exact version: every sum that the spec evaluates in extended precision is
+// This is the plain, exact version: every sum that is evaluated in extended precision is
 // evaluated in `long double` (64-bit mantissa on x86-64) in the written order, and rounded with
 // Round (halves to even). The scan itself (`Percorre`) is shared by CopiaTriangulo and by the
 // reference enumeration VisitasDoTriangulo, so the two cannot drift apart.
@@ -80,7 +80,7 @@ inline int32_t Amostra(long double v, int32_t maximo) {
     return static_cast<int32_t>(r);
 }
 
-// The scan of Part 2.2, steps 2 to 5: calls visita(X, Y, X1, Y1) for every destination pixel
+// The scan (sort, edges, two passes): calls visita(X, Y, X1, Y1) for every destination pixel
 // (X, Y) inside the cell, column by column from left to right (first pass, then second pass),
 // rows increasing within a column; (X1, Y1) is the clamped source pixel. Pixels outside the
 // cell are skipped (pinned choice 3); skipping whole columns and rows is the same thing, since

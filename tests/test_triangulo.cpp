@@ -1,4 +1,4 @@
-// The affine triangle copy (Part 2.2) and the motions (Part 2.3), pixel by pixel.
+// The affine triangle copy and the motions, pixel by pixel.
 //
 // Most tests use a cell whose every pixel has its own colour (the colour is the pixel's index),
 // so a written colour names the pixel it was read from.
@@ -78,7 +78,7 @@ std::set<std::pair<int, int>> Diferentes(const QImage &a, const QImage &b) {
 
 } // namespace
 
-// Part 2.2, worked example 1: a mirror copy in the line X = 3.
+// A mirror copy in the line X = 3.
 TEST(TrianguloCopia, ExemploEspelho) {
     const Point P1{0, 0}, P2{3, 0}, P3{0, 3}, Q1{6, 0}, Q2{3, 0}, Q3{6, 3};
     const Afim k = CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3);
@@ -117,7 +117,7 @@ TEST(TrianguloCopia, ExemploEspelho) {
         EXPECT_EQ(Origem(cell, Pixel(cell, x, y)), (Point{6 - x, y})) << x << "," << y;
 }
 
-// Part 2.2, worked example 2: the rounding of an edge (Round(2.5) = 2), an identity copy.
+// The rounding of an edge (Round(2.5) = 2), shown by an identity copy.
 TEST(TrianguloCopia, ExemploArredondamentoDaAresta) {
     const Point P1{0, 0}, P2{3, 5}, P3{3, 0};
     std::vector<Visita> esperado;
@@ -134,7 +134,7 @@ TEST(TrianguloCopia, ExemploArredondamentoDaAresta) {
     EXPECT_EQ(cell, antes);
 }
 
-// Part 2.2, first edge case: two vertices share the smallest X; (0, 0) is not written.
+// Two vertices share the smallest X: (0, 0) is not written.
 TEST(TrianguloCopia, DoisVerticesNaColunaMaisAEsquerda) {
     // Source: the destination's mirror image in the line X = 5, so the source of (X, Y) is
     // (10 - X, Y).
@@ -348,7 +348,7 @@ TEST(TrianguloCopia, IgualAoReproduzirAsVisitas) {
     }
 }
 
-// Part 2.3's worked example.
+// A turn by 120 degrees about (20, 20).
 TEST(RodaTriangulo, ExemploDeUmTercoDeVolta) {
     const Point P1{30, 20}, P2{40, 20}, P3{30, 30}, C{20, 20};
     const Triangulo esperado{Point{15, 11}, Point{10, 3}, Point{24, 6}};
