@@ -18,7 +18,16 @@ struct Point {
 
 // Nearest integer, an exact half going to the even neighbour (the default rounding mode).
 inline int32_t Round(long double v) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // fistp converts in the current rounding mode, which is the default (to nearest, halves to
+    // even) throughout the program: the same integer as nearbyintl, without the library call
+    // that saves and restores the floating-point environment on every pixel.
+    long long r;
+    asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+    return static_cast<int32_t>(r);
+#else
     return static_cast<int32_t>(std::nearbyintl(v));
+#endif
 }
 
 // The colour of pixel (x, y); a position outside the picture reads its nearest pixel.

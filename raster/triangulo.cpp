@@ -65,19 +65,20 @@ class Aresta {
     long double quociente_;
 };
 
-// Round, then clamp to [0, maximo]: the nearest cell pixel of a source position (pinned
-// choice 1). Clamping before the conversion keeps far-off positions well defined.
-// rintl gives the same value as Round's nearbyintl (both round in the current mode, halves to
-// even by default; they differ only in raising the inexact flag) but compiles to one frndint
-// instead of a library call that saves and restores the floating-point environment: some 25
-// times faster per pixel.
+// Round, then clamp to [0, maximo]: the nearest cell pixel of a source position. fistp rounds
+// in the current mode (to nearest, halves to even), as Round does, straight to a 64-bit
+// integer; a value beyond its range comes back as the "integer indefinite" INT64_MIN.
 inline int32_t Amostra(long double v, int32_t maximo) {
-    const long double r = std::rintl(v);
-    if (!(r > 0))
-        return 0;
-    if (r >= static_cast<long double>(maximo))
-        return maximo;
-    return static_cast<int32_t>(r);
+    long long r;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+#else
+    const long double n = std::nearbyintl(v);
+    r = n >= 0x1p62L || n <= -0x1p62L || n != n ? INT64_MIN : static_cast<long long>(n);
+#endif
+    if (r == INT64_MIN)
+        return v > 0 ? maximo : 0;
+    return r <= 0 ? 0 : (r >= maximo ? maximo : static_cast<int32_t>(r));
 }
 
 // The scan (sort, edges, two passes): calls visita(X, Y, X1, Y1) for every destination pixel
