@@ -45,7 +45,7 @@ bool CliqueDeGrupo(Estado &s, int32_t grupo, Dimensionamento dimensiona, Rotina 
     const QSize tamanho = dimensiona(novo);
     QImage celula;
     if (tamanho.width() > 0 && tamanho.height() > 0) {
-        celula = QImage(tamanho, QImage::Format_RGB32);
+        celula = NovaCelula(tamanho);
         if (celula.isNull())
             return false;
         celula.fill(Branco);

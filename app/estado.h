@@ -23,6 +23,8 @@ struct Estado {
     Point P1, P2, P3, P4; // work points of the hexagonal routines
     Point V;              // work vector of the hexagonal routines
     QRgb Cor = 0;         // the colour just read from the motif
+    // How the triangle copies evaluate their source positions (the same pixels either way).
+    Avaliacao AvaliacaoDasCopias = Avaliacao::Rapida;
     // When set, the hexagonal routines append the destination of every triangle copy they
     // make, in order (a quadrilateral gives its two triangles): a window into the construction.
     std::vector<Triangulo> *RegistroDestinos = nullptr;

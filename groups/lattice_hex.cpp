@@ -26,24 +26,26 @@ void Registra(Estado &s, const std::array<Triangulo, 2> &destinos) {
 }
 
 void CopiaTriangulo(Estado &s, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
-    tessamura::CopiaTriangulo(s.Bitmap, P1, P2, P3, Q1, Q2, Q3);
+    tessamura::CopiaTriangulo(s.Bitmap, P1, P2, P3, Q1, Q2, Q3, s.AvaliacaoDasCopias);
     Registra(s, Triangulo{Q1, Q2, Q3});
 }
 
 void TransladaTriangulo(Estado &s, Point P1, Point P2, Point P3, Point V) {
-    Registra(s, tessamura::TransladaTriangulo(s.Bitmap, P1, P2, P3, V));
+    Registra(s, tessamura::TransladaTriangulo(s.Bitmap, P1, P2, P3, V, s.AvaliacaoDasCopias));
 }
 
 void TransladaQuadrilatero(Estado &s, Point P1, Point P2, Point P3, Point P4, Point V) {
-    Registra(s, tessamura::TransladaQuadrilatero(s.Bitmap, P1, P2, P3, P4, V));
+    Registra(s,
+             tessamura::TransladaQuadrilatero(s.Bitmap, P1, P2, P3, P4, V, s.AvaliacaoDasCopias));
 }
 
 void RodaTriangulo(Estado &s, Point P1, Point P2, Point P3, Point C, double Angulo) {
-    Registra(s, tessamura::RodaTriangulo(s.Bitmap, P1, P2, P3, C, Angulo));
+    Registra(s, tessamura::RodaTriangulo(s.Bitmap, P1, P2, P3, C, Angulo, s.AvaliacaoDasCopias));
 }
 
 void RodaQuadrilatero(Estado &s, Point P1, Point P2, Point P3, Point P4, Point C, double Angulo) {
-    Registra(s, tessamura::RodaQuadrilatero(s.Bitmap, P1, P2, P3, P4, C, Angulo));
+    Registra(
+        s, tessamura::RodaQuadrilatero(s.Bitmap, P1, P2, P3, P4, C, Angulo, s.AvaliacaoDasCopias));
 }
 
 // Direct access to a picture's pixels for the copy loops; writes outside it are dropped.

@@ -1,9 +1,41 @@
 #include "raster.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <cstring>
 
 namespace tessamura {
+
+QImage NovaCelula(QSize tamanho) {
+    if (tamanho.width() <= 0 || tamanho.height() <= 0)
+        return QImage();
+    constexpr size_t PaginaGrande = size_t{2} << 20;
+    const size_t porLinha = size_t(tamanho.width()) * sizeof(QRgb);
+    const size_t bytes = porLinha * size_t(tamanho.height());
+    if (bytes / porLinha != size_t(tamanho.height()) ||
+        porLinha > size_t(std::numeric_limits<qsizetype>::max()))
+        return QImage();
+    if (bytes < 2 * PaginaGrande)
+        return QImage(tamanho, QImage::Format_RGB32);
+    const size_t arredondado = (bytes + PaginaGrande - 1) / PaginaGrande * PaginaGrande;
+    void *memoria = std::aligned_alloc(PaginaGrande, arredondado);
+    if (!memoria)
+        return QImage();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(memoria, arredondado, MADV_HUGEPAGE); // advice only: fine if it is not taken
+#endif
+    QImage imagem(static_cast<uchar *>(memoria), tamanho.width(), tamanho.height(),
+                  qsizetype(porLinha), QImage::Format_RGB32, [](void *m) { std::free(m); },
+                  memoria);
+    if (imagem.isNull())
+        std::free(memoria);
+    return imagem;
+}
 
 void Tessamura(QImage &tela, const QImage &Graphic) {
     const int w = Graphic.width();

@@ -44,13 +44,25 @@ inline void EscrevePixel(QImage &img, int x, int y, QRgb cor) {
         reinterpret_cast<QRgb *>(img.scanLine(y))[x] = cor;
 }
 
+// A new RGB32 picture for a cell. A large one is placed on huge pages where the system offers
+// them: the triangle copies walk it column by column, one page per row, and with small pages
+// nearly every pixel would cost a TLB miss. Null when the memory cannot be had.
+QImage NovaCelula(QSize tamanho);
+
 // Paves `tela` with copies of `Graphic` at (i*w, j*h), row by row from the top-left corner,
 // cut at the edges. A picture of zero width or height draws nothing.
 void Tessamura(QImage &tela, const QImage &Graphic);
 
+// How a triangle copy evaluates the source position of each pixel. Both give the same pixels:
+// the fast way works in double and falls back to long double wherever a position comes near
+// half-way between two pixels; the reference way evaluates every pixel in long double, and is
+// what the fast way is tested against.
+enum class Avaliacao { Rapida, Referencia };
+
 // Copies the triangle P1 P2 P3 of `cell` onto its triangle Q1 Q2 Q3 by the affine map that
 // carries each Qi to Pi, column by column, reading each source pixel just before the write.
-void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3);
+void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3,
+                    Avaliacao avaliacao = Avaliacao::Rapida);
 
 // The affine map of a triangle copy: the source of destination pixel (X, Y) is
 // (X*A + E + Y*B, X*C + F + Y*D). Each numerator is an exact integer converted to double;
@@ -74,11 +86,14 @@ std::vector<Visita> VisitasDoTriangulo(int largura, int altura, Point P1, Point 
 
 // The motions return the destination they computed, so callers can record it.
 using Triangulo = std::array<Point, 3>;
-Triangulo TransladaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point V);
+Triangulo TransladaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point V,
+                             Avaliacao avaliacao = Avaliacao::Rapida);
 std::array<Triangulo, 2> TransladaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
-                                               Point V);
-Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, double Angulo);
+                                               Point V, Avaliacao avaliacao = Avaliacao::Rapida);
+Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, double Angulo,
+                        Avaliacao avaliacao = Avaliacao::Rapida);
 std::array<Triangulo, 2> RodaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
-                                          Point C, double Angulo);
+                                          Point C, double Angulo,
+                                          Avaliacao avaliacao = Avaliacao::Rapida);
 
 } // namespace tessamura

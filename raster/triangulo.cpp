@@ -81,14 +81,14 @@ inline int32_t Amostra(long double v, int32_t maximo) {
     return r <= 0 ? 0 : (r >= maximo ? maximo : static_cast<int32_t>(r));
 }
 
-// The scan (sort, edges, two passes): calls visita(X, Y, X1, Y1) for every destination pixel
-// (X, Y) inside the cell, column by column from left to right (first pass, then second pass),
-// rows increasing within a column; (X1, Y1) is the clamped source pixel. Pixels outside the
-// cell are skipped (pinned choice 3); skipping whole columns and rows is the same thing, since
-// a visit has no effect but its own write.
-template <class Visitar>
-void Percorre(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
-              Visitar &&visita) {
+// The scan (sort, edges, two passes): calls porColuna(X, de, ate) for every column X of the
+// destination inside the cell, from left to right (first pass, then second pass); the column's
+// rows de..ate (both inclusive, possibly none) are to be visited in increasing order. Pixels
+// outside the cell are skipped; skipping whole columns and rows is the same thing, since a
+// visit has no effect but its own write.
+template <class PorColuna>
+void PercorreColunas(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
+                     PorColuna &&porColuna) {
     if (k.Denominador == 0 || largura <= 0 || altura <= 0)
         return;
 
@@ -113,22 +113,9 @@ void Percorre(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2
 
     const Aresta EsqCen(Esquerda, Centro), EsqDir(Esquerda, Direita), CenDir(Centro, Direita);
     const int32_t xMax = largura - 1, yMax = altura - 1;
-    const long double A = k.A, B = k.B, C = k.C, D = k.D, E = k.E, F = k.F;
-
     // One column: rows from the smaller edge row to the larger, both inclusive.
     auto coluna = [&](int32_t X, int32_t y0, int32_t y1) {
-        int32_t de = std::min(y0, y1), ate = std::max(y0, y1);
-        de = std::max(de, 0);
-        ate = std::min(ate, yMax);
-        // Cor: ((X*A + E) + Y*B), left to right; the first partial sum is the same for the
-        // whole column.
-        const long double x = static_cast<long double>(X);
-        const long double somaX = x * A + E;
-        const long double somaY = x * C + F;
-        for (int32_t Y = de; Y <= ate; ++Y) {
-            const long double y = static_cast<long double>(Y);
-            visita(X, Y, Amostra(somaX + y * B, xMax), Amostra(somaY + y * D, yMax));
-        }
+        porColuna(X, std::max(std::min(y0, y1), 0), std::min(std::max(y0, y1), yMax));
     };
 
     // Step 4: first pass, Esquerda.X .. Centro.X.
@@ -137,6 +124,25 @@ void Percorre(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2
     // Step 5: second pass, Centro.X .. Direita.X (the column Centro.X a second time).
     for (int32_t X = std::max(Centro.X, 0), fim = std::min(Direita.X, xMax); X <= fim; ++X)
         coluna(X, CenDir.Linha(X), EsqDir.Linha(X));
+}
+
+// The plain scan: calls visita(X, Y, X1, Y1) for every destination pixel (X, Y) in the order
+// of the copy, where (X1, Y1) is the clamped source pixel, each sum evaluated left to right in
+// long double: ((X*A + E) + Y*B). The first partial sum is the same for the whole column.
+template <class Visitar>
+void Percorre(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
+              Visitar &&visita) {
+    const int32_t xMax = largura - 1, yMax = altura - 1;
+    const long double A = k.A, B = k.B, C = k.C, D = k.D, E = k.E, F = k.F;
+    PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
+        const long double x = static_cast<long double>(X);
+        const long double somaX = x * A + E;
+        const long double somaY = x * C + F;
+        for (int32_t Y = de; Y <= ate; ++Y) {
+            const long double y = static_cast<long double>(Y);
+            visita(X, Y, Amostra(somaX + y * B, xMax), Amostra(somaY + y * D, yMax));
+        }
+    });
 }
 
 } // namespace
@@ -151,43 +157,135 @@ std::vector<Visita> VisitasDoTriangulo(int largura, int altura, Point P1, Point 
     return visitas;
 }
 
-void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
+namespace {
+
+// Double-precision sampling, exact where it is used. The double evaluation of
+// ((X*A + E) + Y*B) differs from the long double one by a few units in the last place of
+// double of the largest term; while every term stays below 2^26 that is under 1e-7 of a pixel.
+// So wherever the double value lies farther than Folga from half-way between two integers,
+// both round to the same integer, and only positions within Folga of half-way need the long
+// double evaluation.
+constexpr double LimiteRapido = 0x1p26;
+constexpr double Folga = 1e-6;
+// Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 to an integer in the current
+// rounding mode: to nearest, halves to even.
+constexpr double Magico = 0x1.8p52;
+
+inline double ArredondaPar(double v) {
+    return (v + Magico) - Magico;
+}
+
+inline int32_t Limita(int32_t v, int32_t maximo) {
+    return v < 0 ? 0 : (v > maximo ? maximo : v);
+}
+
+// Whether every term of both sums stays below LimiteRapido over the cell.
+bool CabeNoRapido(const Afim &k, int32_t largura, int32_t altura) {
+    const double x = largura, y = altura;
+    const double mx = std::fabs(k.A) * x + std::fabs(k.E) + std::fabs(k.B) * y;
+    const double my = std::fabs(k.C) * x + std::fabs(k.F) + std::fabs(k.D) * y;
+    return mx < LimiteRapido && my < LimiteRapido;
+}
+
+// A pure shift by whole pixels: every source position is exact, no rounding at all.
+bool Translacao(const Afim &k, int32_t *dx, int32_t *dy) {
+    if (k.A != 1 || k.B != 0 || k.C != 0 || k.D != 1 || std::fabs(k.E) > 0x1p30 ||
+        std::fabs(k.F) > 0x1p30 || k.E != std::trunc(k.E) || k.F != std::trunc(k.F))
+        return false;
+    *dx = static_cast<int32_t>(k.E);
+    *dy = static_cast<int32_t>(k.F);
+    return true;
+}
+
+} // namespace
+
+void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3,
+                    Avaliacao avaliacao) {
     // All coefficients before any pixel is touched.
     const Afim k = CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3);
     if (k.Denominador == 0 || cell.isNull())
-        return;             // collinear destination: nothing is copied (pinned choice 2)
+        return;             // collinear destination: nothing is copied
     if (cell.depth() != 32) // the cell is RGB32; anything else is brought to it first
         cell = cell.convertToFormat(QImage::Format_RGB32);
 
     uchar *const base = cell.bits(); // once: a non-const access may detach the picture
     const qsizetype porLinha = cell.bytesPerLine();
+    const int32_t largura = cell.width(), altura = cell.height();
+    const int32_t xMax = largura - 1, yMax = altura - 1;
+    auto linha = [base, porLinha](int32_t Y) {
+        return reinterpret_cast<QRgb *>(base + Y * porLinha);
+    };
     // Each pixel reads its source just before its own write, in the same cell, so an
-    // overlapping copy sees the colours written earlier in the scan.
-    Percorre(k, cell.width(), cell.height(), Q1, Q2, Q3,
-             [base, porLinha](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
-                 const QRgb cor = reinterpret_cast<const QRgb *>(base + Y1 * porLinha)[X1];
-                 reinterpret_cast<QRgb *>(base + Y * porLinha)[X] = cor;
-             });
+    // overlapping copy sees the colours written earlier in the scan. Every path below keeps
+    // that order: one pixel at a time, down each column, columns left to right.
+    if (avaliacao == Avaliacao::Referencia) {
+        Percorre(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
+            linha(Y)[X] = linha(Y1)[X1];
+        });
+        return;
+    }
+
+    int32_t dx = 0, dy = 0;
+    if (Translacao(k, &dx, &dy)) {
+        PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
+            const int32_t X1 = Limita(X + dx, xMax);
+            for (int32_t Y = de; Y <= ate; ++Y)
+                linha(Y)[X] = linha(Limita(Y + dy, yMax))[X1];
+        });
+        return;
+    }
+
+    if (!CabeNoRapido(k, largura, altura)) {
+        Percorre(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
+            linha(Y)[X] = linha(Y1)[X1];
+        });
+        return;
+    }
+
+    // Near half-way the double sum may round the other way: there, the long double one.
+    auto exata = [&](int32_t X, int32_t Y, bool emX) __attribute__((noinline)) {
+        const long double x = X, y = Y;
+        return emX ? Amostra(x * static_cast<long double>(k.A) + k.E + y * k.B, xMax)
+                   : Amostra(x * static_cast<long double>(k.C) + k.F + y * k.D, yMax);
+    };
+    PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
+        const double x = X;
+        const double somaX = x * k.A + k.E, somaY = x * k.C + k.F;
+        for (int32_t Y = de; Y <= ate; ++Y) {
+            const double y = Y;
+            const double vx = somaX + y * k.B, vy = somaY + y * k.D;
+            const double rx = ArredondaPar(vx), ry = ArredondaPar(vy);
+            int32_t X1 = Limita(static_cast<int32_t>(rx), xMax);
+            int32_t Y1 = Limita(static_cast<int32_t>(ry), yMax);
+            if (std::fabs(std::fabs(vx - rx) - 0.5) <= Folga) [[unlikely]]
+                X1 = exata(X, Y, true);
+            if (std::fabs(std::fabs(vy - ry) - 0.5) <= Folga) [[unlikely]]
+                Y1 = exata(X, Y, false);
+            linha(Y)[X] = linha(Y1)[X1];
+        }
+    });
 }
 
-Triangulo TransladaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point V) {
+Triangulo TransladaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point V,
+                             Avaliacao avaliacao) {
     auto move = [V](Point P) {
         return Point{static_cast<int32_t>(int64_t{P.X} + V.X),
                      static_cast<int32_t>(int64_t{P.Y} + V.Y)};
     };
     const Triangulo Q{move(P1), move(P2), move(P3)};
-    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2]);
+    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2], avaliacao);
     return Q;
 }
 
 std::array<Triangulo, 2> TransladaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
-                                               Point V) {
-    const Triangulo primeiro = TransladaTriangulo(cell, P1, P2, P3, V);
-    const Triangulo segundo = TransladaTriangulo(cell, P1, P3, P4, V);
+                                               Point V, Avaliacao avaliacao) {
+    const Triangulo primeiro = TransladaTriangulo(cell, P1, P2, P3, V, avaliacao);
+    const Triangulo segundo = TransladaTriangulo(cell, P1, P3, P4, V, avaliacao);
     return {primeiro, segundo};
 }
 
-Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, double Angulo) {
+Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, double Angulo,
+                        Avaliacao avaliacao) {
     // θ = (Angulo / 180) × π, the division first, all in long double.
     const long double teta =
         (static_cast<long double>(Angulo) / 180.0L) * std::numbers::pi_v<long double>;
@@ -203,14 +301,14 @@ Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, dou
                      Round((cosseno * dy + cY) - seno * dx)};
     };
     const Triangulo Q{gira(P1), gira(P2), gira(P3)};
-    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2]);
+    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2], avaliacao);
     return Q;
 }
 
 std::array<Triangulo, 2> RodaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
-                                          Point C, double Angulo) {
-    const Triangulo primeiro = RodaTriangulo(cell, P1, P2, P3, C, Angulo);
-    const Triangulo segundo = RodaTriangulo(cell, P1, P3, P4, C, Angulo);
+                                          Point C, double Angulo, Avaliacao avaliacao) {
+    const Triangulo primeiro = RodaTriangulo(cell, P1, P2, P3, C, Angulo, avaliacao);
+    const Triangulo segundo = RodaTriangulo(cell, P1, P3, P4, C, Angulo, avaliacao);
     return {primeiro, segundo};
 }
 
