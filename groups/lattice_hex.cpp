@@ -335,13 +335,16 @@ void DesenvolveS632(Estado &s) {
     // The motif's triangle goes down by a third of L onto P1 P2 P4, and its half-turn about the
     // middle of P2 P4 onto P2 P3 P4: together the rhombus.
     Pixels celula(s.Bitmap);
+    // The quotients do not depend on the pixel: worked out once, they give the same values.
+    const long double terco = L / 3, cincoTercos = 5 * L / 3;
     for (int32_t X = 0; X <= m.s; ++X) {
         const long double recuo = (L / r3 - X) / r3;
         const int32_t fim = Round(2 * L / 3 + recuo);
+        const int32_t girado = Round(L / r3 - X);
         for (int32_t Y = Round(2 * L / 3 - recuo) - 1; Y <= fim; ++Y) {
-            s.Cor = LeMotivo(s, X, Round(Y - L / 3));
+            s.Cor = LeMotivo(s, X, Round(Y - terco));
             celula.Escreve(X, Y, s.Cor);
-            celula.Escreve(Round(L / r3 - X), Round(5 * L / 3 - Y), s.Cor);
+            celula.Escreve(girado, Round(cincoTercos - Y), s.Cor);
         }
     }
     P1 = {0, m.t};
@@ -379,12 +382,14 @@ void DesenvolveD632(Estado &s) {
     // The motif's right triangle goes down by two thirds of L, and its mirror image across the
     // row 2L/3 above it: together the triangle P1 P2 P3.
     Pixels celula(s.Bitmap);
+    // The quotients do not depend on the pixel: worked out once, they give the same values.
+    const long double doisTercos = 2 * L / 3, quatroTercos = 4 * L / 3;
     for (int32_t X = 0; X <= m.s; ++X) {
         const int32_t fim = Round(2 * L / 3 + (L / r3 - X) / r3);
         for (int32_t Y = m.u - 1; Y <= fim; ++Y) {
-            s.Cor = LeMotivo(s, X, Round(Y - 2 * L / 3));
+            s.Cor = LeMotivo(s, X, Round(Y - doisTercos));
             celula.Escreve(X, Y, s.Cor);
-            celula.Escreve(X, Round(4 * L / 3 - Y), s.Cor);
+            celula.Escreve(X, Round(quatroTercos - Y), s.Cor);
         }
     }
     P1 = {0, m.t};
