@@ -76,7 +76,8 @@ void TImage::mouseReleaseEvent(QMouseEvent *e) {
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tessamura"));
     setGeometry(419, 4, 775, 689);
-    setMinimumSize(300, 200);
+    // Room for the button panel and the thumbnail below it, and a little of the canvas.
+    setMinimumSize(425, 715);
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));

@@ -83,6 +83,9 @@ void JanelaTeste::tituloLegendasEGeometria() {
     QCOMPARE(f.Panel1->geometry(), QRect(875, 0, 125, 800));
     QCOMPARE(f.Panel2->geometry(), QRect(0, 0, 875, 800));
     QVERIFY(f.Image1->hasMouseTracking());
+    // The smallest window still shows every button, the whole thumbnail and some canvas.
+    QVERIFY(f.minimumHeight() > f.Image1->geometry().bottom());
+    QVERIFY(f.minimumWidth() > 125 + 100);
     QVERIFY(f.motor().s.Image2.isNull());
 }
 
