@@ -1,0 +1,510 @@
+// Hostile picture files, cells too large to allocate and saves that fail: each gives one clear
+// message and leaves the motif, thumbnail, canvas, cell and group exactly as they were.
+#include "fixtures.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tessamura {
+namespace {
+
+using teste::MotivoAleatorio;
+
+// Every field of the state, so that a failure which touches anything shows.
+void EsperaMesmoEstado(const Estado &agora, const Estado &antes) {
+    EXPECT_EQ(agora.Orbifold, antes.Orbifold);
+    EXPECT_EQ(agora.Escreve, antes.Escreve);
+    EXPECT_EQ(agora.Larg, antes.Larg);
+    EXPECT_EQ(agora.Alt, antes.Alt);
+    EXPECT_EQ(agora.Lado, antes.Lado);
+    EXPECT_TRUE(agora.P1 == antes.P1 && agora.P2 == antes.P2 && agora.P3 == antes.P3 &&
+                agora.P4 == antes.P4 && agora.V == antes.V)
+        << "work points";
+    EXPECT_EQ(agora.Cor, antes.Cor);
+    EXPECT_TRUE(agora.Bitmap == antes.Bitmap) << "cell";
+    EXPECT_TRUE(agora.Image3 == antes.Image3) << "motif";
+    EXPECT_TRUE(agora.Image1 == antes.Image1) << "thumbnail";
+    EXPECT_TRUE(agora.Image2 == antes.Image2) << "canvas";
+    EXPECT_TRUE(agora.TamanhoTela == antes.TamanhoTela);
+    EXPECT_TRUE(agora.CanetaImage1 == antes.CanetaImage1 &&
+                agora.CanetaImage3 == antes.CanetaImage3)
+        << "pens";
+}
+
+// An engine in use: a stroke drawn into the motif, `grupo` pressed, the canvas paved.
+void EmUso(Motor &m, int32_t grupo) {
+    m.Image1MouseDown(Botao::Esquerdo, 10, 12);
+    m.Image1MouseMove(60, 40);
+    m.Image1MouseUp();
+    m.Clica(grupo);
+    m.Image1MouseMove(5, 5);
+    ASSERT_EQ(m.s.Orbifold, grupo);
+    ASSERT_FALSE(m.s.Image2.isNull());
+}
+
+// Exactly one message; it names `nome` and gives a reason besides the name.
+void EsperaUmAvisoSobre(const std::vector<QString> &avisos, const QString &nome) {
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_TRUE(avisos[0].contains(nome)) << avisos[0].toStdString();
+    const QString semNome = QString(avisos[0]).remove(nome).simplified();
+    EXPECT_GE(semNome.size(), 30) << "no reason given: " << avisos[0].toStdString();
+}
+
+// ------------------------------------------------------------------------------------------
+// Picture files, generated here: small, and the same on every run.
+
+QImage Amostra() {
+    return MotivoAleatorio(32, 32, 11);
+}
+
+QByteArray Escrita(const QImage &imagem, const char *formato) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, formato).write(imagem);
+    return bytes;
+}
+
+QByteArray Be32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+QByteArray Le32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray Le16(quint16 v) {
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// The CRC of PNG chunks, so that a changed header is wrong only in what it claims.
+quint32 Crc32(QByteArrayView dados) {
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : dados) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// The sample as a PNG whose header claims w x h pixels.
+QByteArray PngQueDiz(int w, int h) {
+    QByteArray p = Escrita(Amostra(), "png");
+    qToBigEndian<quint32>(w, p.data() + 16); // IHDR's width and height
+    qToBigEndian<quint32>(h, p.data() + 20);
+    qToBigEndian<quint32>(Crc32(QByteArrayView(p).sliced(12, 17)), p.data() + 29);
+    return p;
+}
+
+// An icon directory with one 32 x 32 entry holding a PNG; tipo 1 is an icon, 2 a cursor (whose
+// entry holds the hot spot where an icon's holds planes and bit count).
+QByteArray Icone(const QByteArray &png, quint16 tipo) {
+    const QByteArray campos = tipo == 1 ? Le16(1) + Le16(32) : Le16(0) + Le16(0);
+    return Le16(0) + Le16(tipo) + Le16(1) + QByteArray("\x20\x20\x00\x00", 4) + campos +
+           Le32(png.size()) + Le32(22) + png;
+}
+
+// A Mac icon file with one 32 x 32 PNG element. Built by hand: the files that Qt's own icns
+// writer makes carry a table of contents that its reader rejects.
+QByteArray Icns(const QByteArray &png) {
+    return "icns" + Be32(16 + png.size()) + "icp5" + Be32(8 + png.size()) + png;
+}
+
+QByteArray BmpQueDiz(int w, int h) {
+    QByteArray b = Escrita(Amostra(), "bmp");
+    qToLittleEndian<qint32>(w, b.data() + 18);
+    qToLittleEndian<qint32>(h, b.data() + 22);
+    return b;
+}
+
+// A JPEG frame header holds 16-bit sizes: 65535 is the most it can claim.
+QByteArray JpegQueDiz(int w, int h) {
+    QByteArray j = Escrita(Amostra(), "jpeg");
+    const qsizetype sof = j.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0)
+        return {};
+    qToBigEndian<quint16>(quint16(std::min(h, 65535)), j.data() + sof + 5);
+    qToBigEndian<quint16>(quint16(std::min(w, 65535)), j.data() + sof + 7);
+    return j;
+}
+
+QByteArray NetpbmQueDiz(const char *tipo, int w, int h) {
+    const bool bits = QByteArray(tipo) == "P4";
+    return QStringLiteral("%1\n%2 %3\n%4")
+               .arg(tipo)
+               .arg(w)
+               .arg(h)
+               .arg(bits ? "" : "255\n")
+               .toLatin1() +
+           QByteArray(64, '\x5a');
+}
+
+QByteArray XpmQueDiz(int w, int h) {
+    return QStringLiteral("/* XPM */\nstatic const char *const x[] = {\n\"%1 %2 1 1\",\n"
+                          "\"a c #FF0000\",\n\"aaaa\",\n};\n")
+        .arg(w)
+        .arg(h)
+        .toLatin1();
+}
+
+struct Formato {
+    const char *extensao;
+    QByteArray (*valida)();             // a small picture that loads
+    QByteArray (*queDiz)(int w, int h); // a file whose header claims w x h pixels
+};
+
+const Formato kFormatos[] = {
+    {"bmp", [] { return Escrita(Amostra(), "bmp"); }, BmpQueDiz},
+    {"png", [] { return Escrita(Amostra(), "png"); }, PngQueDiz},
+    {"jpg", [] { return Escrita(Amostra(), "jpeg"); }, JpegQueDiz},
+    {"ppm", [] { return Escrita(Amostra(), "ppm"); },
+     [](int w, int h) { return NetpbmQueDiz("P6", w, h); }},
+    {"pgm", [] { return Escrita(Amostra(), "pgm"); },
+     [](int w, int h) { return NetpbmQueDiz("P5", w, h); }},
+    {"pbm", [] { return Escrita(Amostra(), "pbm"); },
+     [](int w, int h) { return NetpbmQueDiz("P4", w, h); }},
+    {"xpm", [] { return Escrita(Amostra(), "xpm"); }, XpmQueDiz},
+    {"ico", [] { return Escrita(Amostra(), "ico"); },
+     [](int w, int h) { return Icone(PngQueDiz(w, h), 1); }},
+    {"cur", [] { return Icone(Escrita(Amostra(), "png"), 2); },
+     [](int w, int h) { return Icone(PngQueDiz(w, h), 2); }},
+    {"icns", [] { return Icns(Escrita(Amostra(), "png")); },
+     [](int w, int h) { return Icns(PngQueDiz(w, h)); }},
+};
+
+// The smallest picture 4096 pixels wide that decoding refuses: one row more than
+// QImageReader::allocationLimit() allows at four bytes a pixel.
+QSize LogoAlemDoLimite() {
+    const qint64 limite = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    return QSize(4096, int(limite / (4 * 4096)) + 1);
+}
+
+QByteArray Aleatorios(int n, uint32_t semente) {
+    std::mt19937 gerador(semente);
+    QByteArray b(n, '\0');
+    for (char &c : b)
+        c = char(gerador() & 0xFF);
+    return b;
+}
+
+struct Hostil {
+    const char *nome;
+    QByteArray (*gera)(const Formato &);
+};
+
+const Hostil kHostis[] = {
+    {"Empty", [](const Formato &) { return QByteArray(); }},
+    {"CutInTheHeader", [](const Formato &f) { return f.valida().left(10); }},
+    {"CutInThePixels",
+     [](const Formato &f) {
+         const QByteArray v = f.valida();
+         return v.left(v.size() / 2);
+     }},
+    {"ContentOfAnotherFormat",
+     [](const Formato &f) {
+         return Escrita(Amostra(), QByteArray(f.extensao) == "png" ? "bmp" : "png");
+     }},
+    {"Claims100000x100000", [](const Formato &f) { return f.queDiz(100000, 100000); }},
+    {"ClaimsJustPastTheDecodingLimit",
+     [](const Formato &f) {
+         const QSize t = LogoAlemDoLimite();
+         return f.queDiz(t.width(), t.height());
+     }},
+    {"RandomBytes",
+     [](const Formato &f) { return Aleatorios(600, qHash(QByteArray(f.extensao))); }},
+};
+
+class HostileFile : public testing::TestWithParam<std::tuple<int, int>> {
+  protected:
+    QTemporaryDir pasta;
+    const Formato &formato() const { return kFormatos[std::get<0>(GetParam())]; }
+    const Hostil &hostil() const { return kHostis[std::get<1>(GetParam())]; }
+    QString Grava(const QString &nome, const QByteArray &bytes) const {
+        QFile f(pasta.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_EQ(f.write(bytes), bytes.size());
+        return f.fileName();
+    }
+};
+
+TEST_P(HostileFile, GivesOneMessageNamingItAndChangesNothing) {
+    ASSERT_TRUE(pasta.isValid());
+    ASSERT_GT(QImageReader::allocationLimit(), 0);
+    // The intact picture loads, so what fails below fails for its damage alone.
+    const QString intacta =
+        Grava(QStringLiteral("intacta.%1").arg(formato().extensao), formato().valida());
+    {
+        Motor m;
+        ASSERT_TRUE(m.CarregaMotivo(intacta));
+        ASSERT_EQ(m.s.Image3.size(), QSize(32, 32));
+    }
+
+    const QString nome = Grava(QStringLiteral("%1.%2").arg(hostil().nome, formato().extensao),
+                               hostil().gera(formato()));
+    Motor m;
+    // Some group, different from case to case, with its cell built and the canvas paved.
+    ASSERT_NO_FATAL_FAILURE(
+        EmUso(m, 2 + (std::get<0>(GetParam()) * 7 + std::get<1>(GetParam())) % 16));
+    const Estado antes = m.s;
+    std::vector<QString> avisos;
+    m.Avisa = [&](const QString &t) { avisos.push_back(t); };
+    m.EscolheArquivoParaAbrir = [&] { return std::optional(nome); };
+    m.Image1MouseDown(Botao::Direito, 7, 8);
+    EsperaUmAvisoSobre(avisos, nome);
+    EsperaMesmoEstado(m.s, antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, HostileFile,
+                         testing::Combine(testing::Range(0, int(std::size(kFormatos))),
+                                          testing::Range(0, int(std::size(kHostis)))),
+                         [](const testing::TestParamInfo<std::tuple<int, int>> &info) {
+                             return std::string(kFormatos[std::get<0>(info.param)].extensao) + "_" +
+                                    kHostis[std::get<1>(info.param)].nome;
+                         });
+
+// ------------------------------------------------------------------------------------------
+// A cell that cannot be allocated.
+
+// A w x h motif that costs no memory: a read-only view of zero pages, which stay unbacked
+// unless something reads them.
+QImage MotivoSemMemoria(int w, int h) {
+    const size_t bytes = size_t(w) * 4 * size_t(h);
+    void *p = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED)
+        return {};
+    struct Mapa {
+        void *p;
+        size_t n;
+    };
+    auto *mapa = new Mapa{p, bytes};
+    const auto desfaz = [](void *info) {
+        auto *m = static_cast<Mapa *>(info);
+        munmap(m->p, m->n);
+        delete m;
+    };
+    QImage motivo(static_cast<const uchar *>(p), w, h, qsizetype(w) * 4, QImage::Format_RGB32,
+                  desfaz, mapa);
+    if (motivo.isNull())
+        desfaz(mapa);
+    return motivo;
+}
+
+struct CelulaImpossivel {
+    const char *nome;
+    int32_t grupo;
+    int largura, altura;
+};
+
+const CelulaImpossivel kCelulas[] = {
+    // Four motifs side by side: 67 108 864 pixels, one more than a QImage row may hold.
+    {"WiderThanAnyPicture", 8, 16'777'216, 1},
+    // Side 3 x 5100: a cell of 17 667 x 30 600 pixels, just past 2 GiB.
+    {"JustPastTwoGiB", 17, 8'900, 5'100},
+    // Side 1.5 x 40 000: a cell of 69 282 x 120 000 pixels, 33 GB.
+    {"MoreThanTheMachineHolds", 16, 40'000, 40'000},
+};
+
+class ImpossibleCell : public testing::TestWithParam<CelulaImpossivel> {};
+
+TEST_P(ImpossibleCell, TheButtonGivesOneMessageAndKeepsGroupCellAndCanvas) {
+    const CelulaImpossivel &c = GetParam();
+    Motor m;
+    ASSERT_NO_FATAL_FAILURE(EmUso(m, 5));
+    const Estado antes = m.s;
+    m.s.Image3 = MotivoSemMemoria(c.largura, c.altura);
+    ASSERT_EQ(m.s.Image3.size(), QSize(c.largura, c.altura));
+    std::vector<QString> avisos;
+    m.Avisa = [&](const QString &t) { avisos.push_back(t); };
+    m.Clica(c.grupo);
+    ASSERT_EQ(avisos.size(), 1u);
+    const QString legenda = QString::fromUtf8(Grupos()[c.grupo - 1].legenda);
+    EXPECT_TRUE(avisos[0].contains(legenda)) << avisos[0].toStdString();
+    Estado esperado = antes;
+    esperado.Image3 = m.s.Image3;
+    EsperaMesmoEstado(m.s, esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motifs, ImpossibleCell, testing::ValuesIn(kCelulas),
+                         [](const testing::TestParamInfo<CelulaImpossivel> &info) {
+                             return std::string(info.param.nome);
+                         });
+
+// ------------------------------------------------------------------------------------------
+// Saves that fail.
+
+// While this lives, files may not grow past `bytes`: a write beyond fails (EFBIG) as it would
+// on a full disk, with SIGXFSZ ignored so that it is an error and not the end of the process.
+class ArquivosAte {
+  public:
+    explicit ArquivosAte(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &antigo_);
+        sinal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit novo = antigo_;
+        novo.rlim_cur = std::min(bytes, antigo_.rlim_max);
+        valido_ = setrlimit(RLIMIT_FSIZE, &novo) == 0;
+    }
+    ~ArquivosAte() {
+        setrlimit(RLIMIT_FSIZE, &antigo_);
+        std::signal(SIGXFSZ, sinal_);
+    }
+    bool valido() const { return valido_; }
+
+  private:
+    rlimit antigo_{};
+    void (*sinal_)(int) = nullptr;
+    bool valido_ = false;
+};
+
+// Whether this user may create files in `pasta` whatever its permissions say (root, or a
+// process with CAP_DAC_OVERRIDE).
+bool PermissoesNaoValem(const QString &pasta) {
+    QFile sonda(pasta + QStringLiteral("/sonda"));
+    if (!sonda.open(QIODevice::WriteOnly))
+        return false;
+    sonda.remove();
+    return true;
+}
+
+enum class Falha { PastaInexistente, PastaSomenteLeitura, PaiEArquivo, EscritaParaNoMeio };
+
+class FailedSave : public testing::TestWithParam<Falha> {
+  protected:
+    QTemporaryDir dir;
+    const QByteArray anterior = Escrita(MotivoAleatorio(8, 8, 4), "bmp");
+
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override {
+        QFile::setPermissions(dir.filePath("protegida"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void Grava(const QString &caminho, const QByteArray &bytes) {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static QStringList Conteudo(const QString &pasta) {
+        return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot);
+    }
+    static QByteArray Le(const QString &caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(cannot be read)");
+    }
+};
+
+TEST_P(FailedSave, GivesOneMessageAndKeepsTheCanvasAndAnyOldFile) {
+    // Where the save goes, whether a file is there already, and the folder that must not gain
+    // anything (not even a temporary file).
+    QString alvo, pastaVigiada;
+    bool existente = false;
+    int erro = 0; // the system's reason, which the message must give
+    rlim_t limite = RLIM_INFINITY;
+    switch (GetParam()) {
+    case Falha::PastaInexistente:
+        alvo = dir.filePath("falta/tela.bmp");
+        pastaVigiada = dir.path();
+        erro = ENOENT;
+        break;
+    case Falha::PastaSomenteLeitura: {
+        const QString protegida = dir.filePath("protegida");
+        ASSERT_TRUE(QDir(dir.path()).mkdir("protegida"));
+        alvo = protegida + "/tela.bmp";
+        Grava(alvo, anterior);
+        existente = true;
+        pastaVigiada = protegida;
+        erro = EACCES;
+        ASSERT_TRUE(QFile::setPermissions(protegida, QFile::ReadOwner | QFile::ExeOwner));
+        if (PermissoesNaoValem(protegida)) {
+            // Permission bits do not bind this user; /proc takes no new files from anyone.
+            alvo = QStringLiteral("/proc/tessamura-%1.bmp").arg(QCoreApplication::applicationPid());
+            existente = false;
+            pastaVigiada = QStringLiteral("/proc");
+            erro = ENOENT;
+        }
+        break;
+    }
+    case Falha::PaiEArquivo:
+        Grava(dir.filePath("nota.txt"), "not a folder");
+        alvo = dir.filePath("nota.txt/tela.bmp");
+        pastaVigiada = dir.path();
+        erro = ENOTDIR;
+        break;
+    case Falha::EscritaParaNoMeio:
+        alvo = dir.filePath("tela.bmp");
+        Grava(alvo, anterior);
+        existente = true;
+        pastaVigiada = dir.path();
+        limite = 64 * 1024; // the canvas takes 3.6 MB
+        erro = EFBIG;
+        break;
+    }
+
+    Motor m;
+    ASSERT_NO_FATAL_FAILURE(EmUso(m, 13));
+    const Estado antes = m.s;
+    const QStringList conteudoAntes = Conteudo(pastaVigiada);
+    std::vector<QString> avisos;
+    m.Avisa = [&](const QString &t) { avisos.push_back(t); };
+    m.EscolheArquivoParaSalvar = [&] { return std::optional(alvo); };
+    {
+        ArquivosAte ate(limite);
+        ASSERT_TRUE(ate.valido());
+        m.Image2MouseDown(Botao::Direito);
+    }
+    EsperaUmAvisoSobre(avisos, alvo);
+    if (!avisos.empty()) {
+        EXPECT_TRUE(avisos[0].contains(QString::fromLocal8Bit(std::strerror(erro))))
+            << "not the system's reason, " << std::strerror(erro) << ": "
+            << avisos[0].toStdString();
+    }
+    EsperaMesmoEstado(m.s, antes);
+    if (existente)
+        EXPECT_EQ(Le(alvo), anterior) << "the old file was changed";
+    else
+        EXPECT_FALSE(QFileInfo::exists(alvo));
+    EXPECT_EQ(Conteudo(pastaVigiada), conteudoAntes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSave,
+                         testing::Values(Falha::PastaInexistente, Falha::PastaSomenteLeitura,
+                                         Falha::PaiEArquivo, Falha::EscritaParaNoMeio),
+                         [](const testing::TestParamInfo<Falha> &info) {
+                             switch (info.param) {
+                             case Falha::PastaInexistente:
+                                 return "MissingFolder";
+                             case Falha::PastaSomenteLeitura:
+                                 return "ReadOnlyFolder";
+                             case Falha::PaiEArquivo:
+                                 return "ParentIsAFile";
+                             case Falha::EscritaParaNoMeio:
+                                 return "WriteFailsHalfway";
+                             }
+                             return "Unknown";
+                         });
+
+} // namespace
+} // namespace tessamura
