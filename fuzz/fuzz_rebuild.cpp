@@ -1,0 +1,107 @@
+// Fuzzes a whole rebuild: a motif of any size from 1 x 1 to 300 x 300, a group's button, reruns
+// of the dispatch (mouse moves over the thumbnail), strokes, other buttons, and motifs swapped in
+// as a loaded file is, smaller or larger than the sizes the current group's button last set.
+// Besides running clean under the sanitizers: a rerun keeps the group, its sizes and the cell's
+// size, and two reruns in a row give the same cell and canvas.
+#include "engine.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace tessamura;
+
+void Exige(bool condicao, const char *o_que) {
+    if (!condicao) {
+        std::fprintf(stderr, "fuzz_rebuild: %s\n", o_que);
+        std::abort();
+    }
+}
+
+// A motif of the input's size, its pixels from a generator started by the input. Small sizes
+// come more often: they are where the cell formulas meet their edge cases, and they are cheap.
+QImage Motivo(FuzzedDataProvider &d) {
+    const int maximo = d.ConsumeBool() ? 300 : 12;
+    const int w = d.ConsumeIntegralInRange<int>(1, maximo);
+    const int h = d.ConsumeIntegralInRange<int>(1, maximo);
+    uint32_t estado = d.ConsumeIntegral<uint32_t>() | 1u;
+    QImage motivo(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *linha = reinterpret_cast<QRgb *>(motivo.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            estado ^= estado << 13;
+            estado ^= estado >> 17;
+            estado ^= estado << 5;
+            linha[x] = 0xFF000000u | (estado & 0xFFFFFFu);
+        }
+    }
+    return motivo;
+}
+
+// What a rerun of the dispatch must not change.
+struct Medidas {
+    int32_t Orbifold, Larg, Alt, Lado;
+    QSize celula;
+    explicit Medidas(const Estado &s)
+        : Orbifold(s.Orbifold), Larg(s.Larg), Alt(s.Alt), Lado(s.Lado), celula(s.Bitmap.size()) {}
+    bool operator==(const Medidas &) const = default;
+};
+
+void Reexecuta(Motor &m, int x, int y) {
+    const Medidas antes(m.s);
+    m.Image1MouseMove(x, y);
+    Exige(Medidas(m.s) == antes, "a rerun changed the group, its sizes or the cell's size");
+    if (m.s.Escreve)
+        return; // the move drew into the motif: the next rerun reads another motif
+    const QImage celula = m.s.Bitmap.copy(), tela = m.s.Tela().copy();
+    m.Image1MouseMove(x, y);
+    Exige(m.s.Bitmap == celula && m.s.Image2 == tela, "two reruns in a row disagree");
+}
+
+// A new motif as a loaded file becomes one: drawn on the thumbnail, then the dispatch.
+void TrocaMotivo(Motor &m, const QImage &motivo) {
+    const Medidas antes(m.s);
+    m.s.Image3 = motivo;
+    DesenhaMotivoNaMiniatura(m.s);
+    DesenvolveAtual(m.s);
+    Exige(Medidas(m.s) == antes, "a new motif changed the group, its sizes or the cell's size");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
+    FuzzedDataProvider d(dados, tamanho);
+    Motor m;
+    m.s.TamanhoTela = QSize(64, 48); // before anything is paved: a small canvas runs fast
+    m.s.Image3 = Motivo(d);
+    m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));
+    for (int passo = 0; passo < 6 && d.remaining_bytes() > 0; ++passo) {
+        const int x = d.ConsumeIntegralInRange<int>(-50, 350);
+        const int y = d.ConsumeIntegralInRange<int>(-50, 350);
+        switch (d.ConsumeIntegralInRange<int>(0, 5)) {
+        case 0:
+        case 1:
+            Reexecuta(m, x, y);
+            break;
+        case 2:
+            m.Image1MouseDown(Botao::Esquerdo, x, y);
+            break;
+        case 3:
+            m.Image1MouseUp();
+            break;
+        case 4:
+            TrocaMotivo(m, Motivo(d));
+            break;
+        default:
+            m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));
+            break;
+        }
+        Exige(m.s.Image1.size() == QSize(100, 100), "the thumbnail changed its size");
+        Exige(m.s.Image2.isNull() || m.s.Image2.size() == QSize(64, 48),
+              "the canvas changed its size");
+    }
+    return 0;
+}
