@@ -1,4 +1,5 @@
-// Generator of the built-in motif (motivo.jpg) and the application icon (tessamura.ico).
+// Generator of the built-in motif (motivo.jpg), the application icon (tessamura.ico) and the
+// same icon as PNG files for the desktop's icon theme (icons/hicolor/NxN/apps/tessamura.png).
 //
 // Usage: tessamura-art OUTDIR
 //
@@ -230,6 +231,9 @@ QImage render(const Scene &scene, int size, int n) {
     return image;
 }
 
+// The icon's sizes: those of the icon file, which are also the usual hicolor theme sizes.
+constexpr std::array<int, 6> iconSizes{256, 128, 64, 48, 32, 16};
+
 std::array<Marble, 4> fourMarbles(double inset, double radius) {
     const double a = inset, b = 1.0 - inset;
     return {{
@@ -297,20 +301,26 @@ QByteArray iconPng(const QImage &image) {
     return out;
 }
 
-bool writeIcon(const QString &path) {
-    // At the small sizes the tile margin and corner would round to nothing or to mush, so
-    // they are set per size in whole pixels.
-    const std::array<int, 6> sizes{256, 128, 64, 48, 32, 16};
-    std::vector<QByteArray> payloads;
-    for (int size : sizes) {
+// The icon's images, largest first. At the small sizes the tile margin and corner would round
+// to nothing or to mush, so they are set per size in whole pixels.
+std::vector<QImage> iconImages() {
+    std::vector<QImage> images;
+    for (int size : iconSizes) {
         const double px = 1.0 / size;
         const double margin = std::max(1.0 * px, 0.02);
         const double corner = std::max(3.0 * px, 0.17);
         const double bevel = std::max(1.0 * px, 0.025);
         const Scene scene{fourMarbles(0.275, 0.205), true, margin, corner, bevel, 22.0};
         const int samples = size >= 128 ? 4 : 8;
-        const QImage image = render(scene, size, samples);
-        const QByteArray payload = size == 256 ? iconPng(image) : iconDib(image);
+        images.push_back(render(scene, size, samples));
+    }
+    return images;
+}
+
+bool writeIcon(const QString &path, const std::vector<QImage> &images) {
+    std::vector<QByteArray> payloads;
+    for (const QImage &image : images) {
+        const QByteArray payload = image.width() == 256 ? iconPng(image) : iconDib(image);
         if (payload.isEmpty())
             return false;
         payloads.push_back(payload);
@@ -319,10 +329,11 @@ bool writeIcon(const QString &path) {
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
     s.setByteOrder(QDataStream::LittleEndian);
-    s << quint16(0) << quint16(1) << quint16(sizes.size());
-    quint32 offset = 6 + 16 * sizes.size();
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        const quint8 dim = sizes[i] >= 256 ? 0 : quint8(sizes[i]); // 0 means 256
+    s << quint16(0) << quint16(1) << quint16(images.size());
+    quint32 offset = 6 + 16 * images.size();
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int size = images[i].width();
+        const quint8 dim = size >= 256 ? 0 : quint8(size); // 0 means 256
         s << dim << dim << quint8(0) << quint8(0) << quint16(1) << quint16(32)
           << quint32(payloads[i].size()) << offset;
         offset += payloads[i].size();
@@ -334,6 +345,23 @@ bool writeIcon(const QString &path) {
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size())
         return false;
     return file.commit();
+}
+
+// The same images as PNG files in the freedesktop icon theme layout,
+// icons/hicolor/NxN/apps/tessamura.png, for the desktop entry to name.
+bool writeThemeIcons(const QDir &dir, const std::vector<QImage> &images) {
+    for (const QImage &image : images) {
+        const QString sub = QStringLiteral("icons/hicolor/%1x%1/apps").arg(image.width());
+        const QString path = dir.filePath(sub + QStringLiteral("/tessamura.png"));
+        const QByteArray png = iconPng(image);
+        QSaveFile file(path);
+        if (!dir.mkpath(sub) || png.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+            file.write(png) != png.size() || !file.commit()) {
+            std::fprintf(stderr, "tessamura-art: cannot write %s\n", qPrintable(path));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -354,9 +382,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "tessamura-art: cannot write %s\n", qPrintable(motif));
         return 1;
     }
-    if (!writeIcon(icon)) {
+    const std::vector<QImage> images = iconImages();
+    if (!writeIcon(icon, images)) {
         std::fprintf(stderr, "tessamura-art: cannot write %s\n", qPrintable(icon));
         return 1;
     }
-    return 0;
+    return writeThemeIcons(dir, images) ? 0 : 1;
 }
