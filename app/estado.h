@@ -13,6 +13,25 @@ namespace tessamura {
 constexpr QRgb Cinza = 0xFF808080;  // shading of the motif's unused part
 constexpr QRgb Branco = 0xFFFFFFFF; // the cell's background
 
+// A run of cell pixels along a cell row, each reached by two or more writes of a group
+// routine, with the motif pixels whose writes come last in the routine's plain order (X
+// ascending, then Y, then table order): (X, Y) for the first pixel, one step (dX, dY) further
+// for each next one.
+struct TrechoDisputado {
+    int32_t coluna = 0, linha = 0, n = 0; // in the cell
+    int32_t X = 0, Y = 0, dX = 0, dY = 0; // in the motif
+};
+
+// The routines of groups 9 to 12 copy the motif along scan lines, in whatever order walks
+// memory best, and then give the pixels of these runs their last writes. Which they are depends
+// only on the group and the sizes, so the list is worked out once for each (lattice_rect).
+struct DisputasDaCelula {
+    int32_t grupo = 0; // 0: not worked out
+    int32_t Larg = 0, Alt = 0;
+    QSize celula;
+    std::vector<TrechoDisputado> trechos; // in the order of the cell's memory
+};
+
 struct Estado {
     int32_t Orbifold = 0; // current group, 1 to 17
     bool Escreve = false; // a stroke is under way
@@ -36,6 +55,7 @@ struct Estado {
     QSize TamanhoTela{1200, 1000}; // the canvas control's size
     QPoint CanetaImage1;           // pen position on the thumbnail
     QPoint CanetaImage3;           // pen position on the motif
+    DisputasDaCelula Disputas;     // kept from one rebuild to the next
 
     // The canvas picture, created white at the control's size on first use.
     QImage &Tela();
