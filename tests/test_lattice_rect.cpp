@@ -348,6 +348,7 @@ struct Execucao {
     std::vector<int> vezes;
     int lidos = 0;
     int fora = 0;
+    QRgb ultimaCor = 0; // the last colour read, when any was
     int Vezes(int x, int y) const { return vezes[y * celula.width() + x]; }
 };
 
@@ -361,6 +362,7 @@ Execucao Referencia(const Grupo &g, const QImage &motivo, int L, int A, QImage c
             ++e.lidos;
             const QRgb cor =
                 motivo.pixel(std::min(X, motivo.width() - 1), std::min(Y, motivo.height() - 1));
+            e.ultimaCor = cor;
             for (QPoint p : g.posicoes(X, Y, L, A)) {
                 if (!e.celula.rect().contains(p)) {
                     ++e.fora;
@@ -526,6 +528,54 @@ TEST_P(LatticeRectGrupo, ThumbnailShading) {
 
 INSTANTIATE_TEST_SUITE_P(LatticeRect, LatticeRectGrupo, testing::ValuesIn(Grupos11()),
                          [](const testing::TestParamInfo<Grupo> &i) { return i.param.nome; });
+
+// The routines copy along scan lines and then settle the pixels that several writes reach;
+// which pixels those are, and which write stays, turns on the sizes (parities, which side is
+// longer and by how much, runs longer than the copy's buffer). Every group against the plain
+// run over every size up to 13 x 13 and some large ones: after the button, after a rerun over
+// a cell of another colour, and after a smaller and a larger motif were loaded. One state goes
+// through all of it, so the worked-out list of contested pixels must follow every change of
+// group and size. Klein, Möbius, D2(22), D(442) and D4(2) leave the last colour read in Cor.
+TEST(LatticeRectCoverage, CellEqualsThePlainRunForEverySize) {
+    std::vector<QSize> tamanhos;
+    for (int L = 1; L <= 13; ++L)
+        for (int A = 1; A <= 13; ++A)
+            tamanhos.emplace_back(L, A);
+    for (QSize t :
+         {QSize(257, 257), QSize(300, 299), QSize(301, 120), QSize(120, 301), QSize(40, 530)})
+        tamanhos.push_back(t);
+    const std::vector<int> guardamCor{3, 4, 9, 11, 12};
+    Estado s = EstadoCom(MotivoNumerado(1, 1));
+    s.TamanhoTela = {16, 16}; // the paving is tested elsewhere; keep it cheap here
+    for (QSize t : tamanhos) {
+        const int L = t.width(), A = t.height();
+        for (const Grupo &g : Grupos11()) {
+            SCOPED_TRACE(testing::Message() << g.nome << " " << L << " x " << A);
+            const bool guardaCor =
+                std::find(guardamCor.begin(), guardamCor.end(), g.numero) != guardamCor.end();
+            s.Image3 = MotivoNumerado(L, A);
+            ASSERT_TRUE(g.Click(s));
+            ASSERT_EQ(s.Bitmap,
+                      Referencia(g, s.Image3, L, A, Preenchida(s.Bitmap.size(), Branco)).celula);
+
+            const QImage novos[] = {s.Image3, MotivoAleatorio((L + 1) / 2, (A + 2) / 3, L + A),
+                                    MotivoAleatorio(L + 2, A + 1, L * A)};
+            for (const QImage &novo : novos) {
+                SCOPED_TRACE(testing::Message()
+                             << "motif " << novo.width() << " x " << novo.height());
+                s.Image3 = novo;
+                s.Bitmap.fill(Sentinela);
+                constexpr QRgb CorAntes = 0xFF123456;
+                s.Cor = CorAntes;
+                DesenvolveAtual(s);
+                const Execucao r =
+                    Referencia(g, s.Image3, L, A, Preenchida(s.Bitmap.size(), Sentinela));
+                ASSERT_EQ(s.Bitmap, r.celula);
+                EXPECT_EQ(s.Cor, guardaCor && r.lidos > 0 ? r.ultimaCor : CorAntes);
+            }
+        }
+    }
+}
 
 // Cell after a rerun over a cell full of the sentinel; with the reference's bookkeeping.
 struct Corrida {
