@@ -551,7 +551,7 @@ QRgb PorColunas(const Escritor<T> &e, const Motivo<Recorta> &m, Regiao regiao, i
     for (int X = 0; X <= ultimaColuna; ++X) {
         const auto [primeira, ultima] = LinhasDaColuna(regiao, X, Alt);
         const int xm = m.Coluna(X);
-        const auto le = [&](int i) { return m.Linha(primeira + i)[xm]; };
+        const auto le = [&m, xm, p = primeira](int i) { return m.Linha(p + i)[xm]; };
         cor = e.template Trecho<0, 1>(X, primeira, ultima - primeira + 1, le, cor);
     }
     return cor;

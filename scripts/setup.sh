@@ -30,6 +30,8 @@ run)
 test)
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir build --output-on-failure -j "$jobs"
+    # The fuzz targets, a minute each from the committed corpus.
+    FUZZ_JOBS="$jobs" bash fuzz/run.sh 60
     # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAMURA_SANITIZE=ON
     cmake --build build-sanitize -j "$jobs"
