@@ -216,16 +216,8 @@ void SombreiaD33(Estado &s) {
     SombreiaDireita(s, ms);
 }
 
-void SombreiaS632(Estado &s) {
-    const int32_t L = s.Lado;
-    const long double r3 = Raiz3();
-    const int32_t ms = MedidasDe632(L).s;
-    for (int32_t X = 0; X <= ms; ++X)
-        SombreiaColuna(s, X, 0, Round(X / r3));
-    for (int32_t X = 0; X <= ms; ++X)
-        SombreiaColuna(s, X, Round(2.0L * L / 3 - 1 - X / r3), s.Alt - 1);
-    SombreiaDireita(s, ms);
-}
+// S632 reads the same equilateral triangle of the motif as D(333), with the same s.
+void SombreiaS632(Estado &s) { SombreiaD333(s); }
 
 void SombreiaD632(Estado &s) {
     const int32_t L = s.Lado;
