@@ -73,7 +73,7 @@ TEST(LatticeHexLado, FromTheMotifSizeByEachGroupsRule) {
 }
 
 TEST(LatticeHexMedidas, DerivedLengths) {
-    // The values that the worked examples state.
+    // Known lengths for a few sides (worked out by hand from the formulas).
     struct Tres {
         int L, s, W, t, m, d, v;
     };
