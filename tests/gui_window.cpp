@@ -52,6 +52,7 @@ class JanelaTeste : public QObject {
     void cancelarNaoMudaNada();
     void salvarEscreveBmpMesmoComNomePng();
     void falhaDeCarregarMostraMensagemENaoMudaNada();
+    void umPixelDaFiguraPorPixelIndependente();
 };
 
 void JanelaTeste::tituloLegendasEGeometria() {
@@ -198,6 +199,26 @@ void JanelaTeste::falhaDeCarregarMostraMensagemENaoMudaNada() {
     Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     QCOMPARE(avisos.size(), 2);
     QVERIFY(avisos[1].contains(QStringLiteral("falta/x.bmp")));
+}
+
+// On a high-DPI screen (this test also runs with QT_SCALE_FACTOR=2) the views still show one
+// picture pixel per device-independent pixel, where the mouse coordinates point.
+void JanelaTeste::umPixelDaFiguraPorPixelIndependente() {
+    TForm1 f;
+    f.show();
+    Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {50, 50});
+    const tessamura::Estado &s = f.motor().s;
+    for (TImage *vista : {f.Image1, f.Image2}) {
+        const QImage tela = vista->grab().toImage();
+        const qreal razao = tela.devicePixelRatio();
+        QCOMPARE(tela.size(), vista->size() * razao);
+        const QImage &figura = *vista->picture();
+        for (QPoint p : {QPoint(0, 0), QPoint(10, 70), QPoint(99, 99), QPoint(57, 3)}) {
+            const QPoint centro(qFloor((p.x() + 0.5) * razao), qFloor((p.y() + 0.5) * razao));
+            QCOMPARE(tela.pixel(centro) & 0xFFFFFFu, Px(figura, p.x(), p.y()) & 0xFFFFFFu);
+        }
+    }
+    QCOMPARE(f.Image1->picture(), &s.Image1);
 }
 
 QTEST_MAIN(JanelaTeste)
