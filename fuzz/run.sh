@@ -29,8 +29,13 @@ for name in triangulo rebuild; do
     mkdir -p "$work" "$crashes"
     cp fuzz/corpus/$name/* "$work"/
     echo "== $target: $seconds s"
-    if ! "build-fuzz/fuzz/$target" "$work" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$crashes/" -print_final_stats=1; then
+    # The fuzzer's running commentary goes to a log; a failure shows its end.
+    log=build-fuzz/$target.log
+    if "build-fuzz/fuzz/$target" "$work" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$crashes/" -print_final_stats=1 >"$log" 2>&1; then
+        grep -E '^Done [0-9]+ runs' "$log" || true
+    else
+        tail -n 60 "$log" >&2
         echo "== $target failed; the input is in $crashes/" >&2
         status=1
     fi
