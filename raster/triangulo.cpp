@@ -7,7 +7,9 @@
 #include "raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace tessamura {
@@ -197,6 +199,101 @@ bool Translacao(const Afim &k, int32_t *dx, int32_t *dy) {
     return true;
 }
 
+// A shift that reads none of the pixels it writes can be done in any order, and then row by
+// row: in every row the destination is one run of columns (the shapes are triangles), which a
+// single memcpy moves from the source row. That walks a tall cell's memory far better than whole
+// columns do. Returns false, having written nothing, when a source pixel lies in the
+// destination, a row's columns are not one run, or the copy is too large to note down: the
+// column scan must then do it.
+template <class Linha>
+bool TransladaPorLinhas(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2,
+                        Point Q3, int32_t dx, int32_t dy, Linha &&linha) {
+    constexpr int32_t MaximoDeColunas = 8192, MaximoDeLinhas = 16384;
+    struct Corrida {
+        int32_t X, de, ate;
+    };
+    Corrida corridas[MaximoDeColunas];
+    int n = 0;
+    bool cabe = true;
+    PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
+        if (de > ate)
+            return;
+        if (n == MaximoDeColunas)
+            cabe = false;
+        else
+            corridas[n++] = {X, de, ate};
+    });
+    if (!cabe || altura > MaximoDeLinhas)
+        return false;
+    if (n == 0)
+        return true;
+
+    // The rows each column covers: one run, or two for the column that both passes scan.
+    const int32_t xMin = corridas[0].X, xMax = largura - 1, yMax = altura - 1;
+    const int32_t xUltimo = corridas[n - 1].X;
+    if (xUltimo - xMin >= MaximoDeColunas / 2)
+        return false;
+    int32_t primeira[MaximoDeColunas / 2], segunda[MaximoDeColunas / 2];
+    std::fill_n(primeira, xUltimo - xMin + 1, -1);
+    std::fill_n(segunda, xUltimo - xMin + 1, -1);
+    for (int i = 0; i < n; ++i)
+        (primeira[corridas[i].X - xMin] < 0 ? primeira : segunda)[corridas[i].X - xMin] = i;
+    auto cobre = [&](int32_t X, int32_t y0, int32_t y1) {
+        if (X < xMin || X > xUltimo)
+            return false;
+        for (const int32_t *qual : {primeira, segunda}) {
+            const int i = qual[X - xMin];
+            if (i >= 0 && corridas[i].de <= y1 && y0 <= corridas[i].ate)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < n; ++i) {
+        const Corrida &c = corridas[i];
+        if (cobre(Limita(c.X + dx, xMax), Limita(c.de + dy, yMax), Limita(c.ate + dy, yMax)))
+            return false;
+    }
+
+    // Each row's first and last column, and how many columns cover it.
+    int32_t inicio[MaximoDeLinhas], fim[MaximoDeLinhas], quantas[MaximoDeLinhas];
+    int32_t topo = INT32_MAX, fundo = INT32_MIN;
+    for (int i = 0; i < n; ++i) {
+        topo = std::min(topo, corridas[i].de);
+        fundo = std::max(fundo, corridas[i].ate);
+    }
+    for (int32_t Y = topo; Y <= fundo; ++Y)
+        inicio[Y] = INT32_MAX, fim[Y] = INT32_MIN, quantas[Y] = 0;
+    for (int i = 0; i < n; ++i) {
+        const Corrida &c = corridas[i];
+        const int outra = primeira[c.X - xMin] == i ? -1 : primeira[c.X - xMin];
+        for (int32_t Y = c.de; Y <= c.ate; ++Y) {
+            if (outra >= 0 && corridas[outra].de <= Y && Y <= corridas[outra].ate)
+                continue; // counted with the column's first run
+            inicio[Y] = std::min(inicio[Y], c.X);
+            fim[Y] = std::max(fim[Y], c.X);
+            ++quantas[Y];
+        }
+    }
+    for (int32_t Y = topo; Y <= fundo; ++Y)
+        if (quantas[Y] != 0 && quantas[Y] != fim[Y] - inicio[Y] + 1)
+            return false;
+
+    for (int32_t Y = topo; Y <= fundo; ++Y) {
+        if (quantas[Y] == 0)
+            continue;
+        QRgb *destino = linha(Y);
+        const QRgb *fonte = linha(Limita(Y + dy, yMax));
+        const int32_t de = inicio[Y], ate = fim[Y];
+        if (de + dx >= 0 && ate + dx <= xMax) {
+            std::memcpy(destino + de, fonte + de + dx, sizeof(QRgb) * (ate - de + 1));
+        } else {
+            for (int32_t X = de; X <= ate; ++X)
+                destino[X] = fonte[Limita(X + dx, xMax)];
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3,
@@ -227,6 +324,8 @@ void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point 
 
     int32_t dx = 0, dy = 0;
     if (Translacao(k, &dx, &dy)) {
+        if (TransladaPorLinhas(k, largura, altura, Q1, Q2, Q3, dx, dy, linha))
+            return;
         PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
             const int32_t X1 = Limita(X + dx, xMax);
             for (int32_t Y = de; Y <= ate; ++Y)
