@@ -439,11 +439,13 @@ TEST_P(FailedSave, GivesOneMessageAndKeepsTheCanvasAndAnyOldFile) {
         erro = EACCES;
         ASSERT_TRUE(QFile::setPermissions(protegida, QFile::ReadOwner | QFile::ExeOwner));
         if (PermissoesNaoValem(protegida)) {
-            // Permission bits do not bind this user; /proc takes no new files from anyone.
-            alvo = QStringLiteral("/proc/tessamura-%1.bmp").arg(QCoreApplication::applicationPid());
+            // Permission bits do not bind this user; /proc/sys/kernel takes no new files from
+            // anyone, and unlike /proc itself its listing does not change while other
+            // processes come and go.
+            alvo = QStringLiteral("/proc/sys/kernel/tessamura-%1.bmp")
+                       .arg(QCoreApplication::applicationPid());
             existente = false;
-            pastaVigiada = QStringLiteral("/proc");
-            erro = ENOENT;
+            pastaVigiada = QStringLiteral("/proc/sys/kernel"); // refused: EACCES, as above
         }
         break;
     }
