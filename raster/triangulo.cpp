@@ -315,12 +315,14 @@ void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point 
     // Each pixel reads its source just before its own write, in the same cell, so an
     // overlapping copy sees the colours written earlier in the scan. Every path below keeps
     // that order: one pixel at a time, down each column, columns left to right.
-    if (avaliacao == Avaliacao::Referencia) {
+    // The plain scan: every position in long double.
+    auto simples = [&] {
         Percorre(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
             linha(Y)[X] = linha(Y1)[X1];
         });
-        return;
-    }
+    };
+    if (avaliacao == Avaliacao::Referencia)
+        return simples();
 
     int32_t dx = 0, dy = 0;
     if (Translacao(k, &dx, &dy)) {
@@ -334,12 +336,8 @@ void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point 
         return;
     }
 
-    if (!CabeNoRapido(k, largura, altura)) {
-        Percorre(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
-            linha(Y)[X] = linha(Y1)[X1];
-        });
-        return;
-    }
+    if (!CabeNoRapido(k, largura, altura))
+        return simples();
 
     // Near half-way the double sum may round the other way: there, the long double one.
     auto exata = [&](int32_t X, int32_t Y, bool emX) __attribute__((noinline)) {
