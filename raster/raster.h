@@ -53,11 +53,12 @@ QImage NovaCelula(QSize tamanho);
 // cut at the edges. A picture of zero width or height draws nothing.
 void Tessamura(QImage &tela, const QImage &Graphic);
 
-// How a triangle copy evaluates the source position of each pixel. Both give the same pixels:
-// the fast way works in double and falls back to long double wherever a position comes near
-// half-way between two pixels; the reference way evaluates every pixel in long double, and is
-// what the fast way is tested against.
-enum class Avaliacao { Rapida, Referencia };
+// How a triangle copy evaluates the source position of each pixel. All give the same pixels:
+// the fast ways work in double and fall back to long double wherever a position comes near
+// half-way between two pixels, Rapida four pixels at a time where the processor has AVX2,
+// RapidaEscalar always one at a time; the reference way evaluates every pixel in long double,
+// and is what the fast ways are tested against.
+enum class Avaliacao { Rapida, RapidaEscalar, Referencia };
 
 // Copies the triangle P1 P2 P3 of `cell` onto its triangle Q1 Q2 Q3 by the affine map that
 // carries each Qi to Pi, column by column, reading each source pixel just before the write.

@@ -12,6 +12,11 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define TESSAMURA_AVX2 1
+#endif
+
 namespace tessamura {
 
 Afim CoeficientesAfins(Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
@@ -189,6 +194,59 @@ bool CabeNoRapido(const Afim &k, int32_t largura, int32_t altura) {
     return mx < LimiteRapido && my < LimiteRapido;
 }
 
+#ifdef TESSAMURA_AVX2
+// Whether this processor can run ColunaVetorial; asked once.
+bool TemAvx2() {
+    static const bool tem = __builtin_cpu_supports("avx2");
+    return tem;
+}
+
+// Four pixels of a column at a time: the same double operations as the one-pixel loop below
+// (somaX + y*B, rounded by the same addition and subtraction, clamped), in four lanes. The
+// reads and writes stay one pixel at a time, in the column's order, so an overlapping copy
+// reads exactly what the one-pixel loop would. Stops at the first group of four in which a
+// position lies within Folga of half-way, or when fewer than four rows remain, and returns
+// the first row it has not copied. `base` is the cell's first pixel, `passo` its pixels per
+// row; every pixel index must be below 2^31.
+__attribute__((target("avx2"))) int32_t ColunaVetorial(QRgb *base, qsizetype passo, int32_t X,
+                                                       int32_t Y, int32_t ate, double somaX,
+                                                       double somaY, double B, double D,
+                                                       int32_t xMax, int32_t yMax) {
+    const __m256d sx = _mm256_set1_pd(somaX), sy = _mm256_set1_pd(somaY);
+    const __m256d vB = _mm256_set1_pd(B), vD = _mm256_set1_pd(D);
+    const __m256d magico = _mm256_set1_pd(Magico), meio = _mm256_set1_pd(0.5);
+    const __m256d folga = _mm256_set1_pd(Folga), quatro = _mm256_set1_pd(4);
+    const __m256d semSinal = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
+    const __m256d zero = _mm256_setzero_pd(), mx = _mm256_set1_pd(xMax), my = _mm256_set1_pd(yMax);
+    const __m256d largura = _mm256_set1_pd(static_cast<double>(passo));
+    __m256d y = _mm256_set_pd(Y + 3, Y + 2, Y + 1, Y);
+    QRgb *destino = base + Y * passo + X;
+    for (; ate - Y >= 3; Y += 4, destino += 4 * passo) {
+        const __m256d vx = _mm256_add_pd(sx, _mm256_mul_pd(y, vB));
+        const __m256d vy = _mm256_add_pd(sy, _mm256_mul_pd(y, vD));
+        __m256d rx = _mm256_sub_pd(_mm256_add_pd(vx, magico), magico);
+        __m256d ry = _mm256_sub_pd(_mm256_add_pd(vy, magico), magico);
+        // | |v - r| - 0.5 |, the distance from half-way, for both coordinates.
+        const __m256d ex = _mm256_and_pd(
+            _mm256_sub_pd(_mm256_and_pd(_mm256_sub_pd(vx, rx), semSinal), meio), semSinal);
+        const __m256d ey = _mm256_and_pd(
+            _mm256_sub_pd(_mm256_and_pd(_mm256_sub_pd(vy, ry), semSinal), meio), semSinal);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_min_pd(ex, ey), folga, _CMP_LE_OQ)))
+            break;
+        y = _mm256_add_pd(y, quatro);
+        rx = _mm256_min_pd(_mm256_max_pd(rx, zero), mx);
+        ry = _mm256_min_pd(_mm256_max_pd(ry, zero), my);
+        // Row times width plus column is an exact integer in double.
+        const __m128i fonte = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(ry, largura), rx));
+        destino[0] = base[static_cast<uint32_t>(_mm_cvtsi128_si32(fonte))];
+        destino[passo] = base[static_cast<uint32_t>(_mm_extract_epi32(fonte, 1))];
+        destino[2 * passo] = base[static_cast<uint32_t>(_mm_extract_epi32(fonte, 2))];
+        destino[3 * passo] = base[static_cast<uint32_t>(_mm_extract_epi32(fonte, 3))];
+    }
+    return Y;
+}
+#endif
+
 // A pure shift by whole pixels: every source position is exact, no rounding at all.
 bool Translacao(const Afim &k, int32_t *dx, int32_t *dy) {
     if (k.A != 1 || k.B != 0 || k.C != 0 || k.D != 1 || std::fabs(k.E) > 0x1p30 ||
@@ -254,26 +312,64 @@ bool TransladaPorLinhas(const Afim &k, int32_t largura, int32_t altura, Point Q1
             return false;
     }
 
-    // Each row's first and last column, and how many columns cover it.
-    int32_t inicio[MaximoDeLinhas], fim[MaximoDeLinhas], quantas[MaximoDeLinhas];
+    // Each row's first and last column, and how many of its pixels the runs cover (the column
+    // that both passes scan counting once), in work that grows with the rows and columns, not
+    // with the pixels.
+    int32_t inicio[MaximoDeLinhas], fim[MaximoDeLinhas], quantas[MaximoDeLinhas + 1];
     int32_t topo = INT32_MAX, fundo = INT32_MIN;
     for (int i = 0; i < n; ++i) {
         topo = std::min(topo, corridas[i].de);
         fundo = std::max(fundo, corridas[i].ate);
     }
-    for (int32_t Y = topo; Y <= fundo; ++Y)
-        inicio[Y] = INT32_MAX, fim[Y] = INT32_MIN, quantas[Y] = 0;
+    // Counts: +1 where a run starts, -1 past its end, then summed down the rows.
+    std::fill(quantas + topo, quantas + fundo + 2, 0);
+    auto conta = [&](int32_t de, int32_t ate) {
+        ++quantas[de];
+        --quantas[ate + 1];
+    };
     for (int i = 0; i < n; ++i) {
         const Corrida &c = corridas[i];
-        const int outra = primeira[c.X - xMin] == i ? -1 : primeira[c.X - xMin];
-        for (int32_t Y = c.de; Y <= c.ate; ++Y) {
-            if (outra >= 0 && corridas[outra].de <= Y && Y <= corridas[outra].ate)
-                continue; // counted with the column's first run
-            inicio[Y] = std::min(inicio[Y], c.X);
-            fim[Y] = std::max(fim[Y], c.X);
-            ++quantas[Y];
+        const int j = primeira[c.X - xMin];
+        if (j == i) {
+            conta(c.de, c.ate);
+            continue;
         }
+        // The column's second run: only the rows its first run does not cover.
+        const Corrida &p = corridas[j];
+        if (c.de < p.de)
+            conta(c.de, std::min(c.ate, p.de - 1));
+        if (c.ate > p.ate)
+            conta(std::max(c.de, p.ate + 1), c.ate);
     }
+    for (int32_t Y = topo + 1; Y <= fundo; ++Y)
+        quantas[Y] += quantas[Y - 1];
+    // The runs come in order of column, so a row's first column is that of the first run to
+    // reach it, and its last that of the last; `proxima` leads past the rows already given one.
+    int32_t proxima[MaximoDeLinhas + 1];
+    auto colunaExtrema = [&](int32_t *coluna, bool ultima) {
+        for (int32_t Y = topo; Y <= fundo + 1; ++Y)
+            proxima[Y] = Y;
+        auto livre = [&](int32_t Y) {
+            int32_t r = Y;
+            while (proxima[r] != r)
+                r = proxima[r];
+            while (proxima[Y] != r) { // shorten the path for the next search
+                const int32_t seguinte = proxima[Y];
+                proxima[Y] = r;
+                Y = seguinte;
+            }
+            return r;
+        };
+        for (int k = 0; k < n; ++k) {
+            const Corrida &c = corridas[ultima ? n - 1 - k : k];
+            for (int32_t Y = livre(c.de); Y <= c.ate; Y = livre(Y)) {
+                coluna[Y] = c.X;
+                proxima[Y] = Y + 1;
+            }
+        }
+    };
+    colunaExtrema(inicio, false);
+    colunaExtrema(fim, true);
     for (int32_t Y = topo; Y <= fundo; ++Y)
         if (quantas[Y] != 0 && quantas[Y] != fim[Y] - inicio[Y] + 1)
             return false;
@@ -345,21 +441,39 @@ void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point 
         return emX ? Amostra(x * static_cast<long double>(k.A) + k.E + y * k.B, xMax)
                    : Amostra(x * static_cast<long double>(k.C) + k.F + y * k.D, yMax);
     };
+    auto pixel = [&](int32_t X, int32_t Y, double somaX, double somaY) {
+        const double y = Y;
+        const double vx = somaX + y * k.B, vy = somaY + y * k.D;
+        const double rx = ArredondaPar(vx), ry = ArredondaPar(vy);
+        int32_t X1 = Limita(static_cast<int32_t>(rx), xMax);
+        int32_t Y1 = Limita(static_cast<int32_t>(ry), yMax);
+        if (std::fabs(std::fabs(vx - rx) - 0.5) <= Folga) [[unlikely]]
+            X1 = exata(X, Y, true);
+        if (std::fabs(std::fabs(vy - ry) - 0.5) <= Folga) [[unlikely]]
+            Y1 = exata(X, Y, false);
+        linha(Y)[X] = linha(Y1)[X1];
+    };
+#ifdef TESSAMURA_AVX2
+    const qsizetype passo = porLinha / static_cast<qsizetype>(sizeof(QRgb));
+    const bool vetores = avaliacao == Avaliacao::Rapida && porLinha % sizeof(QRgb) == 0 &&
+                         passo * altura <= qsizetype{INT32_MAX} && TemAvx2();
+#endif
     PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
         const double x = X;
         const double somaX = x * k.A + k.E, somaY = x * k.C + k.F;
-        for (int32_t Y = de; Y <= ate; ++Y) {
-            const double y = Y;
-            const double vx = somaX + y * k.B, vy = somaY + y * k.D;
-            const double rx = ArredondaPar(vx), ry = ArredondaPar(vy);
-            int32_t X1 = Limita(static_cast<int32_t>(rx), xMax);
-            int32_t Y1 = Limita(static_cast<int32_t>(ry), yMax);
-            if (std::fabs(std::fabs(vx - rx) - 0.5) <= Folga) [[unlikely]]
-                X1 = exata(X, Y, true);
-            if (std::fabs(std::fabs(vy - ry) - 0.5) <= Folga) [[unlikely]]
-                Y1 = exata(X, Y, false);
-            linha(Y)[X] = linha(Y1)[X1];
-        }
+        int32_t Y = de;
+#ifdef TESSAMURA_AVX2
+        if (vetores)
+            while (Y <= ate) {
+                Y = ColunaVetorial(reinterpret_cast<QRgb *>(base), passo, X, Y, ate, somaX, somaY,
+                                   k.B, k.D, xMax, yMax);
+                // Four pixels (or the column's last few) near half-way: one at a time.
+                for (const int32_t fim = std::min(Y + 3, ate); Y <= fim; ++Y)
+                    pixel(X, Y, somaX, somaY);
+            }
+#endif
+        for (; Y <= ate; ++Y)
+            pixel(X, Y, somaX, somaY);
     });
 }
 

@@ -1,7 +1,8 @@
-// The fast triangle copy (double precision with a long double fallback, bands of columns)
-// against the plain long double scan, pixel for pixel.
+// The fast triangle copies (double precision with a long double fallback, four pixels at a time
+// or one) against the plain long double scan, pixel for pixel.
 #include "fixtures.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -24,57 +25,67 @@ TEST(CopiaRapida, EqualsThePlainScanOnRandomCopies) {
             return Point{num(-margem, w + margem), num(-margem, h + margem)};
         };
         const Point P1 = ponto(), P2 = ponto(), P3 = ponto();
-        QImage rapida = inicial.copy(), referencia = inicial.copy();
-        SCOPED_TRACE(testing::Message() << "case " << caso << " cell " << w << "x" << h);
+        // One copy, drawn at random, made each of the three ways.
+        std::function<void(QImage &, Avaliacao)> copia;
         switch (caso % 4) {
         case 0: {
             const Point Q1 = ponto(), Q2 = ponto(), Q3 = ponto();
-            CopiaTriangulo(rapida, P1, P2, P3, Q1, Q2, Q3, Avaliacao::Rapida);
-            CopiaTriangulo(referencia, P1, P2, P3, Q1, Q2, Q3, Avaliacao::Referencia);
+            copia = [=](QImage &c, Avaliacao a) { CopiaTriangulo(c, P1, P2, P3, Q1, Q2, Q3, a); };
             break;
         }
         case 1: {
             const Point V{num(-4, 4), num(-4, 4)};
-            TransladaTriangulo(rapida, P1, P2, P3, V, Avaliacao::Rapida);
-            TransladaTriangulo(referencia, P1, P2, P3, V, Avaliacao::Referencia);
+            copia = [=](QImage &c, Avaliacao a) { TransladaTriangulo(c, P1, P2, P3, V, a); };
             break;
         }
         default: {
             const double angulos[] = {60, 120, 180, 240, -60, 90, 37.5};
-            const double a = angulos[num(0, 6)];
+            const double angulo = angulos[num(0, 6)];
             const Point C = caso % 2 ? P3 : ponto();
-            RodaTriangulo(rapida, P1, P2, P3, C, a, Avaliacao::Rapida);
-            RodaTriangulo(referencia, P1, P2, P3, C, a, Avaliacao::Referencia);
+            copia = [=](QImage &c, Avaliacao a) { RodaTriangulo(c, P1, P2, P3, C, angulo, a); };
             break;
         }
         }
-        ASSERT_EQ(rapida, referencia);
+        QImage referencia = inicial.copy();
+        copia(referencia, Avaliacao::Referencia);
+        for (Avaliacao rapida : {Avaliacao::Rapida, Avaliacao::RapidaEscalar}) {
+            SCOPED_TRACE(testing::Message() << "case " << caso << " cell " << w << "x" << h
+                                            << (rapida == Avaliacao::Rapida ? "" : ", scalar"));
+            QImage celula = inicial.copy();
+            copia(celula, rapida);
+            ASSERT_EQ(celula, referencia);
+        }
     }
 }
 
 // Every hexagonal group, button and reruns, over a spread of motif sizes: the same cell and
 // canvas whichever way the copies evaluate.
 TEST(CopiaRapida, EveryHexagonalGroupBuildsTheSameCellAsThePlainScan) {
-    const QSize tamanhos[] = {{1, 1},   {2, 2},   {3, 3},   {1, 50},   {50, 1},  {7, 300},
-                              {300, 7}, {13, 17}, {60, 100}, {99, 100}, {100, 100}, {101, 101},
+    const QSize tamanhos[] = {{1, 1},     {2, 2},    {3, 3},     {1, 50},   {50, 1},    {7, 300},
+                              {300, 7},   {13, 17},  {60, 100},  {99, 100}, {100, 100}, {101, 101},
                               {173, 150}, {200, 50}, {257, 311}, {320, 320}};
     uint32_t semente = 5;
     for (QSize t : tamanhos)
         for (int grupo = 13; grupo <= 17; ++grupo) {
-            SCOPED_TRACE(testing::Message() << "group " << grupo << ", motif " << t.width() << "x"
-                                            << t.height());
+            SCOPED_TRACE(testing::Message()
+                         << "group " << grupo << ", motif " << t.width() << "x" << t.height());
             Estado rapido = EstadoCom(MotivoAleatorio(t.width(), t.height(), semente++));
             rapido.TamanhoTela = QSize(400, 300);
-            Estado referencia = rapido;
+            Estado escalar = rapido, referencia = rapido;
+            escalar.AvaliacaoDasCopias = Avaliacao::RapidaEscalar;
             referencia.AvaliacaoDasCopias = Avaliacao::Referencia;
-            ASSERT_TRUE(Grupos()[grupo - 1].Click(rapido));
             ASSERT_TRUE(Grupos()[grupo - 1].Click(referencia));
-            EXPECT_EQ(rapido.Bitmap, referencia.Bitmap);
-            EXPECT_EQ(rapido.Image2, referencia.Image2);
+            for (Estado *s : {&rapido, &escalar}) {
+                ASSERT_TRUE(Grupos()[grupo - 1].Click(*s));
+                EXPECT_EQ(s->Bitmap, referencia.Bitmap);
+                EXPECT_EQ(s->Image2, referencia.Image2);
+            }
             // A rerun over the finished cell (the dispatch does not whiten it first).
-            DesenvolveAtual(rapido);
             DesenvolveAtual(referencia);
-            EXPECT_EQ(rapido.Bitmap, referencia.Bitmap);
+            for (Estado *s : {&rapido, &escalar}) {
+                DesenvolveAtual(*s);
+                EXPECT_EQ(s->Bitmap, referencia.Bitmap);
+            }
         }
 }
 
