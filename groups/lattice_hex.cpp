@@ -217,7 +217,9 @@ void SombreiaD33(Estado &s) {
 }
 
 // S632 reads the same equilateral triangle of the motif as D(333), with the same s.
-void SombreiaS632(Estado &s) { SombreiaD333(s); }
+void SombreiaS632(Estado &s) {
+    SombreiaD333(s);
+}
 
 void SombreiaD632(Estado &s) {
     const int32_t L = s.Lado;
@@ -226,6 +228,71 @@ void SombreiaD632(Estado &s) {
     for (int32_t X = 0; X <= ms; ++X)
         SombreiaColuna(s, X, Round(L / 3.0L - X / r3), s.Alt - 1);
     SombreiaDireita(s, ms);
+}
+
+// The start of the D(632) cell: the motif's right triangle goes down by two thirds of L, and
+// its mirror image across the row 2L/3 above it: together the triangle P1 P2 P3. Column by
+// column, pixel by pixel: the plain form, which the faster one below is tested against.
+void ComecaCelula632PorColunas(Estado &s, const Medidas632 &m) {
+    const long double L = s.Lado;
+    const long double r3 = Raiz3();
+    Pixels celula(s.Bitmap);
+    // The quotients do not depend on the pixel: worked out once, they give the same values.
+    const long double doisTercos = 2 * L / 3, quatroTercos = 4 * L / 3;
+    for (int32_t X = 0; X <= m.s; ++X) {
+        const int32_t fim = Round(2 * L / 3 + (L / r3 - X) / r3);
+        for (int32_t Y = m.u - 1; Y <= fim; ++Y) {
+            s.Cor = LeMotivo(s, X, Round(Y - doisTercos));
+            celula.Escreve(X, Y, s.Cor);
+            celula.Escreve(X, Round(quatroTercos - Y), s.Cor);
+        }
+    }
+}
+
+// The same cell along scan lines. Column X takes rows m.u - 1 to its end, each read once and
+// written twice, and writes nothing outside its own column; so the columns may be interleaved,
+// and walking the rows (each column's rows still in increasing order) gives the same pixels.
+void ComecaCelula632(Estado &s, const Medidas632 &m) {
+    if (s.AvaliacaoDasCopias == Avaliacao::Referencia)
+        return ComecaCelula632PorColunas(s, m);
+    const long double L = s.Lado;
+    const long double r3 = Raiz3();
+    const long double doisTercos = 2 * L / 3, quatroTercos = 4 * L / 3;
+    // The column's last row; it falls as X grows, so the columns that reach row Y are 0 to
+    // some `ultima` that only falls as Y grows.
+    auto fim = [&](int32_t X) { return Round(2 * L / 3 + (L / r3 - X) / r3); };
+    const int32_t primeira = m.u - 1;
+    const int32_t largura = s.Bitmap.width(), altura = s.Bitmap.height();
+    const int32_t largMotivo = s.Image3.width(), altMotivo = s.Image3.height();
+    int32_t ultima = m.s;
+    for (int32_t Y = primeira; ultima >= 0; ++Y) {
+        while (ultima >= 0 && fim(ultima) < Y)
+            --ultima;
+        if (ultima < 0)
+            break;
+        const auto *motivo = reinterpret_cast<const QRgb *>(
+            s.Image3.constScanLine(std::clamp(Round(Y - doisTercos), 0, altMotivo - 1)));
+        const int32_t espelho = Round(quatroTercos - Y);
+        QRgb *direta =
+            Y >= 0 && Y < altura ? reinterpret_cast<QRgb *>(s.Bitmap.scanLine(Y)) : nullptr;
+        QRgb *espelhada = espelho >= 0 && espelho < altura
+                              ? reinterpret_cast<QRgb *>(s.Bitmap.scanLine(espelho))
+                              : nullptr;
+        const int32_t colunas = std::min(ultima, largura - 1);
+        for (int32_t X = 0; X <= colunas; ++X) {
+            const QRgb cor = motivo[std::min(X, largMotivo - 1)];
+            if (direta)
+                direta[X] = cor;
+            if (espelhada)
+                espelhada[X] = cor;
+        }
+    }
+    // The colour read last, in the order of columns.
+    for (int32_t X = m.s; X >= 0; --X)
+        if (fim(X) >= primeira) {
+            s.Cor = LeMotivo(s, X, Round(fim(X) - doisTercos));
+            break;
+        }
 }
 
 } // namespace
@@ -371,19 +438,7 @@ void DesenvolveD632(Estado &s) {
     Point &P1 = s.P1, &P2 = s.P2, &P3 = s.P3, &P4 = s.P4, &V = s.V;
 
     s.Bitmap.fill(Branco);
-    // The motif's right triangle goes down by two thirds of L, and its mirror image across the
-    // row 2L/3 above it: together the triangle P1 P2 P3.
-    Pixels celula(s.Bitmap);
-    // The quotients do not depend on the pixel: worked out once, they give the same values.
-    const long double doisTercos = 2 * L / 3, quatroTercos = 4 * L / 3;
-    for (int32_t X = 0; X <= m.s; ++X) {
-        const int32_t fim = Round(2 * L / 3 + (L / r3 - X) / r3);
-        for (int32_t Y = m.u - 1; Y <= fim; ++Y) {
-            s.Cor = LeMotivo(s, X, Round(Y - doisTercos));
-            celula.Escreve(X, Y, s.Cor);
-            celula.Escreve(X, Round(quatroTercos - Y), s.Cor);
-        }
-    }
+    ComecaCelula632(s, m);
     P1 = {0, m.t};
     P2 = {0, Lado - 1};
     P3 = {m.s, m.u};

@@ -58,8 +58,8 @@ TEST(CopiaRapida, EqualsThePlainScanOnRandomCopies) {
     }
 }
 
-// Every hexagonal group, button and reruns, over a spread of motif sizes: the same cell and
-// canvas whichever way the copies evaluate.
+// Every hexagonal group, button and reruns, over a spread of motif sizes: the same cell, canvas
+// and last colour read whichever way the copies evaluate (and the six-fold mirror cell starts).
 TEST(CopiaRapida, EveryHexagonalGroupBuildsTheSameCellAsThePlainScan) {
     const QSize tamanhos[] = {{1, 1},     {2, 2},    {3, 3},     {1, 50},   {50, 1},    {7, 300},
                               {300, 7},   {13, 17},  {60, 100},  {99, 100}, {100, 100}, {101, 101},
@@ -79,6 +79,7 @@ TEST(CopiaRapida, EveryHexagonalGroupBuildsTheSameCellAsThePlainScan) {
                 ASSERT_TRUE(Grupos()[grupo - 1].Click(*s));
                 EXPECT_EQ(s->Bitmap, referencia.Bitmap);
                 EXPECT_EQ(s->Image2, referencia.Image2);
+                EXPECT_EQ(s->Cor, referencia.Cor);
             }
             // A rerun over the finished cell (the dispatch does not whiten it first).
             DesenvolveAtual(referencia);
