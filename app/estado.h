@@ -56,6 +56,7 @@ struct Estado {
     QPoint CanetaImage1;           // pen position on the thumbnail
     QPoint CanetaImage3;           // pen position on the motif
     DisputasDaCelula Disputas;     // kept from one rebuild to the next
+    std::vector<int32_t> Rascunho; // scratch of the cell routines, kept so reruns allocate nothing
 
     // The canvas picture, created white at the control's size on first use.
     QImage &Tela();

@@ -230,6 +230,105 @@ void SombreiaD632(Estado &s) {
     SombreiaDireita(s, ms);
 }
 
+// The start of the S632 cell: the motif's triangle goes down by a third of L onto P1 P2 P4, and
+// its half-turn about the middle of P2 P4 onto P2 P3 P4: together the rhombus. Column by
+// column, pixel by pixel: the plain form, which the faster one below is tested against.
+void ComecaCelulaS632PorColunas(Estado &s, const Medidas632 &m) {
+    const long double L = s.Lado;
+    const long double r3 = Raiz3();
+    Pixels celula(s.Bitmap);
+    // The quotients do not depend on the pixel: worked out once, they give the same values.
+    const long double terco = L / 3, cincoTercos = 5 * L / 3;
+    for (int32_t X = 0; X <= m.s; ++X) {
+        const long double recuo = (L / r3 - X) / r3;
+        const int32_t fim = Round(2 * L / 3 + recuo);
+        const int32_t girado = Round(L / r3 - X);
+        for (int32_t Y = Round(2 * L / 3 - recuo) - 1; Y <= fim; ++Y) {
+            s.Cor = LeMotivo(s, X, Round(Y - terco));
+            celula.Escreve(X, Y, s.Cor);
+            celula.Escreve(girado, Round(cincoTercos - Y), s.Cor);
+        }
+    }
+}
+
+// The same cell along scan lines. Step (X, Y) of the plain form reads the motif and writes the
+// cell twice: at (X, Y), and turned, at (G - X, C - Y), where G and C are the rounded L/sqrt(3)
+// and 5L/3 (checked below for every X and Y used). The cell is only written, so the steps may
+// run in any order as long as each pixel ends with its last write in the plain order. A pixel
+// has at most two writers: the step at its own place, and the step at its turned place; both
+// involve the same two steps, (X, Y) and (G - X, C - Y), and the earlier write of the two, in
+// the plain order, is left out. Then the rows go one by one, each row's steps writing one row
+// left to right and one right to left.
+void ComecaCelulaS632(Estado &s, const Medidas632 &m) {
+    if (s.AvaliacaoDasCopias == Avaliacao::Referencia)
+        return ComecaCelulaS632PorColunas(s, m);
+    const long double L = s.Lado;
+    const long double r3 = Raiz3();
+    const long double terco = L / 3, cincoTercos = 5 * L / 3;
+    // Each column's rows, as the plain form works them out; kept in the state so that a rerun
+    // allocates nothing.
+    const int32_t colunas = m.s + 1;
+    if (colunas <= 0)
+        return;
+    s.Rascunho.resize(2 * static_cast<size_t>(colunas));
+    int32_t *const inicio = s.Rascunho.data(), *const fim = inicio + colunas;
+    const int32_t G = Round(L / r3), C = Round(cincoTercos);
+    for (int32_t X = 0; X < colunas; ++X) {
+        const long double recuo = (L / r3 - X) / r3;
+        fim[X] = Round(2 * L / 3 + recuo);
+        inicio[X] = Round(2 * L / 3 - recuo) - 1;
+        // The turned column must be G - X, and the first row must rise and the last fall as
+        // X grows (they do: the quotients are monotonic).
+        if (Round(L / r3 - X) != G - X ||
+            (X > 0 && (inicio[X] < inicio[X - 1] || fim[X] > fim[X - 1])))
+            return ComecaCelulaS632PorColunas(s, m);
+    }
+    const int32_t primeira = inicio[0], ultima = fim[0];
+    for (int32_t Y = primeira; Y <= ultima; ++Y)
+        if (Round(cincoTercos - Y) != C - Y)
+            return ComecaCelulaS632PorColunas(s, m);
+
+    auto existe = [&](int32_t X, int32_t Y) {
+        return X >= 0 && X < colunas && inicio[X] <= Y && Y <= fim[X];
+    };
+    const int32_t largura = s.Bitmap.width(), altura = s.Bitmap.height();
+    const int32_t largMotivo = s.Image3.width(), altMotivo = s.Image3.height();
+    auto linhaDaCelula = [&](int32_t Y) {
+        return Y >= 0 && Y < altura ? reinterpret_cast<QRgb *>(s.Bitmap.scanLine(Y)) : nullptr;
+    };
+    // Row Y is worked by the columns 0 .. min(a, b): a is the last whose first row is at or
+    // above Y (it rises with Y), b the last whose last row is at or below Y (it falls).
+    int32_t a = -1, b = colunas - 1;
+    for (int32_t Y = primeira; Y <= ultima; ++Y) {
+        while (a + 1 < colunas && inicio[a + 1] <= Y)
+            ++a;
+        while (b >= 0 && fim[b] < Y)
+            --b;
+        const auto *motivo = reinterpret_cast<const QRgb *>(
+            s.Image3.constScanLine(std::clamp(Round(Y - terco), 0, altMotivo - 1)));
+        const int32_t Y2 = C - Y;
+        QRgb *direta = linhaDaCelula(Y), *girada = linhaDaCelula(Y2);
+        for (int32_t X = 0, fimX = std::min(a, b); X <= fimX; ++X) {
+            const QRgb cor = motivo[std::min(X, largMotivo - 1)];
+            const int32_t X2 = G - X;
+            // The other step that writes these two pixels, if any, and whether it comes after
+            // this one in the plain order (X first, then Y; its own place before its turn).
+            const bool outro = existe(X2, Y2);
+            const bool depois = X2 > X || (X2 == X && Y2 > Y);
+            if (direta && X < largura && !(outro && (depois || (X2 == X && Y2 == Y))))
+                direta[X] = cor;
+            if (girada && X2 >= 0 && X2 < largura && !(outro && depois))
+                girada[X2] = cor;
+        }
+    }
+    // The colour read last in the plain order.
+    for (int32_t X = colunas - 1; X >= 0; --X)
+        if (inicio[X] <= fim[X]) {
+            s.Cor = LeMotivo(s, X, Round(fim[X] - terco));
+            break;
+        }
+}
+
 // The start of the D(632) cell: the motif's right triangle goes down by two thirds of L, and
 // its mirror image across the row 2L/3 above it: together the triangle P1 P2 P3. Column by
 // column, pixel by pixel: the plain form, which the faster one below is tested against.
@@ -385,27 +484,11 @@ void DesenvolveS632(Estado &s) {
     if (!HaCelula(s))
         return;
     const int32_t Lado = s.Lado;
-    const long double L = Lado;
-    const long double r3 = Raiz3();
     const Medidas632 m = MedidasDe632(Lado);
     Point &P1 = s.P1, &P2 = s.P2, &P3 = s.P3, &P4 = s.P4, &V = s.V;
 
     s.Bitmap.fill(Branco);
-    // The motif's triangle goes down by a third of L onto P1 P2 P4, and its half-turn about the
-    // middle of P2 P4 onto P2 P3 P4: together the rhombus.
-    Pixels celula(s.Bitmap);
-    // The quotients do not depend on the pixel: worked out once, they give the same values.
-    const long double terco = L / 3, cincoTercos = 5 * L / 3;
-    for (int32_t X = 0; X <= m.s; ++X) {
-        const long double recuo = (L / r3 - X) / r3;
-        const int32_t fim = Round(2 * L / 3 + recuo);
-        const int32_t girado = Round(L / r3 - X);
-        for (int32_t Y = Round(2 * L / 3 - recuo) - 1; Y <= fim; ++Y) {
-            s.Cor = LeMotivo(s, X, Round(Y - terco));
-            celula.Escreve(X, Y, s.Cor);
-            celula.Escreve(girado, Round(cincoTercos - Y), s.Cor);
-        }
-    }
+    ComecaCelulaS632(s, m);
     P1 = {0, m.t};
     P2 = {0, Lado - 1};
     P3 = {m.s, m.d};
