@@ -1,8 +1,9 @@
 // Fuzzes the affine triangle copy and the motions built on it with any points on a small cell:
 // collinear and repeated vertices, vertices far outside the cell, arbitrary angles. Besides
 // running clean under the sanitizers, three things must hold: the copy writes exactly what the
-// enumeration of its visits says, a collinear destination leaves the cell alone, and a motion
-// by a zero vector or a zero angle leaves the cell as it was.
+// enumeration of its visits says (both fast ways: four pixels at a time and one at a time), a
+// collinear destination leaves the cell alone, and a motion by a zero vector or a zero angle leaves
+// the cell as it was.
 #include "raster.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -117,8 +118,11 @@ void Copia(FuzzedDataProvider &d, QImage &cell) {
     const Triangulo q = Destino(d, cell, true);
     const QImage antes = cell.copy();
     const QImage esperada = Reproduz(cell.copy(), P1, P2, P3, q);
+    QImage escalar = cell.copy();
     CopiaTriangulo(cell, P1, P2, P3, q[0], q[1], q[2]);
     Exige(cell == esperada, "the copy differs from the replay of its visits");
+    CopiaTriangulo(escalar, P1, P2, P3, q[0], q[1], q[2], Avaliacao::RapidaEscalar);
+    Exige(escalar == esperada, "the one-pixel-at-a-time copy differs from the replay");
     if (Colinear(q))
         Exige(cell == antes, "a collinear destination changed the cell");
 }
