@@ -67,6 +67,18 @@ class Pixels {
     int32_t largura_, altura_;
 };
 
+// Motif row Y, the nearest row for a Y outside the motif (which must have pixels).
+const QRgb *LinhaDoMotivo(const Estado &s, int32_t Y) {
+    return reinterpret_cast<const QRgb *>(
+        s.Image3.constScanLine(std::clamp(Y, 0, s.Image3.height() - 1)));
+}
+
+// Cell row Y, or null for a row outside the cell, whose writes are dropped.
+QRgb *LinhaDaCelula(Estado &s, int32_t Y) {
+    return Y >= 0 && Y < s.Bitmap.height() ? reinterpret_cast<QRgb *>(s.Bitmap.scanLine(Y))
+                                           : nullptr;
+}
+
 // Nothing can be built from a motif without pixels, nor into a cell without pixels.
 bool HaCelula(const Estado &s) {
     return !s.Bitmap.isNull() && s.Image3.width() > 0 && s.Image3.height() > 0;
@@ -118,12 +130,10 @@ void ComecaCelula333(Estado &s, bool desce) {
     const int32_t colunas = std::min(L + 1, s.Bitmap.width());
     const int32_t linhas = std::min(L + 1, s.Bitmap.height());
     const int32_t largMotivo = s.Image3.width();
-    const int32_t altMotivo = s.Image3.height();
     const int32_t lidas = std::min(colunas, largMotivo);
     for (int32_t Y = 0; Y < linhas; ++Y) {
         const int32_t linha = desce ? Round(Y - L / 3.0L) : Y;
-        const auto *origem = reinterpret_cast<const QRgb *>(
-            s.Image3.constScanLine(std::clamp(linha, 0, altMotivo - 1)));
+        const QRgb *origem = LinhaDoMotivo(s, linha);
         auto *destino = reinterpret_cast<QRgb *>(s.Bitmap.scanLine(Y));
         std::memcpy(destino, origem, sizeof(QRgb) * lidas);
         std::fill(destino + lidas, destino + colunas, origem[largMotivo - 1]);
@@ -291,11 +301,7 @@ void ComecaCelulaS632(Estado &s, const Medidas632 &m) {
     auto existe = [&](int32_t X, int32_t Y) {
         return X >= 0 && X < colunas && inicio[X] <= Y && Y <= fim[X];
     };
-    const int32_t largura = s.Bitmap.width(), altura = s.Bitmap.height();
-    const int32_t largMotivo = s.Image3.width(), altMotivo = s.Image3.height();
-    auto linhaDaCelula = [&](int32_t Y) {
-        return Y >= 0 && Y < altura ? reinterpret_cast<QRgb *>(s.Bitmap.scanLine(Y)) : nullptr;
-    };
+    const int32_t largura = s.Bitmap.width(), largMotivo = s.Image3.width();
     // Row Y is worked by the columns 0 .. min(a, b): a is the last whose first row is at or
     // above Y (it rises with Y), b the last whose last row is at or below Y (it falls).
     int32_t a = -1, b = colunas - 1;
@@ -304,20 +310,21 @@ void ComecaCelulaS632(Estado &s, const Medidas632 &m) {
             ++a;
         while (b >= 0 && fim[b] < Y)
             --b;
-        const auto *motivo = reinterpret_cast<const QRgb *>(
-            s.Image3.constScanLine(std::clamp(Round(Y - terco), 0, altMotivo - 1)));
+        const QRgb *motivo = LinhaDoMotivo(s, Round(Y - terco));
         const int32_t Y2 = C - Y;
-        QRgb *direta = linhaDaCelula(Y), *girada = linhaDaCelula(Y2);
+        QRgb *direta = LinhaDaCelula(s, Y), *girada = LinhaDaCelula(s, Y2);
         for (int32_t X = 0, fimX = std::min(a, b); X <= fimX; ++X) {
             const QRgb cor = motivo[std::min(X, largMotivo - 1)];
             const int32_t X2 = G - X;
-            // The other step that writes these two pixels, if any, and whether it comes after
-            // this one in the plain order (X first, then Y; its own place before its turn).
-            const bool outro = existe(X2, Y2);
-            const bool depois = X2 > X || (X2 == X && Y2 > Y);
-            if (direta && X < largura && !(outro && (depois || (X2 == X && Y2 == Y))))
+            // Whether the other step that writes these two pixels comes after this one in the
+            // plain order (X first, then Y): its writes are then the last. When the other step
+            // is this one, both writes put the same colour on the same pixel.
+            const bool cede = existe(X2, Y2) && (X2 > X || (X2 == X && Y2 > Y));
+            if (cede)
+                continue;
+            if (direta && X < largura)
                 direta[X] = cor;
-            if (girada && X2 >= 0 && X2 < largura && !(outro && depois))
+            if (girada && X2 >= 0 && X2 < largura)
                 girada[X2] = cor;
         }
     }
@@ -361,22 +368,15 @@ void ComecaCelula632(Estado &s, const Medidas632 &m) {
     // some `ultima` that only falls as Y grows.
     auto fim = [&](int32_t X) { return Round(2 * L / 3 + (L / r3 - X) / r3); };
     const int32_t primeira = m.u - 1;
-    const int32_t largura = s.Bitmap.width(), altura = s.Bitmap.height();
-    const int32_t largMotivo = s.Image3.width(), altMotivo = s.Image3.height();
+    const int32_t largura = s.Bitmap.width(), largMotivo = s.Image3.width();
     int32_t ultima = m.s;
     for (int32_t Y = primeira; ultima >= 0; ++Y) {
         while (ultima >= 0 && fim(ultima) < Y)
             --ultima;
         if (ultima < 0)
             break;
-        const auto *motivo = reinterpret_cast<const QRgb *>(
-            s.Image3.constScanLine(std::clamp(Round(Y - doisTercos), 0, altMotivo - 1)));
-        const int32_t espelho = Round(quatroTercos - Y);
-        QRgb *direta =
-            Y >= 0 && Y < altura ? reinterpret_cast<QRgb *>(s.Bitmap.scanLine(Y)) : nullptr;
-        QRgb *espelhada = espelho >= 0 && espelho < altura
-                              ? reinterpret_cast<QRgb *>(s.Bitmap.scanLine(espelho))
-                              : nullptr;
+        const QRgb *motivo = LinhaDoMotivo(s, Round(Y - doisTercos));
+        QRgb *direta = LinhaDaCelula(s, Y), *espelhada = LinhaDaCelula(s, Round(quatroTercos - Y));
         const int32_t colunas = std::min(ultima, largura - 1);
         for (int32_t X = 0; X <= colunas; ++X) {
             const QRgb cor = motivo[std::min(X, largMotivo - 1)];
