@@ -4,6 +4,7 @@
 #pragma once
 
 #include "estado.h"
+#include "picture_files.h"
 
 #include <QString>
 #include <array>
@@ -35,12 +36,6 @@ bool ToroClick(Estado &s);
 void DesenvolveAtual(Estado &s);
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
-
-// Loads a picture file as the motif. On failure returns the reason and changes nothing.
-std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem);
-// Writes the canvas as a 24-bit BMP under exactly `nome`. On failure returns the reason; an
-// existing file of that name keeps its content.
-std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome);
 
 // The engine with its dialogs behind seams, so that tests never open a real one.
 class Motor {
