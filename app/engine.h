@@ -1,9 +1,10 @@
-// The program without widgets: start-up state, the group table, the dispatch, the mouse
-// handlers' logic, loading a motif and saving the canvas. The window and the render tool
-// both drive this.
+// The program without widgets: start-up state, the group table, the button presses, the
+// dispatch, the mouse handlers' logic, loading a motif and saving the canvas. The window and
+// the render tool both drive this.
 #pragma once
 
 #include "estado.h"
+#include "grupo.h"
 #include "picture_files.h"
 
 #include <QString>
@@ -13,15 +14,8 @@
 
 namespace tessamura {
 
-struct Grupo {
-    int32_t numero;
-    const char *botao;   // the button's name, e.g. "Mobius"
-    const char *legenda; // its caption (UTF-8), e.g. "Möbius"
-    bool (*Click)(Estado &);
-    Rotina Desenvolve;
-};
-
-// The seventeen groups in button order; entry i has number i + 1.
+// The seventeen groups in button order; entry i has number i + 1. Toro has no construction:
+// it paves with the motif itself.
 const std::array<Grupo, 17> &Grupos();
 
 // The group named by a number ("7"), a button name ("D2222") or a caption ("D(2222)").
@@ -32,8 +26,24 @@ QImage MotivoEmbutido();
 
 void FormCreate(Estado &s);
 void DesenvolveToro(Estado &s);
-bool ToroClick(Estado &s);
+
+// A group button: set Orbifold, Larg and Alt (and Lado), size the cell, work out its map,
+// rebuild, redraw the thumbnail and shade it where the group reads only part of the motif.
+// Returns false, with the state exactly as it was, when the memory cannot be had.
+bool Clica(Estado &s, int32_t grupo);
+
+// Rebuilds the current group from the motif with the sizes its button last set: the gather
+// through the map, then the paving (Toro paves with the motif).
 void DesenvolveAtual(Estado &s);
+
+// The whole cell of the current group (2 to 17) in colours, as of the current motif; null
+// when there is none or the memory cannot be had.
+const QImage &CelulaCompleta(Estado &s);
+
+// The construction of group `g` (2 to 17) run on colours, pixel by pixel, into `celula`, which
+// must have the cell's size and holds what the cell held before; with `Larg`, `Alt` and `Lado`
+// from `s`. The plain reference that the gather through the map must match.
+void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula);
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
 

@@ -1,5 +1,5 @@
-// How fast the pattern follows the pen: one rebuild per group, against the cost of touching
-// every byte of the canvas once.
+// How fast the pattern follows the pen: one rebuild per group, and one button press, against
+// the cost of touching every byte of the canvas once.
 #include "engine.h"
 #include "main_window.h"
 
@@ -76,6 +76,17 @@ void Reconstrucao(benchmark::State &estado, int grupo, const QImage &motivo) {
         rodadas ? double(alocacoes.load() - antes) / double(rodadas) : 0.0;
 }
 
+// One button press: the cell's map worked out from scratch, then the rebuild through it.
+void Pressao(benchmark::State &estado, int grupo, const QImage &motivo) {
+    Motor motor;
+    motor.s.Image3 = motivo;
+    for (auto _ : estado) {
+        motor.Clica(grupo);
+        benchmark::DoNotOptimize(motor.s.Image2.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
 void MovimentoDesenhando(benchmark::State &estado) {
     TForm1 janela;
     janela.resize(1400, 1000);
@@ -114,6 +125,10 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark((nome + "/1000").c_str(), Reconstrucao, g, grande)
             ->Unit(benchmark::kMicrosecond);
     }
+    for (int g = 1; g <= 17; ++g)
+        benchmark::RegisterBenchmark(("press/" + std::to_string(g) + "/1000").c_str(), Pressao, g,
+                                     grande)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando)
         ->Unit(benchmark::kMicrosecond);
 

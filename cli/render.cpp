@@ -185,7 +185,7 @@ int main(int argc, char *argv[]) {
         return Falha;
     }
 
-    const QImage &imagemCelula = g->numero == 1 ? motor.s.Image3 : motor.s.Bitmap;
+    const QImage &imagemCelula = g->numero == 1 ? motor.s.Image3 : CelulaCompleta(motor.s);
     const std::pair<const QString *, const QImage *> saidas[] = {
         {&saida, &motor.s.Tela()}, {&celula, &imagemCelula}, {&miniatura, &motor.s.Image1}};
     for (const auto &[nome, imagem] : saidas) {

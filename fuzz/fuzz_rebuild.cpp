@@ -46,7 +46,8 @@ struct Medidas {
     int32_t Orbifold, Larg, Alt, Lado;
     QSize celula;
     explicit Medidas(const Estado &s)
-        : Orbifold(s.Orbifold), Larg(s.Larg), Alt(s.Alt), Lado(s.Lado), celula(s.Bitmap.size()) {}
+        : Orbifold(s.Orbifold), Larg(s.Larg), Alt(s.Alt), Lado(s.Lado),
+          celula(s.mapa ? QSize(s.mapa->indices.largura(), s.mapa->indices.altura()) : QSize()) {}
     bool operator==(const Medidas &) const = default;
 };
 
@@ -56,16 +57,15 @@ void Reexecuta(Motor &m, int x, int y) {
     Exige(Medidas(m.s) == antes, "a rerun changed the group, its sizes or the cell's size");
     if (m.s.Escreve)
         return; // the move drew into the motif: the next rerun reads another motif
-    const QImage celula = m.s.Bitmap.copy(), tela = m.s.Tela().copy();
+    const QImage celula = CelulaCompleta(m.s).copy(), tela = m.s.Tela().copy();
     m.Image1MouseMove(x, y);
-    Exige(m.s.Bitmap == celula && m.s.Image2 == tela, "two reruns in a row disagree");
+    Exige(CelulaCompleta(m.s) == celula && m.s.Image2 == tela, "two reruns in a row disagree");
 }
 
-// A new motif as a loaded file becomes one: drawn on the thumbnail, then the dispatch.
+// A new motif as a loaded file becomes one, then the dispatch.
 void TrocaMotivo(Motor &m, const QImage &motivo) {
     const Medidas antes(m.s);
     m.s.Image3 = motivo;
-    DesenhaMotivoNaMiniatura(m.s);
     DesenvolveAtual(m.s);
     Exige(Medidas(m.s) == antes, "a new motif changed the group, its sizes or the cell's size");
 }

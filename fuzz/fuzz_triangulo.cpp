@@ -1,7 +1,7 @@
 // Fuzzes the affine triangle copy and the motions built on it with any points on a small cell:
 // collinear and repeated vertices, vertices far outside the cell, arbitrary angles. Besides
 // running clean under the sanitizers, three things must hold: the copy writes exactly what the
-// enumeration of its visits says (both fast ways: four pixels at a time and one at a time), a
+// enumeration of its visits says (the fast copy and the plain long double scan alike), a
 // collinear destination leaves the cell alone, and a motion by a zero vector or a zero angle leaves
 // the cell as it was.
 #include "raster.h"
@@ -118,11 +118,13 @@ void Copia(FuzzedDataProvider &d, QImage &cell) {
     const Triangulo q = Destino(d, cell, true);
     const QImage antes = cell.copy();
     const QImage esperada = Reproduz(cell.copy(), P1, P2, P3, q);
-    QImage escalar = cell.copy();
+    QImage simples = cell.copy();
     CopiaTriangulo(cell, P1, P2, P3, q[0], q[1], q[2]);
     Exige(cell == esperada, "the copy differs from the replay of its visits");
-    CopiaTriangulo(escalar, P1, P2, P3, q[0], q[1], q[2], Avaliacao::RapidaEscalar);
-    Exige(escalar == esperada, "the one-pixel-at-a-time copy differs from the replay");
+    Plano referencia(simples);
+    referencia.referencia = true;
+    CopiaTriangulo(referencia, P1, P2, P3, q[0], q[1], q[2]);
+    Exige(simples == esperada, "the plain long double copy differs from the replay");
     if (Colinear(q))
         Exige(cell == antes, "a collinear destination changed the cell");
 }

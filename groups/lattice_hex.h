@@ -1,22 +1,22 @@
 // Groups 13 to 17: hexagonal cells completed by triangle copies.
 #pragma once
 
-#include "estado.h"
+#include "grupo.h"
+
+#include <array>
 
 namespace tessamura {
 
-void DesenvolveS333(Estado &s);
-void DesenvolveD333(Estado &s);
-void DesenvolveD33(Estado &s);
-void DesenvolveS632(Estado &s);
-void DesenvolveD632(Estado &s);
+// The cell routines: each whitens the cell, copies in the piece of the motif that holds its
+// group's fundamental region, and completes the cell with triangle copies.
+void DesenvolveS333(Construcao &c);
+void DesenvolveD333(Construcao &c);
+void DesenvolveD33(Construcao &c);
+void DesenvolveS632(Construcao &c);
+void DesenvolveD632(Construcao &c);
 
-// Button handlers; false when the cell could not be allocated (state unchanged).
-bool S333Click(Estado &s);
-bool D333Click(Estado &s);
-bool D33Click(Estado &s);
-bool S632Click(Estado &s);
-bool D632Click(Estado &s);
+// Groups 13 to 17 in button order.
+const std::array<Grupo, 5> &GruposHexagonais();
 
 // The lengths that the three-fold cells (S333, D(333), D3(3)) derive from their side Lado:
 // s is about half the lattice period, W the cell's width, H its height, t, m and d the rows of

@@ -1,33 +1,27 @@
 // Groups 2 to 12: cells filled by index arithmetic from the motif.
 #pragma once
 
-#include "estado.h"
+#include "grupo.h"
+
+#include <array>
 
 namespace tessamura {
 
-void DesenvolveAnel(Estado &s);
-void DesenvolveKlein(Estado &s);
-void DesenvolveMobius(Estado &s);
-void DesenvolveS2222(Estado &s);
-void DesenvolveP22(Estado &s);
-void DesenvolveD2222(Estado &s);
-void DesenvolveD22(Estado &s);
-void DesenvolveD222(Estado &s);
-void DesenvolveS442(Estado &s);
-void DesenvolveD442(Estado &s);
-void DesenvolveD42(Estado &s);
+// The cell routines: each reads the part of the motif that its group uses and writes every
+// pixel read to its fixed list of cell positions.
+void DesenvolveAnel(Construcao &c);
+void DesenvolveKlein(Construcao &c);
+void DesenvolveMobius(Construcao &c);
+void DesenvolveS2222(Construcao &c);
+void DesenvolveP22(Construcao &c);
+void DesenvolveD2222(Construcao &c);
+void DesenvolveD22(Construcao &c);
+void DesenvolveD222(Construcao &c);
+void DesenvolveS442(Construcao &c);
+void DesenvolveD442(Construcao &c);
+void DesenvolveD42(Construcao &c);
 
-// Button handlers; false when the cell could not be allocated (state unchanged).
-bool AnelClick(Estado &s);
-bool KleinClick(Estado &s);
-bool MobiusClick(Estado &s);
-bool S2222Click(Estado &s);
-bool P22Click(Estado &s);
-bool D2222Click(Estado &s);
-bool D22Click(Estado &s);
-bool D222Click(Estado &s);
-bool S442Click(Estado &s);
-bool D442Click(Estado &s);
-bool D42Click(Estado &s);
+// Groups 2 to 12 in button order.
+const std::array<Grupo, 11> &GruposRetangulares();
 
 } // namespace tessamura

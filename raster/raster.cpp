@@ -2,75 +2,165 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#include <cstring>
 
 namespace tessamura {
 
+Plano::Plano(QImage &imagem)
+    : base(imagem.isNull() ? nullptr : reinterpret_cast<uint32_t *>(imagem.bits())),
+      largura(imagem.width()), altura(imagem.height()),
+      passo(imagem.bytesPerLine() / qsizetype(sizeof(uint32_t))) {}
+
+void Plano::Preenche(uint32_t v) const {
+    for (int32_t y = 0; y < altura; ++y)
+        std::fill_n(Linha(y), largura, v);
+}
+
+namespace {
+
+constexpr size_t PaginaGrande = size_t{2} << 20;
+
+// Memory for `bytes`, on huge pages when it spans several; null when it cannot be had.
+void *MemoriaGrande(size_t bytes) {
+    if (bytes < 2 * PaginaGrande)
+        return std::malloc(bytes);
+    const size_t arredondado = (bytes + PaginaGrande - 1) / PaginaGrande * PaginaGrande;
+    void *memoria = std::aligned_alloc(PaginaGrande, arredondado);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (memoria)
+        madvise(memoria, arredondado, MADV_HUGEPAGE); // advice only: fine if it is not taken
+#endif
+    return memoria;
+}
+
+// Bytes of a w x h plane of 32-bit values; 0 when it is empty or too large to address.
+size_t BytesDoPlano(int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0)
+        return 0;
+    const size_t porLinha = size_t(w) * sizeof(uint32_t);
+    const size_t bytes = porLinha * size_t(h);
+    if (bytes / porLinha != size_t(h) || bytes > size_t(std::numeric_limits<qsizetype>::max()))
+        return 0;
+    return bytes;
+}
+
+} // namespace
+
+void LiberaMatriz::operator()(uint32_t *p) const {
+#if defined(__linux__)
+    if (mapeados) {
+        munmap(p, mapeados);
+        return;
+    }
+#endif
+    std::free(p);
+}
+
+Matriz Matriz::Nova(int32_t largura, int32_t altura) {
+    Matriz m;
+    const size_t bytes = BytesDoPlano(largura, altura);
+    if (bytes == 0)
+        return m;
+#if defined(__linux__)
+    // Fresh pages from the system come zeroed, so a large plane costs no pass to clear it.
+    if (bytes >= 2 * PaginaGrande) {
+        void *memoria =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memoria == MAP_FAILED)
+            return m;
+#if defined(MADV_HUGEPAGE)
+        madvise(memoria, bytes, MADV_HUGEPAGE); // advice only: fine if it is not taken
+#endif
+        m.valores_ = std::unique_ptr<uint32_t[], LiberaMatriz>(static_cast<uint32_t *>(memoria),
+                                                               LiberaMatriz{bytes});
+    }
+#endif
+    if (!m.valores_)
+        m.valores_.reset(static_cast<uint32_t *>(std::calloc(bytes, 1)));
+    if (m.valores_) {
+        m.largura_ = largura;
+        m.altura_ = altura;
+    }
+    return m;
+}
+
 QImage NovaCelula(QSize tamanho) {
-    if (tamanho.width() <= 0 || tamanho.height() <= 0)
-        return QImage();
-    constexpr size_t PaginaGrande = size_t{2} << 20;
-    const size_t porLinha = size_t(tamanho.width()) * sizeof(QRgb);
-    const size_t bytes = porLinha * size_t(tamanho.height());
-    if (bytes / porLinha != size_t(tamanho.height()) ||
-        porLinha > size_t(std::numeric_limits<qsizetype>::max()))
+    const size_t bytes = BytesDoPlano(tamanho.width(), tamanho.height());
+    if (bytes == 0)
         return QImage();
     if (bytes < 2 * PaginaGrande)
         return QImage(tamanho, QImage::Format_RGB32);
-    const size_t arredondado = (bytes + PaginaGrande - 1) / PaginaGrande * PaginaGrande;
-    void *memoria = std::aligned_alloc(PaginaGrande, arredondado);
+    void *memoria = MemoriaGrande(bytes);
     if (!memoria)
         return QImage();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(memoria, arredondado, MADV_HUGEPAGE); // advice only: fine if it is not taken
-#endif
-    QImage imagem(static_cast<uchar *>(memoria), tamanho.width(), tamanho.height(),
-                  qsizetype(porLinha), QImage::Format_RGB32, [](void *m) { std::free(m); },
-                  memoria);
+    QImage imagem(
+        static_cast<uchar *>(memoria), tamanho.width(), tamanho.height(),
+        qsizetype(tamanho.width()) * 4, QImage::Format_RGB32, [](void *m) { std::free(m); },
+        memoria);
     if (imagem.isNull())
         std::free(memoria);
     return imagem;
 }
 
+void Pavimenta(QRgb *tela, int32_t w, int32_t h, qsizetype passo, const QRgb *fonte, int32_t fw,
+               int32_t fh, qsizetype passoFonte) {
+    if (w <= 0 || h <= 0 || fw <= 0 || fh <= 0)
+        return;
+    // Row by row, each canvas row from a row of the picture, which a small picture keeps in the
+    // nearest cache: the canvas is written once and read never, as a plain fill would. Across
+    // the row the copies double what is already written, so a narrow picture takes few copies.
+    const int32_t n = std::min(fw, w);
+    for (int32_t y = 0, yf = 0; y < h; ++y) {
+        QRgb *destino = tela + y * passo;
+        const QRgb *origem = fonte + yf * passoFonte;
+        if (origem != destino)
+            std::memcpy(destino, origem, sizeof(QRgb) * n);
+        for (int32_t feito = n; feito < w;) {
+            const int32_t k = std::min(feito, w - feito);
+            std::memcpy(destino + feito, destino, sizeof(QRgb) * k);
+            feito += k;
+        }
+        if (++yf == fh)
+            yf = 0;
+    }
+}
+
 void Tessamura(QImage &tela, const QImage &Graphic) {
-    const int w = Graphic.width();
-    const int h = Graphic.height();
-    const int largura = tela.width();
-    const int altura = tela.height();
-    if (w <= 0 || h <= 0 || largura <= 0 || altura <= 0)
+    if (tela.isNull() || Graphic.isNull() || Graphic.width() <= 0 || Graphic.height() <= 0)
         return;
     const QImage fonte = Graphic.format() == QImage::Format_RGB32
                              ? Graphic
                              : Graphic.convertToFormat(QImage::Format_RGB32);
     if (fonte.isNull())
         return;
+    Pavimenta(reinterpret_cast<QRgb *>(tela.bits()), tela.width(), tela.height(),
+              tela.bytesPerLine() / 4, reinterpret_cast<const QRgb *>(fonte.constBits()),
+              fonte.width(), fonte.height(), fonte.bytesPerLine() / 4);
+}
 
-    // The first band of rows: each row is the picture's row repeated across the canvas,
-    // doubling what is already written so that long rows take few copies.
-    const int faixa = std::min(h, altura);
-    const size_t bytesPorLinha = static_cast<size_t>(tela.bytesPerLine());
-    uchar *base = tela.bits();
-    for (int y = 0; y < faixa; ++y) {
-        auto *destino = reinterpret_cast<QRgb *>(base + y * bytesPorLinha);
-        int feito = std::min(w, largura);
-        std::memcpy(destino, fonte.constScanLine(y), sizeof(QRgb) * feito);
-        while (feito < largura) {
-            const int n = std::min(feito, largura - feito);
-            std::memcpy(destino + feito, destino, sizeof(QRgb) * n);
-            feito += n;
+void Recolhe(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb *destino,
+             qsizetype passoDestino, int32_t w, int32_t h, QRgb branco) {
+    // A tile's motif pixels, for a turn by any angle, fit the first-level cache; its map and
+    // destination rows are short runs that the prefetcher follows.
+    constexpr int32_t Lado = 64;
+    for (int32_t y0 = 0; y0 < h; y0 += Lado) {
+        const int32_t y1 = std::min(h, y0 + Lado);
+        for (int32_t x0 = 0; x0 < w; x0 += Lado) {
+            const int32_t n = std::min(w, x0 + Lado) - x0;
+            for (int32_t y = y0; y < y1; ++y) {
+                const uint32_t *m = mapa + y * passoMapa + x0;
+                QRgb *d = destino + y * passoDestino + x0;
+                for (int32_t x = 0; x < n; ++x) {
+                    const uint32_t i = m[x];
+                    d[x] = i == IndiceVazio ? branco : motivo[i - 1];
+                }
+            }
         }
-    }
-    // The bands below repeat the first, again by doubling the rows already paved.
-    int feitas = faixa;
-    while (feitas < altura) {
-        const int n = std::min(feitas, altura - feitas);
-        std::memcpy(base + feitas * bytesPorLinha, base, n * bytesPorLinha);
-        feitas += n;
     }
 }
 

@@ -1,11 +1,12 @@
-// The raster engine: points, rounding, clamped reads, paving and the triangle copies.
-// Everything here works on plain QImages (Format_RGB32) and knows nothing of widgets.
+// The raster engine: points, rounding, clamped reads, planes of 32-bit values, paving, the
+// gather through a map, and the triangle copies. Nothing here knows of widgets.
 #pragma once
 
 #include <QImage>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tessamura {
@@ -44,26 +45,95 @@ inline void EscrevePixel(QImage &img, int x, int y, QRgb cor) {
         reinterpret_cast<QRgb *>(img.scanLine(y))[x] = cor;
 }
 
-// A new RGB32 picture for a cell. A large one is placed on huge pages where the system offers
+// A rectangle of 32-bit values, row by row, that someone else owns: a picture's pixels, or the
+// motif indices of a map while it is built. The cell constructions work on it without caring
+// which of the two it holds.
+struct Plano {
+    uint32_t *base = nullptr;
+    int32_t largura = 0, altura = 0;
+    qsizetype passo = 0; // values per row
+    // Every triangle copy on this plane takes the plain long double scan instead of the fast
+    // paths: the switch that lets tests hold the two against each other.
+    bool referencia = false;
+
+    Plano() = default;
+    Plano(uint32_t *b, int32_t w, int32_t h, qsizetype p)
+        : base(b), largura(w), altura(h), passo(p) {}
+    // A picture's pixels; the picture must be Format_RGB32 (a null picture gives an empty plane).
+    Plano(QImage &imagem); // NOLINT: implicit, so pictures pass where planes are asked for
+
+    bool Vazio() const { return base == nullptr || largura <= 0 || altura <= 0; }
+    uint32_t *Linha(int32_t y) const { return base + y * passo; }
+    // Writes value v at (x, y); a write outside the plane is dropped.
+    void Escreve(int32_t x, int32_t y, uint32_t v) const {
+        if (x >= 0 && y >= 0 && x < largura && y < altura)
+            Linha(y)[x] = v;
+    }
+    // The value at (x, y), the nearest one for a position outside.
+    uint32_t LeProximo(int32_t x, int32_t y) const {
+        x = x < 0 ? 0 : (x >= largura ? largura - 1 : x);
+        y = y < 0 ? 0 : (y >= altura ? altura - 1 : y);
+        return Linha(y)[x];
+    }
+    void Preenche(uint32_t v) const;
+};
+
+// Gives a Matriz's values back to where they came from.
+struct LiberaMatriz {
+    size_t mapeados = 0; // bytes mapped from the system, or 0 for the heap
+    void operator()(uint32_t *p) const;
+};
+
+// A plane that owns its values. A large one is placed on huge pages where the system offers
 // them: the triangle copies walk it column by column, one page per row, and with small pages
-// nearly every pixel would cost a TLB miss. Null when the memory cannot be had.
+// nearly every value would cost a TLB miss.
+class Matriz {
+  public:
+    Matriz() = default;
+    // A plane of zeros; empty when the memory cannot be had (or the size is not positive).
+    static Matriz Nova(int32_t largura, int32_t altura);
+
+    bool Vazia() const { return !valores_; }
+    int32_t largura() const { return largura_; }
+    int32_t altura() const { return altura_; }
+    Plano plano() { return Plano(valores_.get(), largura_, altura_, largura_); }
+    const uint32_t *Linha(int32_t y) const { return valores_.get() + qsizetype(y) * largura_; }
+
+  private:
+    std::unique_ptr<uint32_t[], LiberaMatriz> valores_;
+    int32_t largura_ = 0, altura_ = 0;
+};
+
+// A new RGB32 picture for a cell, on huge pages when large (as Matriz). Null when the memory
+// cannot be had.
 QImage NovaCelula(QSize tamanho);
 
-// Paves `tela` with copies of `Graphic` at (i*w, j*h), row by row from the top-left corner,
-// cut at the edges. A picture of zero width or height draws nothing.
+// Paves the w x h rectangle `tela` (passo values per row) with copies of the fw x fh picture
+// `fonte` at (i*fw, j*fh), row by row from the top-left corner, cut at the edges. `fonte` may
+// be the top-left corner of `tela` itself, which then repeats across the rest.
+void Pavimenta(QRgb *tela, int32_t w, int32_t h, qsizetype passo, const QRgb *fonte, int32_t fw,
+               int32_t fh, qsizetype passoFonte);
+
+// Paves `tela` with copies of `Graphic`. A picture of zero width or height draws nothing.
 void Tessamura(QImage &tela, const QImage &Graphic);
 
-// How a triangle copy evaluates the source position of each pixel. All give the same pixels:
-// the fast ways work in double and fall back to long double wherever a position comes near
-// half-way between two pixels, Rapida four pixels at a time where the processor has AVX2,
-// RapidaEscalar always one at a time; the reference way evaluates every pixel in long double,
-// and is what the fast ways are tested against.
-enum class Avaliacao { Rapida, RapidaEscalar, Referencia };
+// A map names the motif pixel that each cell pixel shows by its index plus one, row * passo +
+// column + 1, and the white fill by IndiceVazio, which no index reaches. A new Matriz is then
+// all fill without a pass to make it so.
+constexpr uint32_t IndiceVazio = 0;
+
+// The gather: each pixel of the w x h rectangle `destino` takes the motif pixel that the map
+// names at the same place (see IndiceVazio), or `branco` where it holds IndiceVazio. The rectangle
+// is worked in small tiles, so that a turned region, whose motif pixels lie along slanting lines,
+// reads the motif from a few cache lines at a time.
+void Recolhe(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb *destino,
+             qsizetype passoDestino, int32_t w, int32_t h, QRgb branco);
 
 // Copies the triangle P1 P2 P3 of `cell` onto its triangle Q1 Q2 Q3 by the affine map that
 // carries each Qi to Pi, column by column, reading each source pixel just before the write.
-void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3,
-                    Avaliacao avaliacao = Avaliacao::Rapida);
+// A source position outside the cell reads the nearest cell value; a destination pixel
+// outside it is not written; a collinear destination copies nothing.
+void CopiaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3);
 
 // The affine map of a triangle copy: the source of destination pixel (X, Y) is
 // (X*A + E + Y*B, X*C + F + Y*D). Each numerator is an exact integer converted to double;
@@ -81,20 +151,17 @@ struct Visita {
 };
 // The visits CopiaTriangulo makes in a cell of `largura` x `altura`, in their order, without
 // touching any picture. Replaying them (read Fonte, write Destino, one after the other) on the
-// cell gives exactly CopiaTriangulo's result: the reference for tests and for faster paths.
+// cell gives exactly CopiaTriangulo's result.
 std::vector<Visita> VisitasDoTriangulo(int largura, int altura, Point P1, Point P2, Point P3,
                                        Point Q1, Point Q2, Point Q3);
 
 // The motions return the destination they computed, so callers can record it.
 using Triangulo = std::array<Point, 3>;
-Triangulo TransladaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point V,
-                             Avaliacao avaliacao = Avaliacao::Rapida);
-std::array<Triangulo, 2> TransladaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
-                                               Point V, Avaliacao avaliacao = Avaliacao::Rapida);
-Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, double Angulo,
-                        Avaliacao avaliacao = Avaliacao::Rapida);
-std::array<Triangulo, 2> RodaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
-                                          Point C, double Angulo,
-                                          Avaliacao avaliacao = Avaliacao::Rapida);
+Triangulo TransladaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point V);
+std::array<Triangulo, 2> TransladaQuadrilatero(Plano cell, Point P1, Point P2, Point P3, Point P4,
+                                               Point V);
+Triangulo RodaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point C, double Angulo);
+std::array<Triangulo, 2> RodaQuadrilatero(Plano cell, Point P1, Point P2, Point P3, Point P4,
+                                          Point C, double Angulo);
 
 } // namespace tessamura

@@ -208,7 +208,7 @@ bool TemAvx2() {
 // position lies within Folga of half-way, or when fewer than four rows remain, and returns
 // the first row it has not copied. `base` is the cell's first pixel, `passo` its pixels per
 // row; every pixel index must be below 2^31.
-__attribute__((target("avx2"))) int32_t ColunaVetorial(QRgb *base, qsizetype passo, int32_t X,
+__attribute__((target("avx2"))) int32_t ColunaVetorial(uint32_t *base, qsizetype passo, int32_t X,
                                                        int32_t Y, int32_t ate, double somaX,
                                                        double somaY, double B, double D,
                                                        int32_t xMax, int32_t yMax) {
@@ -220,7 +220,7 @@ __attribute__((target("avx2"))) int32_t ColunaVetorial(QRgb *base, qsizetype pas
     const __m256d zero = _mm256_setzero_pd(), mx = _mm256_set1_pd(xMax), my = _mm256_set1_pd(yMax);
     const __m256d largura = _mm256_set1_pd(static_cast<double>(passo));
     __m256d y = _mm256_set_pd(Y + 3, Y + 2, Y + 1, Y);
-    QRgb *destino = base + Y * passo + X;
+    uint32_t *destino = base + Y * passo + X;
     for (; ate - Y >= 3; Y += 4, destino += 4 * passo) {
         const __m256d vx = _mm256_add_pd(sx, _mm256_mul_pd(y, vB));
         const __m256d vy = _mm256_add_pd(sy, _mm256_mul_pd(y, vD));
@@ -377,11 +377,11 @@ bool TransladaPorLinhas(const Afim &k, int32_t largura, int32_t altura, Point Q1
     for (int32_t Y = topo; Y <= fundo; ++Y) {
         if (quantas[Y] == 0)
             continue;
-        QRgb *destino = linha(Y);
-        const QRgb *fonte = linha(Limita(Y + dy, yMax));
+        uint32_t *destino = linha(Y);
+        const uint32_t *fonte = linha(Limita(Y + dy, yMax));
         const int32_t de = inicio[Y], ate = fim[Y];
         if (de + dx >= 0 && ate + dx <= xMax) {
-            std::memcpy(destino + de, fonte + de + dx, sizeof(QRgb) * (ate - de + 1));
+            std::memcpy(destino + de, fonte + de + dx, sizeof(uint32_t) * (ate - de + 1));
         } else {
             for (int32_t X = de; X <= ate; ++X)
                 destino[X] = fonte[Limita(X + dx, xMax)];
@@ -392,22 +392,17 @@ bool TransladaPorLinhas(const Afim &k, int32_t largura, int32_t altura, Point Q1
 
 } // namespace
 
-void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3,
-                    Avaliacao avaliacao) {
+void CopiaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
     // All coefficients before any pixel is touched.
     const Afim k = CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3);
-    if (k.Denominador == 0 || cell.isNull())
-        return;             // collinear destination: nothing is copied
-    if (cell.depth() != 32) // the cell is RGB32; anything else is brought to it first
-        cell = cell.convertToFormat(QImage::Format_RGB32);
+    if (k.Denominador == 0 || cell.Vazio())
+        return; // collinear destination: nothing is copied
 
-    uchar *const base = cell.bits(); // once: a non-const access may detach the picture
-    const qsizetype porLinha = cell.bytesPerLine();
-    const int32_t largura = cell.width(), altura = cell.height();
+    uint32_t *const base = cell.base;
+    const qsizetype passo = cell.passo;
+    const int32_t largura = cell.largura, altura = cell.altura;
     const int32_t xMax = largura - 1, yMax = altura - 1;
-    auto linha = [base, porLinha](int32_t Y) {
-        return reinterpret_cast<QRgb *>(base + Y * porLinha);
-    };
+    auto linha = [base, passo](int32_t Y) { return base + Y * passo; };
     // Each pixel reads its source just before its own write, in the same cell, so an
     // overlapping copy sees the colours written earlier in the scan. Every path below keeps
     // that order: one pixel at a time, down each column, columns left to right.
@@ -417,7 +412,7 @@ void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point 
             linha(Y)[X] = linha(Y1)[X1];
         });
     };
-    if (avaliacao == Avaliacao::Referencia)
+    if (cell.referencia)
         return simples();
 
     int32_t dx = 0, dy = 0;
@@ -454,9 +449,7 @@ void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point 
         linha(Y)[X] = linha(Y1)[X1];
     };
 #ifdef TESSAMURA_AVX2
-    const qsizetype passo = porLinha / static_cast<qsizetype>(sizeof(QRgb));
-    const bool vetores = avaliacao == Avaliacao::Rapida && porLinha % sizeof(QRgb) == 0 &&
-                         passo * altura <= qsizetype{INT32_MAX} && TemAvx2();
+    const bool vetores = passo * altura <= qsizetype{INT32_MAX} && TemAvx2();
 #endif
     PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
         const double x = X;
@@ -465,8 +458,7 @@ void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point 
 #ifdef TESSAMURA_AVX2
         if (vetores)
             while (Y <= ate) {
-                Y = ColunaVetorial(reinterpret_cast<QRgb *>(base), passo, X, Y, ate, somaX, somaY,
-                                   k.B, k.D, xMax, yMax);
+                Y = ColunaVetorial(base, passo, X, Y, ate, somaX, somaY, k.B, k.D, xMax, yMax);
                 // Four pixels (or the column's last few) near half-way: one at a time.
                 for (const int32_t fim = std::min(Y + 3, ate); Y <= fim; ++Y)
                     pixel(X, Y, somaX, somaY);
@@ -477,26 +469,24 @@ void CopiaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point Q1, Point 
     });
 }
 
-Triangulo TransladaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point V,
-                             Avaliacao avaliacao) {
+Triangulo TransladaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point V) {
     auto move = [V](Point P) {
         return Point{static_cast<int32_t>(int64_t{P.X} + V.X),
                      static_cast<int32_t>(int64_t{P.Y} + V.Y)};
     };
     const Triangulo Q{move(P1), move(P2), move(P3)};
-    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2], avaliacao);
+    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2]);
     return Q;
 }
 
-std::array<Triangulo, 2> TransladaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
-                                               Point V, Avaliacao avaliacao) {
-    const Triangulo primeiro = TransladaTriangulo(cell, P1, P2, P3, V, avaliacao);
-    const Triangulo segundo = TransladaTriangulo(cell, P1, P3, P4, V, avaliacao);
+std::array<Triangulo, 2> TransladaQuadrilatero(Plano cell, Point P1, Point P2, Point P3, Point P4,
+                                               Point V) {
+    const Triangulo primeiro = TransladaTriangulo(cell, P1, P2, P3, V);
+    const Triangulo segundo = TransladaTriangulo(cell, P1, P3, P4, V);
     return {primeiro, segundo};
 }
 
-Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, double Angulo,
-                        Avaliacao avaliacao) {
+Triangulo RodaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point C, double Angulo) {
     // θ = (Angulo / 180) × π, the division first, all in long double.
     const long double teta =
         (static_cast<long double>(Angulo) / 180.0L) * std::numbers::pi_v<long double>;
@@ -512,14 +502,14 @@ Triangulo RodaTriangulo(QImage &cell, Point P1, Point P2, Point P3, Point C, dou
                      Round((cosseno * dy + cY) - seno * dx)};
     };
     const Triangulo Q{gira(P1), gira(P2), gira(P3)};
-    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2], avaliacao);
+    CopiaTriangulo(cell, P1, P2, P3, Q[0], Q[1], Q[2]);
     return Q;
 }
 
-std::array<Triangulo, 2> RodaQuadrilatero(QImage &cell, Point P1, Point P2, Point P3, Point P4,
-                                          Point C, double Angulo, Avaliacao avaliacao) {
-    const Triangulo primeiro = RodaTriangulo(cell, P1, P2, P3, C, Angulo, avaliacao);
-    const Triangulo segundo = RodaTriangulo(cell, P1, P3, P4, C, Angulo, avaliacao);
+std::array<Triangulo, 2> RodaQuadrilatero(Plano cell, Point P1, Point P2, Point P3, Point P4,
+                                          Point C, double Angulo) {
+    const Triangulo primeiro = RodaTriangulo(cell, P1, P2, P3, C, Angulo);
+    const Triangulo segundo = RodaTriangulo(cell, P1, P3, P4, C, Angulo);
     return {primeiro, segundo};
 }
 

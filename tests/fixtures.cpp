@@ -54,4 +54,17 @@ Estado EstadoCom(const QImage &motivo) {
     return s;
 }
 
+void ExecucaoSimples::Clica(const Estado &s) {
+    const Grupo &g = Grupos()[s.Orbifold - 1];
+    Tamanhos t{s.Larg, s.Alt, 0};
+    celula = Solida(g.Dimensiona(t).width(), g.Dimensiona(t).height(), Branco);
+    Refaz(s);
+}
+
+void ExecucaoSimples::Refaz(const Estado &s) {
+    ConstroiEmCores(s, Grupos()[s.Orbifold - 1], celula);
+    tela = Solida(s.TamanhoTela.width(), s.TamanhoTela.height(), Branco);
+    Tessamura(tela, celula);
+}
+
 } // namespace tessamura::teste

@@ -19,4 +19,16 @@ Estado EstadoCom(const QImage &motivo);
 // A solid picture.
 QImage Solida(int largura, int altura, QRgb cor);
 
+// The program as its constructions define it, without a map: every rebuild runs the current
+// group's construction on the motif's colours into a cell that keeps its pixels from one
+// rebuild to the next, then paves the canvas with it.
+struct ExecucaoSimples {
+    QImage celula, tela;
+    // What a button press of the group that `s` now holds does: a white cell of the group's
+    // size for s.Larg x s.Alt, then a rebuild.
+    void Clica(const Estado &s);
+    // A rebuild from s's motif with the sizes of the last press.
+    void Refaz(const Estado &s);
+};
+
 } // namespace tessamura::teste

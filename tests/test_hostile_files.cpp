@@ -41,6 +41,7 @@ void EsperaMesmoEstado(const Estado &agora, const Estado &antes) {
         << "work points";
     EXPECT_EQ(agora.Cor, antes.Cor);
     EXPECT_TRUE(agora.Bitmap == antes.Bitmap) << "cell";
+    EXPECT_EQ(agora.mapa, antes.mapa) << "map";
     EXPECT_TRUE(agora.Image3 == antes.Image3) << "motif";
     EXPECT_TRUE(agora.Image1 == antes.Image1) << "thumbnail";
     EXPECT_TRUE(agora.Image2 == antes.Image2) << "canvas";

@@ -20,8 +20,6 @@ using teste::MotivoF;
 using teste::MotivoGradiente;
 using teste::Solida;
 
-using Click = bool (*)(Estado &);
-
 QRgb Px(const QImage &img, int x, int y) {
     return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
 }
@@ -31,44 +29,44 @@ QRgb Px(const QImage &img, int x, int y) {
 
 TEST(LatticeHexLado, FromTheMotifSizeByEachGroupsRule) {
     struct Caso {
-        const char *grupo;
-        Click click;
+        const char *nome;
+        int grupo;
         int larg, alt;
         int lado, w, h;
     };
     // W = Round(2·Lado/√3); where no example states it, worked by hand: 120/√3 = 69.28.
     const Caso casos[] = {
-        {"S333", S333Click, 100, 100, 100, 115, 200},
-        {"S333", S333Click, 101, 101, 101, 117, 202},
-        {"S333", S333Click, 120, 100, 100, 115, 200},
-        {"S333", S333Click, 60, 100, 60, 69, 120},
-        {"D3(3)", D33Click, 100, 100, 100, 115, 200},
-        {"D3(3)", D33Click, 120, 100, 100, 115, 200},
-        {"D(333)", D333Click, 100, 100, 150, 173, 300},
-        {"D(333)", D333Click, 100, 99, 148, 171, 296},  // 148.5 goes to the even 148
-        {"D(333)", D333Click, 100, 101, 152, 176, 304}, // 151.5 goes to the even 152
-        {"D(333)", D333Click, 85, 99, 147, 170, 294},   // 99 > 2·85/√3: the width rules
-        {"D(333)", D333Click, 86, 99, 148, 171, 296},
-        {"D(333)", D333Click, 100, 130, 173, 200, 346},
-        {"S632", S632Click, 100, 100, 150, 173, 300},
-        {"S632", S632Click, 100, 99, 148, 171, 296},
-        {"S632", S632Click, 100, 101, 152, 176, 304},
-        {"S632", S632Click, 85, 99, 147, 170, 294},
-        {"S632", S632Click, 86, 99, 148, 171, 296},
-        {"S632", S632Click, 60, 100, 104, 120, 208},
-        {"D(632)", D632Click, 100, 100, 173, 200, 346},
-        {"D(632)", D632Click, 200, 50, 150, 173, 300},
-        {"D(632)", D632Click, 101, 101, 175, 202, 350},
-        {"D(632)", D632Click, 100, 60, 173, 200, 346},
+        {"S333", 13, 100, 100, 100, 115, 200},
+        {"S333", 13, 101, 101, 101, 117, 202},
+        {"S333", 13, 120, 100, 100, 115, 200},
+        {"S333", 13, 60, 100, 60, 69, 120},
+        {"D3(3)", 15, 100, 100, 100, 115, 200},
+        {"D3(3)", 15, 120, 100, 100, 115, 200},
+        {"D(333)", 14, 100, 100, 150, 173, 300},
+        {"D(333)", 14, 100, 99, 148, 171, 296},  // 148.5 goes to the even 148
+        {"D(333)", 14, 100, 101, 152, 176, 304}, // 151.5 goes to the even 152
+        {"D(333)", 14, 85, 99, 147, 170, 294},   // 99 > 2·85/√3: the width rules
+        {"D(333)", 14, 86, 99, 148, 171, 296},
+        {"D(333)", 14, 100, 130, 173, 200, 346},
+        {"S632", 16, 100, 100, 150, 173, 300},
+        {"S632", 16, 100, 99, 148, 171, 296},
+        {"S632", 16, 100, 101, 152, 176, 304},
+        {"S632", 16, 85, 99, 147, 170, 294},
+        {"S632", 16, 86, 99, 148, 171, 296},
+        {"S632", 16, 60, 100, 104, 120, 208},
+        {"D(632)", 17, 100, 100, 173, 200, 346},
+        {"D(632)", 17, 200, 50, 150, 173, 300},
+        {"D(632)", 17, 101, 101, 175, 202, 350},
+        {"D(632)", 17, 100, 60, 173, 200, 346},
     };
     for (const Caso &c : casos) {
-        SCOPED_TRACE(testing::Message() << c.grupo << " on " << c.larg << " x " << c.alt);
+        SCOPED_TRACE(testing::Message() << c.nome << " on " << c.larg << " x " << c.alt);
         Estado s = EstadoCom(Solida(c.larg, c.alt, qRgb(10, 20, 30)));
-        ASSERT_TRUE(c.click(s));
+        ASSERT_TRUE(Clica(s, c.grupo));
         EXPECT_EQ(s.Larg, c.larg);
         EXPECT_EQ(s.Alt, c.alt);
         EXPECT_EQ(s.Lado, c.lado);
-        EXPECT_EQ(s.Bitmap.size(), QSize(c.w, c.h));
+        EXPECT_EQ(CelulaCompleta(s).size(), QSize(c.w, c.h));
     }
 }
 
@@ -159,18 +157,18 @@ std::vector<Triangulo> GiraTri(Point a, Point b, Point c, Point C, double ang) {
     return {{Gira(a, C, ang), Gira(b, C, ang), Gira(c, C, ang)}};
 }
 
-struct Construcao {
+struct Obra {
     Estado s;
     std::vector<Triangulo> destinos;
 };
 
 // Runs a group's button on a random 100 x 100 motif, recording the copies' destinations. The
 // program-wide points start at a value that no routine sets.
-Construcao Constroi(Click click) {
-    Construcao c{EstadoCom(MotivoAleatorio(100, 100, 7)), {}};
+Obra Constroi(int grupo) {
+    Obra c{EstadoCom(MotivoAleatorio(100, 100, 7)), {}};
     c.s.RegistroDestinos = &c.destinos;
     c.s.P1 = c.s.P2 = c.s.P3 = c.s.P4 = c.s.V = {-999, -999};
-    EXPECT_TRUE(click(c.s));
+    EXPECT_TRUE(Clica(c.s, grupo));
     c.s.RegistroDestinos = nullptr;
     return c;
 }
@@ -197,8 +195,8 @@ void EsperaPontos(const Estado &s, Point P1, Point P2, Point P3, Point P4, Point
 
 // Cell pixel (cx, cy) holds motif pixel (mx, my): the motif copy put it there and no later copy
 // covers it.
-void EsperaDoMotivo(const Estado &s, int cx, int cy, int mx, int my) {
-    EXPECT_EQ(Px(s.Bitmap, cx, cy), Px(s.Image3, mx, my))
+void EsperaDoMotivo(Estado &s, int cx, int cy, int mx, int my) {
+    EXPECT_EQ(Px(CelulaCompleta(s), cx, cy), Px(s.Image3, mx, my))
         << "cell (" << cx << ", " << cy << ") against motif (" << mx << ", " << my << ")";
 }
 
@@ -214,7 +212,7 @@ std::vector<Triangulo> S333Passos4a8() {
 }
 
 TEST(LatticeHexExemplo, S333) {
-    const Construcao c = Constroi(S333Click);
+    Obra c = Constroi(13);
     const auto esperado = Junta({S333Passos4a8(), Quad({58, 131}, {58, 197}, {116, 164}, {116, 98}),
                                  Quad({116, 229}, {58, 197}, {116, 164}, {173, 197}),
                                  Quad({0, 229}, {-58, 197}, {0, 164}, {57, 197})});
@@ -225,7 +223,7 @@ TEST(LatticeHexExemplo, S333) {
 }
 
 TEST(LatticeHexExemplo, D333) {
-    const Construcao c = Constroi(D333Click);
+    Obra c = Constroi(14);
     const Point P1{0, 50}, P2{0, 149}, P3{87, 99}, P4{87, 0};
     const auto esperado = Junta({
         {{P1, P4, P3}}, // the mirror image across P1 P3
@@ -245,7 +243,7 @@ TEST(LatticeHexExemplo, D333) {
 }
 
 TEST(LatticeHexExemplo, D33) {
-    const Construcao c = Constroi(D33Click);
+    Obra c = Constroi(15);
     const auto s333 = S333Passos4a8();
     const auto esperado = Junta({
         {{{{58, 66}, {0, 99}, {58, 0}}}},
@@ -262,7 +260,7 @@ TEST(LatticeHexExemplo, D33) {
 }
 
 TEST(LatticeHexExemplo, S632) {
-    const Construcao c = Constroi(S632Click);
+    Obra c = Constroi(16);
     const auto esperado = Junta({
         {{{{0, 50}, {86, 99}, {173, 50}}}, {{{0, 50}, {173, 50}, {87, 0}}}},
         {{{{0, 50}, {86, 0}, {0, -50}}}},
@@ -282,7 +280,7 @@ TEST(LatticeHexExemplo, S632) {
 }
 
 TEST(LatticeHexExemplo, D632) {
-    const Construcao c = Constroi(D632Click);
+    Obra c = Constroi(17);
     const auto esperado = Junta({
         {{{{99, 0}, {1, 57}, {100, 115}}}},
         {{{{99, 0}, {1, 57}, {100, 115}}}, {{{99, 0}, {100, 115}, {200, 58}}}},
@@ -306,21 +304,21 @@ TEST(LatticeHexExemplo, D632) {
 
 TEST(LatticeHexMiniatura, ClearPixelsOfTheBuiltInSizedMotif) {
     struct Caso {
-        const char *grupo;
-        Click click;
+        const char *nome;
+        int grupo;
         int claros;
         int x0, x1, y0, y1; // the box that holds the clear pixels, inclusive
     };
     const Caso casos[] = {
-        {"S333", S333Click, 3750, 0, 57, 1, 98},   {"D(333)", D333Click, 4208, 0, 84, 1, 98},
-        {"D3(3)", D33Click, 1843, 0, 55, 3, 98},   {"S632", S632Click, 4208, 0, 84, 1, 98},
-        {"D(632)", D632Click, 2910, 0, 99, 0, 57},
+        {"S333", 13, 3750, 0, 57, 1, 98},   {"D(333)", 14, 4208, 0, 84, 1, 98},
+        {"D3(3)", 15, 1843, 0, 55, 3, 98},  {"S632", 16, 4208, 0, 84, 1, 98},
+        {"D(632)", 17, 2910, 0, 99, 0, 57},
     };
     for (const Caso &c : casos) {
-        SCOPED_TRACE(c.grupo);
+        SCOPED_TRACE(c.nome);
         // Red and blue only: no motif pixel is the shading grey.
         Estado s = EstadoCom(MotivoF(100, 100));
-        ASSERT_TRUE(c.click(s));
+        ASSERT_TRUE(Clica(s, c.grupo));
         int claros = 0, x0 = 100, x1 = -1, y0 = 100, y1 = -1;
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x)
@@ -380,24 +378,24 @@ double ParteInvariante(const QImage &tela, Point C, double graus, int raio, int 
 
 TEST(LatticeHexSimetria, TurnAboutACentreLeavesThePatternNearlyUnchanged) {
     struct Caso {
-        const char *grupo;
-        Click click;
+        const char *nome;
+        int grupo;
         Point centro; // in the cell, for the 100 x 100 motif
         int ordem;
     };
     const Caso casos[] = {
-        {"S333", S333Click, {58, 66}, 3},     // P3
-        {"D(333)", D333Click, {87, 99}, 3},   // P3
-        {"D3(3)", D33Click, {0, 99}, 3},      // P2, on three mirror lines
-        {"S632", S632Click, {0, 50}, 6},      // P1
-        {"D(632)", D632Click, {100, 115}, 6}, // P3
+        {"S333", 13, {58, 66}, 3},     // P3
+        {"D(333)", 14, {87, 99}, 3},   // P3
+        {"D3(3)", 15, {0, 99}, 3},     // P2, on three mirror lines
+        {"S632", 16, {0, 50}, 6},      // P1
+        {"D(632)", 17, {100, 115}, 6}, // P3
     };
     const int raio = 240, tolerancia = 24;
     for (const Caso &c : casos) {
-        SCOPED_TRACE(c.grupo);
+        SCOPED_TRACE(c.nome);
         Estado s = EstadoCom(MotivoGradiente(100, 100));
-        ASSERT_TRUE(c.click(s));
-        const int W = s.Bitmap.width(), H = s.Bitmap.height();
+        ASSERT_TRUE(Clica(s, c.grupo));
+        const int W = CelulaCompleta(s).width(), H = CelulaCompleta(s).height();
         // The same centre in a copy of the cell near the middle of the canvas.
         const Point C{c.centro.X + 600 / W * W, c.centro.Y + 500 / H * H};
         const double angulo = 360.0 / c.ordem;
@@ -414,13 +412,12 @@ TEST(LatticeHexSimetria, TurnAboutACentreLeavesThePatternNearlyUnchanged) {
 TEST(LatticeHexMinimo, TinyAndEmptyMotifsRunToTheEnd) {
     struct Grupo {
         const char *nome;
-        Click click;
+        int grupo;
         int lado[4]; // for 1 x 1, 2 x 2, 1 x 50, 50 x 1
     };
     const Grupo grupos[] = {
-        {"S333", S333Click, {1, 2, 1, 1}},   {"D(333)", D333Click, {2, 3, 2, 2}},
-        {"D3(3)", D33Click, {1, 2, 1, 1}},   {"S632", S632Click, {2, 3, 2, 2}},
-        {"D(632)", D632Click, {2, 3, 2, 3}},
+        {"S333", 13, {1, 2, 1, 1}}, {"D(333)", 14, {2, 3, 2, 2}}, {"D3(3)", 15, {1, 2, 1, 1}},
+        {"S632", 16, {2, 3, 2, 2}}, {"D(632)", 17, {2, 3, 2, 3}},
     };
     const QSize motivos[] = {{1, 1}, {2, 2}, {1, 50}, {50, 1}};
     const QSize celula[] = {{0, 0}, {1, 2}, {2, 4}, {3, 6}}; // by Lado
@@ -430,21 +427,21 @@ TEST(LatticeHexMinimo, TinyAndEmptyMotifsRunToTheEnd) {
             SCOPED_TRACE(testing::Message()
                          << g.nome << " on " << motivos[i].width() << " x " << motivos[i].height());
             Estado s = EstadoCom(Solida(motivos[i].width(), motivos[i].height(), cor));
-            ASSERT_TRUE(g.click(s));
+            ASSERT_TRUE(Clica(s, g.grupo));
             ASSERT_EQ(s.Lado, g.lado[i]);
-            ASSERT_EQ(s.Bitmap.size(), celula[s.Lado]);
+            const QImage bitmap = CelulaCompleta(s);
+            ASSERT_EQ(bitmap.size(), celula[s.Lado]);
             bool temMotivo = false;
-            for (int y = 0; y < s.Bitmap.height(); ++y)
-                for (int x = 0; x < s.Bitmap.width(); ++x)
-                    temMotivo = temMotivo || Px(s.Bitmap, x, y) == cor;
+            for (int y = 0; y < bitmap.height(); ++y)
+                for (int x = 0; x < bitmap.width(); ++x)
+                    temMotivo = temMotivo || Px(bitmap, x, y) == cor;
             EXPECT_TRUE(temMotivo);
             // The canvas is paved with the cell.
             ASSERT_EQ(s.Image2.size(), QSize(1200, 1000));
             bool pavimentado = true;
             for (int y = 0; y < 1000 && pavimentado; ++y)
                 for (int x = 0; x < 1200; ++x)
-                    if (Px(s.Image2, x, y) !=
-                        Px(s.Bitmap, x % s.Bitmap.width(), y % s.Bitmap.height())) {
+                    if (Px(s.Image2, x, y) != Px(bitmap, x % bitmap.width(), y % bitmap.height())) {
                         pavimentado = false;
                         break;
                     }
@@ -453,9 +450,9 @@ TEST(LatticeHexMinimo, TinyAndEmptyMotifsRunToTheEnd) {
         // A motif without pixels builds nothing and paves nothing.
         SCOPED_TRACE(testing::Message() << g.nome << " on an empty motif");
         Estado s = EstadoCom(QImage());
-        ASSERT_TRUE(g.click(s));
+        ASSERT_TRUE(Clica(s, g.grupo));
         EXPECT_EQ(s.Lado, 0);
-        EXPECT_TRUE(s.Bitmap.isNull());
+        EXPECT_TRUE(CelulaCompleta(s).isNull());
         EXPECT_TRUE(s.Image2.isNull());
         DesenvolveAtual(s);
         EXPECT_TRUE(s.Image2.isNull());

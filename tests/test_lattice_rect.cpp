@@ -15,9 +15,6 @@ namespace {
 using teste::EstadoCom;
 using teste::MotivoAleatorio;
 
-// A colour that no test motif holds: shows the cell pixels that a run leaves alone.
-constexpr QRgb Sentinela = 0xFFFE01FE;
-
 QRgb Px(const QImage &img, int x, int y) {
     return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
 }
@@ -46,8 +43,6 @@ struct Simetria {
 struct Grupo {
     const char *nome;
     int numero;
-    bool (*Click)(Estado &);
-    Rotina Desenvolve;
     Leitura leitura;
     Posicoes (*posicoes)(int X, int Y, int L, int A);
     QSize celula100;   // for a 100 x 100 motif
@@ -65,8 +60,6 @@ const std::vector<Grupo> &Grupos11() {
     static const std::vector<Grupo> g{
         {"Anel",
          2,
-         AnelClick,
-         DesenvolveAnel,
          Leitura::Tudo,
          [](int X, int Y, int L, int) -> Posicoes {
              return {{X, Y}, {2 * L - 1 - X, Y}};
@@ -79,8 +72,6 @@ const std::vector<Grupo> &Grupos11() {
            [](int x, int y, int L, int) { return QPoint(2 * L - 1 - x, y); }}}},
         {"Klein",
          3,
-         KleinClick,
-         DesenvolveKlein,
          Leitura::Tudo,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {{X, Y}, {L + X, A - 1 - Y}};
@@ -93,8 +84,6 @@ const std::vector<Grupo> &Grupos11() {
            [](int x, int y, int L, int A) { return QPoint(x + L, A - 1 - y); }}}},
         {"Mobius",
          4,
-         MobiusClick,
-         DesenvolveMobius,
          Leitura::Tudo,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {
@@ -112,8 +101,6 @@ const std::vector<Grupo> &Grupos11() {
            [](int x, int y, int L, int A) { return QPoint(2 * L - 1 - x, 2 * A - 1 - y); }}}},
         {"S2222",
          5,
-         S2222Click,
-         DesenvolveS2222,
          Leitura::Tudo,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {{X, Y}, {2 * L - 1 - X, A - 1 - Y}};
@@ -126,8 +113,6 @@ const std::vector<Grupo> &Grupos11() {
            [](int x, int y, int L, int A) { return QPoint(2 * L - 1 - x, A - 1 - y); }}}},
         {"P22",
          6,
-         P22Click,
-         DesenvolveP22,
          Leitura::Tudo,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {
@@ -145,8 +130,6 @@ const std::vector<Grupo> &Grupos11() {
            [](int x, int y, int L, int A) { return QPoint(x + L, 2 * A - 1 - y); }}}},
         {"D2222",
          7,
-         D2222Click,
-         DesenvolveD2222,
          Leitura::Tudo,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {
@@ -161,8 +144,6 @@ const std::vector<Grupo> &Grupos11() {
            [](int x, int y, int, int A) { return QPoint(x, 2 * A - 1 - y); }}}},
         {"D22",
          8,
-         D22Click,
-         DesenvolveD22,
          Leitura::Tudo,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {
@@ -181,8 +162,6 @@ const std::vector<Grupo> &Grupos11() {
            [](int x, int y, int L, int A) { return QPoint(x + 2 * L, A - 1 - y); }}}},
         {"D222",
          9,
-         D222Click,
-         DesenvolveD222,
          Leitura::Triangulo,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {{X, Y},
@@ -204,8 +183,6 @@ const std::vector<Grupo> &Grupos11() {
            [](int x, int y, int L, int A) { return QPoint(L - 1 - x, A - 1 - y); }}}},
         {"S442",
          10,
-         S442Click,
-         DesenvolveS442,
          Leitura::Triangulo,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {{X, Y},
@@ -228,8 +205,6 @@ const std::vector<Grupo> &Grupos11() {
           {"shift (L, L)", [](int x, int y, int L, int) { return QPoint(x + L, y + L); }}}},
         {"D442",
          11,
-         D442Click,
-         DesenvolveD442,
          Leitura::Quarto,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {{X, Y},
@@ -276,8 +251,6 @@ const std::vector<Grupo> &Grupos11() {
            [](int x, int y, int L, int) { return QPoint(L - 1 - y, L - 1 - x); }}}},
         {"D42",
          12,
-         D42Click,
-         DesenvolveD42,
          Leitura::Quarto,
          [](int X, int Y, int L, int A) -> Posicoes {
              return {{X, Y},
@@ -394,18 +367,19 @@ class LatticeRectGrupo : public testing::TestWithParam<Grupo> {};
 TEST_P(LatticeRectGrupo, CellSizeAndWherePixel10x30Lands) {
     const Grupo &g = GetParam();
     Estado s = EstadoCom(MotivoNumerado(100, 100));
-    ASSERT_TRUE(g.Click(s));
+    ASSERT_TRUE(Clica(s, g.numero));
     EXPECT_EQ(s.Orbifold, g.numero);
     EXPECT_EQ(s.Larg, 100);
     EXPECT_EQ(s.Alt, 100);
-    ASSERT_EQ(s.Bitmap.size(), g.celula100);
+    const QImage celula = CelulaCompleta(s);
+    ASSERT_EQ(celula.size(), g.celula100);
 
     // The cell pixels holding (10, 30)'s colour are exactly the listed ones.
     const QRgb cor = Px(s.Image3, 10, 30);
     Posicoes achadas;
-    for (int y = 0; y < s.Bitmap.height(); ++y)
-        for (int x = 0; x < s.Bitmap.width(); ++x)
-            if (Px(s.Bitmap, x, y) == cor)
+    for (int y = 0; y < celula.height(); ++y)
+        for (int x = 0; x < celula.width(); ++x)
+            if (Px(celula, x, y) == cor)
                 achadas.emplace_back(x, y);
     Posicoes esperadas = g.destinos;
     const auto ordem = [](QPoint a, QPoint b) {
@@ -415,21 +389,21 @@ TEST_P(LatticeRectGrupo, CellSizeAndWherePixel10x30Lands) {
     EXPECT_EQ(achadas, esperadas);
 
     Estado impar = EstadoCom(MotivoNumerado(21, 13));
-    ASSERT_TRUE(g.Click(impar));
-    EXPECT_EQ(impar.Bitmap.size(), g.celula21x13);
+    ASSERT_TRUE(Clica(impar, g.numero));
+    EXPECT_EQ(CelulaCompleta(impar).size(), g.celula21x13);
 
     // A motif without pixels gives no cell; the paving and a rerun must still end.
     Estado vazio = EstadoCom(QImage());
-    ASSERT_TRUE(g.Click(vazio));
-    EXPECT_TRUE(vazio.Bitmap.isNull());
+    ASSERT_TRUE(Clica(vazio, g.numero));
+    EXPECT_TRUE(CelulaCompleta(vazio).isNull());
     DesenvolveAtual(vazio);
-    EXPECT_TRUE(vazio.Bitmap.isNull());
+    EXPECT_TRUE(CelulaCompleta(vazio).isNull());
 }
 
 // The cell equals the plain pixel-by-pixel run: after the button (white where nothing is
-// written), after a rerun over a cell full of another colour (the rerun does not whiten), and
-// after another motif was loaded (the old size still rules; reads beyond a smaller motif take
-// its nearest pixel).
+// written), after a rerun, and after another motif was loaded (the old size still rules; reads
+// beyond a smaller motif take its nearest pixel). The pixels that no write reaches keep the
+// white of the button's sizing through every rerun.
 TEST_P(LatticeRectGrupo, CellEqualsThePlainRunOfTheTable) {
     const Grupo &g = GetParam();
     const QSize tamanhos[] = {{10, 10}, {11, 11}, {13, 7}, {7, 13},   {8, 7},
@@ -438,26 +412,23 @@ TEST_P(LatticeRectGrupo, CellEqualsThePlainRunOfTheTable) {
         const int L = t.width(), A = t.height();
         SCOPED_TRACE(testing::Message() << g.nome << " " << L << " x " << A);
         Estado s = EstadoCom(MotivoNumerado(L, A));
-        ASSERT_TRUE(g.Click(s));
-        EXPECT_EQ(s.Bitmap,
-                  Referencia(g, s.Image3, L, A, Preenchida(s.Bitmap.size(), Branco)).celula);
-
-        s.Bitmap.fill(Sentinela);
-        DesenvolveAtual(s);
-        EXPECT_EQ(s.Bitmap,
-                  Referencia(g, s.Image3, L, A, Preenchida(s.Bitmap.size(), Sentinela)).celula);
+        ASSERT_TRUE(Clica(s, g.numero));
+        const QImage celula = CelulaCompleta(s).copy();
+        EXPECT_EQ(celula, Referencia(g, s.Image3, L, A, Preenchida(celula.size(), Branco)).celula);
         EXPECT_EQ(s.Tela(), [&] {
             QImage tela = Preenchida(s.TamanhoTela, Branco);
-            Tessamura(tela, s.Bitmap);
+            Tessamura(tela, celula);
             return tela;
-        }()) << "the routine paves the canvas with its cell";
+        }()) << "the button paves the canvas with its cell";
+
+        DesenvolveAtual(s);
+        EXPECT_EQ(CelulaCompleta(s), celula) << "a rerun gives the same cell";
 
         for (QSize novo : {QSize((L + 1) / 2, (A + 1) / 2), QSize(L + 3, A + 2)}) {
             s.Image3 = MotivoAleatorio(novo.width(), novo.height(), L * 1000 + A);
-            s.Bitmap.fill(Sentinela);
             DesenvolveAtual(s);
-            EXPECT_EQ(s.Bitmap,
-                      Referencia(g, s.Image3, L, A, Preenchida(s.Bitmap.size(), Sentinela)).celula)
+            EXPECT_EQ(CelulaCompleta(s),
+                      Referencia(g, s.Image3, L, A, Preenchida(celula.size(), Branco)).celula)
                 << "new motif " << novo.width() << " x " << novo.height();
         }
     }
@@ -470,10 +441,11 @@ TEST_P(LatticeRectGrupo, PatternKeepsTheGroupsSymmetries) {
     const Grupo &g = GetParam();
     const QSize t = g.quadrado ? QSize(41, 41) : QSize(31, 20);
     Estado s = EstadoCom(MotivoAleatorio(t.width(), t.height(), 77));
-    ASSERT_TRUE(g.Click(s));
+    ASSERT_TRUE(Clica(s, g.numero));
     const QImage &tela = s.Tela();
-    const QPoint meio(s.Bitmap.width() * (tela.width() / 2 / s.Bitmap.width()),
-                      s.Bitmap.height() * (tela.height() / 2 / s.Bitmap.height()));
+    const QSize celula = CelulaCompleta(s).size();
+    const QPoint meio(celula.width() * (tela.width() / 2 / celula.width()),
+                      celula.height() * (tela.height() / 2 / celula.height()));
     for (const Simetria &sim : g.simetrias) {
         SCOPED_TRACE(sim.nome);
         int comparados = 0;
@@ -507,10 +479,10 @@ TEST_P(LatticeRectGrupo, ThumbnailShading) {
         SCOPED_TRACE(testing::Message() << g.nome << " " << L << " x " << A);
         Estado s = EstadoCom(MotivoAleatorio(L, A, 5));
         if (L == A) {
-            ASSERT_TRUE(D42Click(s)); // grey everywhere that any group greys
+            ASSERT_TRUE(Clica(s, 12)); // grey everywhere that any group greys
         }
         const QImage antes = s.Image1.copy();
-        ASSERT_TRUE(g.Click(s));
+        ASSERT_TRUE(Clica(s, g.numero));
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x) {
                 QRgb esperada;
@@ -529,13 +501,12 @@ TEST_P(LatticeRectGrupo, ThumbnailShading) {
 INSTANTIATE_TEST_SUITE_P(LatticeRect, LatticeRectGrupo, testing::ValuesIn(Grupos11()),
                          [](const testing::TestParamInfo<Grupo> &i) { return i.param.nome; });
 
-// The routines copy along scan lines and then settle the pixels that several writes reach;
-// which pixels those are, and which write stays, turns on the sizes (parities, which side is
-// longer and by how much, runs longer than the copy's buffer). Every group against the plain
-// run over every size up to 13 x 13 and some large ones: after the button, after a rerun over
-// a cell of another colour, and after a smaller and a larger motif were loaded. One state goes
-// through all of it, so the worked-out list of contested pixels must follow every change of
-// group and size. Klein, Möbius, D2(22), D(442) and D4(2) leave the last colour read in Cor.
+// Which pixels several writes reach, and which write stays, turns on the sizes (parities,
+// which side is longer and by how much). Every group against the plain run over every size up
+// to 13 x 13 and some large ones: after the button, after a rerun, and after a smaller and a
+// larger motif were loaded without pressing again. One state goes through all of it, so the
+// map must follow every change of group and size. Klein, Möbius, D2(22), D(442) and D4(2)
+// leave the last colour read in Cor.
 TEST(LatticeRectCoverage, CellEqualsThePlainRunForEverySize) {
     std::vector<QSize> tamanhos;
     for (int L = 1; L <= 13; ++L)
@@ -554,9 +525,13 @@ TEST(LatticeRectCoverage, CellEqualsThePlainRunForEverySize) {
             const bool guardaCor =
                 std::find(guardamCor.begin(), guardamCor.end(), g.numero) != guardamCor.end();
             s.Image3 = MotivoNumerado(L, A);
-            ASSERT_TRUE(g.Click(s));
-            ASSERT_EQ(s.Bitmap,
-                      Referencia(g, s.Image3, L, A, Preenchida(s.Bitmap.size(), Branco)).celula);
+            constexpr QRgb CorAntes = 0xFF123456;
+            s.Cor = CorAntes;
+            ASSERT_TRUE(Clica(s, g.numero));
+            const QSize celula = CelulaCompleta(s).size();
+            const Execucao r = Referencia(g, s.Image3, L, A, Preenchida(celula, Branco));
+            ASSERT_EQ(CelulaCompleta(s), r.celula);
+            EXPECT_EQ(s.Cor, guardaCor && r.lidos > 0 ? r.ultimaCor : CorAntes);
 
             const QImage novos[] = {s.Image3, MotivoAleatorio((L + 1) / 2, (A + 2) / 3, L + A),
                                     MotivoAleatorio(L + 2, A + 1, L * A)};
@@ -564,20 +539,16 @@ TEST(LatticeRectCoverage, CellEqualsThePlainRunForEverySize) {
                 SCOPED_TRACE(testing::Message()
                              << "motif " << novo.width() << " x " << novo.height());
                 s.Image3 = novo;
-                s.Bitmap.fill(Sentinela);
-                constexpr QRgb CorAntes = 0xFF123456;
-                s.Cor = CorAntes;
                 DesenvolveAtual(s);
-                const Execucao r =
-                    Referencia(g, s.Image3, L, A, Preenchida(s.Bitmap.size(), Sentinela));
-                ASSERT_EQ(s.Bitmap, r.celula);
-                EXPECT_EQ(s.Cor, guardaCor && r.lidos > 0 ? r.ultimaCor : CorAntes);
+                ASSERT_EQ(CelulaCompleta(s),
+                          Referencia(g, s.Image3, L, A, Preenchida(celula, Branco)).celula);
             }
         }
     }
 }
 
-// Cell after a rerun over a cell full of the sentinel; with the reference's bookkeeping.
+// Cell after a rerun, with the reference's bookkeeping. The numbered motifs hold no white, so
+// the white pixels are those that no write reaches.
 struct Corrida {
     QImage celula;
     Execucao referencia;
@@ -585,10 +556,10 @@ struct Corrida {
 
 Corrida Corre(const Grupo &g, int L, int A) {
     Estado s = EstadoCom(MotivoNumerado(L, A));
-    EXPECT_TRUE(g.Click(s));
-    s.Bitmap.fill(Sentinela);
+    EXPECT_TRUE(Clica(s, g.numero));
     DesenvolveAtual(s);
-    return {s.Bitmap, Referencia(g, s.Image3, L, A, Preenchida(s.Bitmap.size(), Sentinela))};
+    const QImage celula = CelulaCompleta(s).copy();
+    return {celula, Referencia(g, s.Image3, L, A, Preenchida(celula.size(), Branco))};
 }
 
 TEST(LatticeRectCoverage, EveryCellPixelWrittenOnceWhereNoTwoWritesMeet) {
@@ -607,7 +578,7 @@ TEST(LatticeRectCoverage, EveryCellPixelWrittenOnceWhereNoTwoWritesMeet) {
         SCOPED_TRACE(testing::Message()
                      << g.nome << " " << c.motivo.width() << " x " << c.motivo.height());
         const Corrida r = Corre(g, c.motivo.width(), c.motivo.height());
-        EXPECT_EQ(Conta(r.celula, Sentinela), 0);
+        EXPECT_EQ(Conta(r.celula, Branco), 0);
         EXPECT_EQ(r.referencia.fora, 0);
         const auto &v = r.referencia.vezes;
         EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](int n) { return n == 1; }));
@@ -637,7 +608,7 @@ TEST(LatticeRectCoverage, WhichMotifPixelWinsOnTheDiagonals) {
             if (n == 100) {
                 EXPECT_EQ(Px(r.celula, 0, 0), Px(motivo, 99, 99));
             }
-            EXPECT_EQ(Conta(r.celula, Sentinela), 0);
+            EXPECT_EQ(Conta(r.celula, Branco), 0);
         }
         SCOPED_TRACE(testing::Message() << "D42 " << n);
         const Corrida r = Corre(GrupoNumero(12), n, n);
@@ -650,7 +621,7 @@ TEST(LatticeRectCoverage, WhichMotifPixelWinsOnTheDiagonals) {
                 EXPECT_EQ(Px(r.celula, 2 * n - 1 - k, 2 * n - 1 - y), cor) << k;
             }
         }
-        EXPECT_EQ(Conta(r.celula, Sentinela), 0);
+        EXPECT_EQ(Conta(r.celula, Branco), 0);
     }
 }
 
@@ -676,7 +647,7 @@ TEST(LatticeRectCoverage, CountsForMotifsThatAreNotSquare) {
                      << g.nome << " " << c.motivo.width() << " x " << c.motivo.height());
         const Corrida r = Corre(g, c.motivo.width(), c.motivo.height());
         EXPECT_EQ(r.referencia.lidos, c.lidos);
-        EXPECT_EQ(r.celula.width() * r.celula.height() - Conta(r.celula, Sentinela), c.escritos);
+        EXPECT_EQ(r.celula.width() * r.celula.height() - Conta(r.celula, Branco), c.escritos);
         if (c.fora >= 0) {
             EXPECT_EQ(r.referencia.fora, c.fora);
         }

@@ -1,0 +1,69 @@
+// What a group is to the engine, and what its cell construction sees.
+#pragma once
+
+#include "raster.h"
+
+#include <QSize>
+#include <vector>
+
+namespace tessamura {
+
+// Reads the motif: a picture's colours or, for the map, each pixel's own index.
+struct Motivo {
+    const uint32_t *pixels = nullptr; // null: the value of (x, y) is y * passo + x + 1
+    int32_t largura = 0, altura = 0;
+    qsizetype passo = 0; // values per row
+
+    // The value of pixel (x, y); a position outside the motif reads its nearest pixel.
+    uint32_t Le(int32_t x, int32_t y) const {
+        x = x < 0 ? 0 : (x >= largura ? largura - 1 : x);
+        y = y < 0 ? 0 : (y >= altura ? altura - 1 : y);
+        const qsizetype i = y * passo + x;
+        return pixels ? pixels[i] : static_cast<uint32_t>(i + 1);
+    }
+};
+
+// Everything a cell construction works with. The same construction builds a cell of colours
+// (the motif's pixels, a white fill) or the map (the motif pixels' indices plus one, IndiceVazio
+// for the fill): it only moves values about.
+struct Construcao {
+    Motivo motivo;
+    Plano Bitmap;         // the cell being built, already sized
+    uint32_t Branco = 0;  // the fill
+    int32_t Larg = 0;     // the motif's width when the group's button was pressed
+    int32_t Alt = 0;      // and its height
+    int32_t Lado = 0;     // side length of the hexagonal cells
+    Point P1, P2, P3, P4; // work points of the hexagonal constructions
+    Point V;              // their work vector
+    uint32_t Cor = 0;     // the value read last, where the construction keeps it
+    // When set, the hexagonal constructions append the destination of every triangle copy they
+    // make, in order (a quadrilateral gives its two triangles): a window into the construction.
+    std::vector<Triangulo> *RegistroDestinos = nullptr;
+
+    uint32_t LeMotivo(int32_t x, int32_t y) const { return motivo.Le(x, y); }
+};
+
+// A run of thumbnail pixels to grey: rows `de` to `ate` (both inclusive) of column X. Parts of
+// it may lie outside the thumbnail; they are dropped.
+struct FaixaCinza {
+    int32_t X, de, ate;
+};
+
+// The sizes that a group's button reads, and that its cell and shading derive from.
+struct Tamanhos {
+    int32_t Larg = 0, Alt = 0, Lado = 0;
+};
+
+struct Grupo {
+    int32_t numero;
+    const char *botao;   // the button's name, e.g. "Mobius"
+    const char *legenda; // its caption (UTF-8), e.g. "Möbius"
+    // The cell's size for t.Larg x t.Alt, setting t.Lado where the group uses it.
+    QSize (*Dimensiona)(Tamanhos &t);
+    // The cell routine: builds the cell in c.Bitmap.
+    void (*Desenvolve)(Construcao &c);
+    // The thumbnail pixels that the group does not read; null when it reads the whole motif.
+    void (*Sombreia)(const Tamanhos &t, std::vector<FaixaCinza> &cinza);
+};
+
+} // namespace tessamura

@@ -1,0 +1,138 @@
+// The map: every rebuild gathers the motif through it, and the result must be what the plain
+// construction on colours gives, for every group, motif size and sequence of events. And the
+// fast triangle copies, with which the maps are made, against the plain long double scan.
+#include "fixtures.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace tessamura {
+namespace {
+
+using teste::EstadoCom;
+using teste::ExecucaoSimples;
+using teste::MotivoAleatorio;
+
+// Random copies on random planes: overlapping ones (whose sources the scan has already
+// rewritten), shifts by small vectors, turns about one of the vertices, far-off points.
+TEST(TrianguloRapido, EqualsThePlainScanOnRandomCopies) {
+    std::mt19937 g(77);
+    auto num = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+    for (int caso = 0; caso < 2500; ++caso) {
+        const int w = num(1, caso % 10 == 0 ? 600 : 90), h = num(1, caso % 7 == 0 ? 700 : 90);
+        const QImage inicial = MotivoAleatorio(w, h, caso + 1);
+        auto ponto = [&] {
+            const int margem = caso % 5 == 0 ? 200 : 3;
+            return Point{num(-margem, w + margem), num(-margem, h + margem)};
+        };
+        const Point P1 = ponto(), P2 = ponto(), P3 = ponto();
+        // One copy, drawn at random, made both ways.
+        std::function<void(Plano)> copia;
+        switch (caso % 4) {
+        case 0: {
+            const Point Q1 = ponto(), Q2 = ponto(), Q3 = ponto();
+            copia = [=](Plano c) { CopiaTriangulo(c, P1, P2, P3, Q1, Q2, Q3); };
+            break;
+        }
+        case 1: {
+            const Point V{num(-4, 4), num(-4, 4)};
+            copia = [=](Plano c) { TransladaTriangulo(c, P1, P2, P3, V); };
+            break;
+        }
+        default: {
+            const double angulos[] = {60, 120, 180, 240, -60, 90, 37.5};
+            const double angulo = angulos[num(0, 6)];
+            const Point C = caso % 2 ? P3 : ponto();
+            copia = [=](Plano c) { RodaTriangulo(c, P1, P2, P3, C, angulo); };
+            break;
+        }
+        }
+        QImage referencia = inicial.copy(), rapida = inicial.copy();
+        Plano plano(referencia);
+        plano.referencia = true;
+        copia(plano);
+        copia(Plano(rapida));
+        ASSERT_EQ(rapida, referencia) << "case " << caso << " cell " << w << "x" << h;
+    }
+}
+
+struct Sequencia {
+    QSize motivo;
+    QSize tela; // the canvas: smaller than the cell takes the path that gathers only what shows
+};
+
+// Every group from 2 to 17, each motif size, through a button press, a stroke, a load of a
+// smaller and of a larger motif without pressing again, and reruns: cell and canvas equal the
+// plain run's after each step.
+TEST(Mapa, GatherEqualsThePlainRunThroughEverySequence) {
+    const Sequencia casos[] = {
+        {{1, 1}, {1200, 1000}},    {{2, 2}, {1200, 1000}},    {{3, 3}, {40, 30}},
+        {{1, 50}, {1200, 1000}},   {{50, 1}, {1200, 1000}},   {{7, 300}, {1200, 1000}},
+        {{300, 7}, {1200, 1000}},  {{13, 17}, {1200, 1000}},  {{60, 100}, {150, 130}},
+        {{99, 100}, {1200, 1000}}, {{100, 100}, {97, 1000}},  {{101, 101}, {1200, 131}},
+        {{173, 150}, {301, 256}},  {{200, 50}, {1200, 1000}}, {{257, 311}, {1200, 1000}},
+    };
+    uint32_t semente = 1;
+    for (const Sequencia &c : casos)
+        for (int grupo = 2; grupo <= 17; ++grupo) {
+            const int w = c.motivo.width(), h = c.motivo.height();
+            SCOPED_TRACE(testing::Message()
+                         << "group " << grupo << ", motif " << w << "x" << h << ", canvas "
+                         << c.tela.width() << "x" << c.tela.height());
+            Motor m;
+            m.s.TamanhoTela = c.tela;
+            m.s.Image3 = MotivoAleatorio(w, h, semente++);
+            m.Clica(grupo);
+            ASSERT_EQ(m.s.Orbifold, grupo);
+            ExecucaoSimples simples;
+            simples.Clica(m.s);
+            const auto confere = [&](const char *passo) {
+                SCOPED_TRACE(passo);
+                ASSERT_EQ(CelulaCompleta(m.s), simples.celula);
+                ASSERT_EQ(m.s.Image2, simples.tela);
+            };
+            ASSERT_NO_FATAL_FAILURE(confere("button"));
+
+            m.Image1MouseDown(Botao::Esquerdo, 0, h / 2);
+            m.Image1MouseMove(w - 1, h / 3);
+            m.Image1MouseUp();
+            simples.Refaz(m.s);
+            ASSERT_NO_FATAL_FAILURE(confere("stroke"));
+
+            for (QSize novo : {QSize((w + 1) / 2, (h + 2) / 3), QSize(w + 5, h + 2)}) {
+                m.s.Image3 = MotivoAleatorio(novo.width(), novo.height(), semente++);
+                m.Image1MouseMove(3, 3);
+                simples.Refaz(m.s);
+                ASSERT_NO_FATAL_FAILURE(confere("another motif, not pressed again"));
+            }
+            m.Image1MouseMove(4, 4);
+            simples.Refaz(m.s);
+            ASSERT_NO_FATAL_FAILURE(confere("rerun"));
+        }
+}
+
+// The maps made with the fast triangle copies equal those made with the plain scan.
+TEST(Mapa, FastCopiesMakeTheSameMapAsThePlainScan) {
+    const QSize tamanhos[] = {{1, 1},     {2, 2},    {3, 3},     {1, 50},   {50, 1},    {7, 300},
+                              {300, 7},   {13, 17},  {60, 100},  {99, 100}, {100, 100}, {101, 101},
+                              {173, 150}, {200, 50}, {257, 311}, {320, 320}};
+    uint32_t semente = 5;
+    for (QSize t : tamanhos)
+        for (int grupo = 13; grupo <= 17; ++grupo) {
+            SCOPED_TRACE(testing::Message()
+                         << "group " << grupo << ", motif " << t.width() << "x" << t.height());
+            Estado rapido = EstadoCom(MotivoAleatorio(t.width(), t.height(), semente++));
+            rapido.TamanhoTela = QSize(400, 300);
+            Estado referencia = rapido;
+            referencia.CopiasDeReferencia = true;
+            ASSERT_TRUE(Clica(referencia, grupo));
+            ASSERT_TRUE(Clica(rapido, grupo));
+            EXPECT_EQ(CelulaCompleta(rapido), CelulaCompleta(referencia));
+            EXPECT_EQ(rapido.Image2, referencia.Image2);
+            EXPECT_EQ(rapido.Cor, referencia.Cor);
+        }
+}
+
+} // namespace
+} // namespace tessamura
