@@ -91,13 +91,13 @@ std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const 
     c.Bitmap.referencia = s.CopiasDeReferencia;
     c.RegistroDestinos = s.RegistroDestinos;
     c.Branco = IndiceVazio;
+    c.JaBranca = true; // a new Matriz holds IndiceVazio throughout: the white of the sizing
     c.Larg = t.Larg;
     c.Alt = t.Alt;
     c.Lado = t.Lado;
     // The program-wide points keep their values where a construction leaves them alone.
     c.P1 = s.P1, c.P2 = s.P2, c.P3 = s.P3, c.P4 = s.P4, c.V = s.V;
     c.Cor = IndiceVazio;
-    // A new Matriz holds IndiceVazio throughout: the white of the button's sizing.
     g.Desenvolve(c);
     sobra = c;
     return mapa;

@@ -28,19 +28,27 @@ struct Motivo {
 // for the fill): it only moves values about.
 struct Construcao {
     Motivo motivo;
-    Plano Bitmap;         // the cell being built, already sized
-    uint32_t Branco = 0;  // the fill
-    int32_t Larg = 0;     // the motif's width when the group's button was pressed
-    int32_t Alt = 0;      // and its height
-    int32_t Lado = 0;     // side length of the hexagonal cells
-    Point P1, P2, P3, P4; // work points of the hexagonal constructions
-    Point V;              // their work vector
-    uint32_t Cor = 0;     // the value read last, where the construction keeps it
+    Plano Bitmap;          // the cell being built, already sized
+    uint32_t Branco = 0;   // the fill
+    bool JaBranca = false; // handed over holding nothing but the fill
+    int32_t Larg = 0;      // the motif's width when the group's button was pressed
+    int32_t Alt = 0;       // and its height
+    int32_t Lado = 0;      // side length of the hexagonal cells
+    Point P1, P2, P3, P4;  // work points of the hexagonal constructions
+    Point V;               // their work vector
+    uint32_t Cor = 0;      // the value read last, where the construction keeps it
     // When set, the hexagonal constructions append the destination of every triangle copy they
     // make, in order (a quadrilateral gives its two triangles): a window into the construction.
     std::vector<Triangulo> *RegistroDestinos = nullptr;
 
     uint32_t LeMotivo(int32_t x, int32_t y) const { return motivo.Le(x, y); }
+    // Whitens the whole cell; a cell handed over white is left as it is. What comes after
+    // writes into it, so a second call whitens it for real.
+    void Branqueia() {
+        if (!JaBranca)
+            Bitmap.Preenche(Branco);
+        JaBranca = false;
+    }
 };
 
 // A run of thumbnail pixels to grey: rows `de` to `ate` (both inclusive) of column X. Parts of

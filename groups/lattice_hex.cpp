@@ -88,7 +88,7 @@ QSize DimensionaPeloMeioTriangulo(Tamanhos &t) {
 // the motif down by a third of L. Every pixel of the square is written once, from the motif
 // alone, so going row by row gives the same square as going column by column.
 void ComecaCelula333(Construcao &c, bool desce) {
-    c.Bitmap.Preenche(c.Branco);
+    c.Branqueia();
     const int32_t L = c.Lado;
     for (int32_t Y = 0; Y <= L; ++Y) {
         const int32_t linha = desce ? Round(Y - L / 3.0L) : Y;
@@ -297,7 +297,7 @@ void DesenvolveS632(Construcao &c) {
     const Medidas632 m = MedidasDe632(Lado);
     Point &P1 = c.P1, &P2 = c.P2, &P3 = c.P3, &P4 = c.P4, &V = c.V;
 
-    c.Bitmap.Preenche(c.Branco);
+    c.Branqueia();
     ComecaCelulaS632(c, m);
     P1 = {0, m.t};
     P2 = {0, Lado - 1};
@@ -327,7 +327,7 @@ void DesenvolveD632(Construcao &c) {
     const Medidas632 m = MedidasDe632(Lado);
     Point &P1 = c.P1, &P2 = c.P2, &P3 = c.P3, &P4 = c.P4, &V = c.V;
 
-    c.Bitmap.Preenche(c.Branco);
+    c.Branqueia();
     ComecaCelula632(c, m);
     P1 = {0, m.t};
     P2 = {0, Lado - 1};

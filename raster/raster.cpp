@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -143,8 +147,43 @@ void Tessamura(QImage &tela, const QImage &Graphic) {
               fonte.width(), fonte.height(), fonte.bytesPerLine() / 4);
 }
 
-void Recolhe(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb *destino,
-             qsizetype passoDestino, int32_t w, int32_t h, QRgb branco) {
+namespace {
+
+// One run of n map values into n pixels.
+void RecolheCorrida(const uint32_t *m, const QRgb *motivo, QRgb *d, int32_t n, QRgb branco) {
+    for (int32_t x = 0; x < n; ++x) {
+        const uint32_t i = m[x];
+        d[x] = i == IndiceVazio ? branco : motivo[i - 1];
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TESSAMURA_RECOLHE_AVX2 1
+// Eight pixels at a time with the processor's gather; a lane that holds IndiceVazio reads
+// nothing and keeps white. The base is one pixel before the motif, so that a value names its
+// pixel as it stands. Every value must be below 2^31 (the motif smaller than that).
+__attribute__((target("avx2"))) void RecolheCorridaAvx2(const uint32_t *m, const QRgb *motivo,
+                                                        QRgb *d, int32_t n, QRgb branco) {
+    const __m256i vazio = _mm256_set1_epi32(int(IndiceVazio)),
+                  brancos = _mm256_set1_epi32(int(branco));
+    const __m256i todos = _mm256_set1_epi32(-1);
+    const auto *base =
+        reinterpret_cast<const int *>(reinterpret_cast<uintptr_t>(motivo) - sizeof(QRgb));
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m + x));
+        const __m256i le = _mm256_xor_si256(_mm256_cmpeq_epi32(i, vazio), todos);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + x),
+                            _mm256_mask_i32gather_epi32(brancos, base, i, le, 4));
+    }
+    RecolheCorrida(m + x, motivo, d + x, n - x, branco);
+}
+#endif
+
+template <class Corrida>
+void RecolhePorLadrilhos(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo,
+                         QRgb *destino, qsizetype passoDestino, int32_t w, int32_t h, QRgb branco,
+                         Corrida corrida) {
     // A tile's motif pixels, for a turn by any angle, fit the first-level cache; its map and
     // destination rows are short runs that the prefetcher follows.
     constexpr int32_t Lado = 64;
@@ -152,16 +191,30 @@ void Recolhe(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb
         const int32_t y1 = std::min(h, y0 + Lado);
         for (int32_t x0 = 0; x0 < w; x0 += Lado) {
             const int32_t n = std::min(w, x0 + Lado) - x0;
-            for (int32_t y = y0; y < y1; ++y) {
-                const uint32_t *m = mapa + y * passoMapa + x0;
-                QRgb *d = destino + y * passoDestino + x0;
-                for (int32_t x = 0; x < n; ++x) {
-                    const uint32_t i = m[x];
-                    d[x] = i == IndiceVazio ? branco : motivo[i - 1];
-                }
-            }
+            for (int32_t y = y0; y < y1; ++y)
+                corrida(mapa + y * passoMapa + x0, motivo, destino + y * passoDestino + x0, n,
+                        branco);
         }
     }
+}
+
+} // namespace
+
+void RecolheSimples(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb *destino,
+                    qsizetype passoDestino, int32_t w, int32_t h, QRgb branco) {
+    RecolhePorLadrilhos(mapa, passoMapa, motivo, destino, passoDestino, w, h, branco,
+                        RecolheCorrida);
+}
+
+void Recolhe(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb *destino,
+             qsizetype passoDestino, int32_t w, int32_t h, QRgb branco) {
+#ifdef TESSAMURA_RECOLHE_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return RecolhePorLadrilhos(mapa, passoMapa, motivo, destino, passoDestino, w, h, branco,
+                                   RecolheCorridaAvx2);
+#endif
+    RecolheSimples(mapa, passoMapa, motivo, destino, passoDestino, w, h, branco);
 }
 
 } // namespace tessamura

@@ -126,8 +126,12 @@ constexpr uint32_t IndiceVazio = 0;
 // names at the same place (see IndiceVazio), or `branco` where it holds IndiceVazio. The rectangle
 // is worked in small tiles, so that a turned region, whose motif pixels lie along slanting lines,
 // reads the motif from a few cache lines at a time.
+// Eight pixels at a time where the processor has AVX2; the map's values must then be below 2^31.
 void Recolhe(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb *destino,
              qsizetype passoDestino, int32_t w, int32_t h, QRgb branco);
+// The same one pixel at a time: what Recolhe is tested against.
+void RecolheSimples(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb *destino,
+                    qsizetype passoDestino, int32_t w, int32_t h, QRgb branco);
 
 // Copies the triangle P1 P2 P3 of `cell` onto its triangle Q1 Q2 Q3 by the affine map that
 // carries each Qi to Pi, column by column, reading each source pixel just before the write.

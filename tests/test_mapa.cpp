@@ -57,6 +57,38 @@ TEST(TrianguloRapido, EqualsThePlainScanOnRandomCopies) {
     }
 }
 
+// The gather eight pixels at a time against the one-pixel loop: random maps over random motifs,
+// with fill values among them, any width (the last few pixels of a row go one by one) and the
+// map, the motif and the destination each with rows longer than the rectangle.
+TEST(Recolhe, EqualsTheOnePixelLoop) {
+    std::mt19937 g(11);
+    auto num = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+    for (int caso = 0; caso < 300; ++caso) {
+        const int w = num(1, 150), h = num(1, 150);
+        const int mw = num(1, 90), mh = num(1, 90);
+        const QImage motivo = MotivoAleatorio(mw, mh, caso + 1);
+        const qsizetype passoMapa = w + num(0, 9);
+        std::vector<uint32_t> mapa(passoMapa * h);
+        for (uint32_t &v : mapa)
+            v = num(0, 5) == 0 ? IndiceVazio : uint32_t(num(1, mw * mh));
+        QImage rapida(w + num(0, 9), h, QImage::Format_RGB32), simples = rapida.copy();
+        rapida.fill(0xFF123456u);
+        simples.fill(0xFF123456u);
+        const auto *m = reinterpret_cast<const QRgb *>(motivo.constBits());
+        Recolhe(mapa.data(), passoMapa, m, reinterpret_cast<QRgb *>(rapida.bits()),
+                rapida.bytesPerLine() / 4, w, h, Branco);
+        RecolheSimples(mapa.data(), passoMapa, m, reinterpret_cast<QRgb *>(simples.bits()),
+                       simples.bytesPerLine() / 4, w, h, Branco);
+        ASSERT_EQ(rapida, simples) << "case " << caso;
+        // And the one-pixel loop is what the map says.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t v = mapa[y * passoMapa + x];
+                ASSERT_EQ(simples.pixel(x, y), v == IndiceVazio ? Branco : m[v - 1]);
+            }
+    }
+}
+
 struct Sequencia {
     QSize motivo;
     QSize tela; // the canvas: smaller than the cell takes the path that gathers only what shows
