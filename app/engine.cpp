@@ -65,8 +65,9 @@ bool CelulaGrandeDemais(QSize tamanho) {
 }
 
 // Runs group g's construction on the motif's indices: the map of a cell of `tamanho` for the
-// sizes t and `motivo`, with the copies and the record that `s` asks for. Null when the memory cannot be had. `sobra` receives what the
-// construction leaves in its work points and Cor (an index, or IndiceVazio if it keeps none).
+// sizes t and `motivo`, with the copies and the record that `s` asks for. Null when the memory
+// cannot be had. `sobra` receives what the construction leaves in its work points and Cor (an
+// index, or IndiceVazio if it keeps none).
 std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const Tamanhos &t,
                                          QSize tamanho, const QImage &motivo, Construcao &sobra) {
     if (motivo.isNull() || CelulaGrandeDemais(tamanho) ||
@@ -99,6 +100,13 @@ std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const 
     c.P1 = s.P1, c.P2 = s.P2, c.P3 = s.P3, c.P4 = s.P4, c.V = s.V;
     c.Cor = IndiceVazio;
     g.Desenvolve(c);
+    if (g.FechaCosturas) {
+        try {
+            FechaCosturas(c.Bitmap);
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+    }
     sobra = c;
     return mapa;
 }

@@ -72,6 +72,11 @@ struct Grupo {
     void (*Desenvolve)(Construcao &c);
     // The thumbnail pixels that the group does not read; null when it reads the whole motif.
     void (*Sombreia)(const Tamanhos &t, std::vector<FaixaCinza> &cinza);
+    // Whether the map's seams are closed (FechaCosturas) after the construction: where the
+    // group's triangle copies meet, the rounding of their corners leaves white pixels that
+    // belong to no copy. The white that groups 10 to 12 leave in the cell of a motif that is
+    // not square is how those groups are made, and stays.
+    bool FechaCosturas = false;
 };
 
 } // namespace tessamura

@@ -358,11 +358,11 @@ void DesenvolveD632(Construcao &c) {
 
 const std::array<Grupo, 5> &GruposHexagonais() {
     static const std::array<Grupo, 5> tabela{{
-        {13, "S333", "S333", DimensionaPeloMenorLado, DesenvolveS333, SombreiaS333},
-        {14, "D333", "D(333)", DimensionaPeloTriangulo, DesenvolveD333, SombreiaD333},
-        {15, "D33", "D3(3)", DimensionaPeloMenorLado, DesenvolveD33, SombreiaD33},
-        {16, "S632", "S632", DimensionaPeloTriangulo, DesenvolveS632, SombreiaD333},
-        {17, "D632", "D(632)", DimensionaPeloMeioTriangulo, DesenvolveD632, SombreiaD632},
+        {13, "S333", "S333", DimensionaPeloMenorLado, DesenvolveS333, SombreiaS333, true},
+        {14, "D333", "D(333)", DimensionaPeloTriangulo, DesenvolveD333, SombreiaD333, true},
+        {15, "D33", "D3(3)", DimensionaPeloMenorLado, DesenvolveD33, SombreiaD33, true},
+        {16, "S632", "S632", DimensionaPeloTriangulo, DesenvolveS632, SombreiaD333, true},
+        {17, "D632", "D(632)", DimensionaPeloMeioTriangulo, DesenvolveD632, SombreiaD632, true},
     }};
     return tabela;
 }

@@ -147,6 +147,45 @@ void Tessamura(QImage &tela, const QImage &Graphic) {
               fonte.width(), fonte.height(), fonte.bytesPerLine() / 4);
 }
 
+void FechaCosturas(Plano mapa) {
+    if (mapa.Vazio())
+        return;
+    const int32_t w = mapa.largura, h = mapa.altura;
+    struct Costura {
+        int32_t x, y;
+        uint32_t valor; // what the pass gives it, IndiceVazio while none
+    };
+    std::vector<Costura> costuras;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t *linha = mapa.Linha(y);
+        for (int32_t x = 0; x < w; ++x)
+            if (linha[x] == IndiceVazio)
+                costuras.push_back({x, y, IndiceVazio});
+    }
+    while (!costuras.empty()) {
+        // Every pixel of a pass looks at the plane as the pass found it: the values it gives
+        // are written only once all are chosen.
+        for (Costura &c : costuras) {
+            const int32_t esquerda = c.x == 0 ? w - 1 : c.x - 1,
+                          direita = c.x == w - 1 ? 0 : c.x + 1;
+            const int32_t acima = c.y == 0 ? h - 1 : c.y - 1, abaixo = c.y == h - 1 ? 0 : c.y + 1;
+            for (const uint32_t v : {mapa.Linha(c.y)[esquerda], mapa.Linha(c.y)[direita],
+                                     mapa.Linha(acima)[c.x], mapa.Linha(abaixo)[c.x]})
+                if (v != IndiceVazio) {
+                    c.valor = v;
+                    break;
+                }
+        }
+        const size_t antes = costuras.size();
+        for (const Costura &c : costuras)
+            if (c.valor != IndiceVazio)
+                mapa.Linha(c.y)[c.x] = c.valor;
+        std::erase_if(costuras, [](const Costura &c) { return c.valor != IndiceVazio; });
+        if (costuras.size() == antes)
+            break;
+    }
+}
+
 namespace {
 
 // One run of n map values into n pixels.

@@ -133,6 +133,14 @@ void Recolhe(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb
 void RecolheSimples(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb *destino,
                     qsizetype passoDestino, int32_t w, int32_t h, QRgb branco);
 
+// Closes the seams of a map: where two copies meet, the rounding of their corners can leave
+// pixels that hold the fill (IndiceVazio). In passes over the plane in row order, each such
+// pixel takes the value of the first of its four neighbours, left, right, above, below, that
+// did not hold the fill when the pass began; the plane wraps around at its edges, as the paving
+// repeats it. The passes stop when no pixel holds the fill, or when one changes nothing (a plane
+// with nothing but the fill stays so).
+void FechaCosturas(Plano mapa);
+
 // Copies the triangle P1 P2 P3 of `cell` onto its triangle Q1 Q2 Q3 by the affine map that
 // carries each Qi to Pi, column by column, reading each source pixel just before the write.
 // A source position outside the cell reads the nearest cell value; a destination pixel

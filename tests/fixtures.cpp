@@ -10,8 +10,11 @@ QImage MotivoAleatorio(int largura, int altura, uint32_t semente) {
     std::mt19937 gerador(semente);
     for (int y = 0; y < altura; ++y) {
         auto *linha = reinterpret_cast<QRgb *>(imagem.scanLine(y));
-        for (int x = 0; x < largura; ++x)
+        for (int x = 0; x < largura; ++x) {
             linha[x] = 0xFF000000u | (gerador() & 0xFFFFFFu);
+            if (linha[x] == Branco)
+                linha[x] = 0xFFFFFFFEu;
+        }
     }
     return imagem;
 }
@@ -62,9 +65,33 @@ void ExecucaoSimples::Clica(const Estado &s) {
 }
 
 void ExecucaoSimples::Refaz(const Estado &s) {
-    ConstroiEmCores(s, Grupos()[s.Orbifold - 1], celula);
+    const Grupo &g = Grupos()[s.Orbifold - 1];
+    ConstroiEmCores(s, g, celula);
+    mostrada = g.FechaCosturas ? FechaCosturasEmCores(celula.copy()) : celula.copy();
     tela = Solida(s.TamanhoTela.width(), s.TamanhoTela.height(), Branco);
-    Tessamura(tela, celula);
+    Tessamura(tela, mostrada);
+}
+
+QImage FechaCosturasEmCores(QImage celula) {
+    const int w = celula.width(), h = celula.height();
+    for (bool mudou = true; mudou;) {
+        mudou = false;
+        const QImage antes = celula.copy();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (antes.pixel(x, y) != Branco)
+                    continue;
+                const QPoint vizinhos[] = {
+                    {(x + w - 1) % w, y}, {(x + 1) % w, y}, {x, (y + h - 1) % h}, {x, (y + 1) % h}};
+                for (QPoint v : vizinhos)
+                    if (antes.pixel(v) != Branco) {
+                        celula.setPixel(x, y, antes.pixel(v));
+                        mudou = true;
+                        break;
+                    }
+            }
+    }
+    return celula;
 }
 
 } // namespace tessamura::teste

@@ -8,7 +8,8 @@
 
 namespace tessamura::teste {
 
-// Random opaque pixels from a fixed seed.
+// Random opaque pixels from a fixed seed, never pure white (so that in a cell built from them,
+// white shows the fill).
 QImage MotivoAleatorio(int largura, int altura, uint32_t semente = 1);
 // A red letter "F" on blue: any wrong flip, turn or channel swap shows at once.
 QImage MotivoF(int largura, int altura);
@@ -23,12 +24,21 @@ QImage Solida(int largura, int altura, QRgb cor);
 // group's construction on the motif's colours into a cell that keeps its pixels from one
 // rebuild to the next, then paves the canvas with it.
 struct ExecucaoSimples {
-    QImage celula, tela;
+    QImage celula;   // as the construction leaves it
+    QImage mostrada; // the cell the pattern shows: for groups 13 to 17 with its seams closed
+    QImage tela;
     // What a button press of the group that `s` now holds does: a white cell of the group's
     // size for s.Larg x s.Alt, then a rebuild.
     void Clica(const Estado &s);
     // A rebuild from s's motif with the sizes of the last press.
     void Refaz(const Estado &s);
 };
+
+// Closes the seams of a cell of colours built from a motif without white, whose white pixels
+// are then those that hold the fill: in passes over the cell in row order, each white pixel
+// takes the colour of the first of its neighbours left, right, above, below (wrapping around
+// the cell's edges) that was not white when the pass began, until none is white or a pass
+// changes nothing.
+QImage FechaCosturasEmCores(QImage celula);
 
 } // namespace tessamura::teste

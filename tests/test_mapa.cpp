@@ -96,7 +96,7 @@ struct Sequencia {
 
 // Every group from 2 to 17, each motif size, through a button press, a stroke, a load of a
 // smaller and of a larger motif without pressing again, and reruns: cell and canvas equal the
-// plain run's after each step.
+// plain run's after each step (for groups 13 to 17, with the seams closed).
 TEST(Mapa, GatherEqualsThePlainRunThroughEverySequence) {
     const Sequencia casos[] = {
         {{1, 1}, {1200, 1000}},    {{2, 2}, {1200, 1000}},    {{3, 3}, {40, 30}},
@@ -121,7 +121,7 @@ TEST(Mapa, GatherEqualsThePlainRunThroughEverySequence) {
             simples.Clica(m.s);
             const auto confere = [&](const char *passo) {
                 SCOPED_TRACE(passo);
-                ASSERT_EQ(CelulaCompleta(m.s), simples.celula);
+                ASSERT_EQ(CelulaCompleta(m.s), simples.mostrada);
                 ASSERT_EQ(m.s.Image2, simples.tela);
             };
             ASSERT_NO_FATAL_FAILURE(confere("button"));
@@ -164,6 +164,104 @@ TEST(Mapa, FastCopiesMakeTheSameMapAsThePlainScan) {
             EXPECT_EQ(rapido.Image2, referencia.Image2);
             EXPECT_EQ(rapido.Cor, referencia.Cor);
         }
+}
+
+// A motif of one colour gives a cell and a canvas of that colour alone in every hexagonal
+// group: no seam is left white where two copies meet.
+TEST(Costuras, OneColourMotifGivesAPatternOfThatColourAlone) {
+    const QSize tamanhos[] = {{1, 1},     {2, 2},     {3, 5},    {7, 3},    {50, 50},
+                              {100, 100}, {200, 200}, {101, 57}, {57, 101}, {310, 290}};
+    const QRgb cor = qRgb(30, 140, 90);
+    for (QSize t : tamanhos)
+        for (int grupo = 13; grupo <= 17; ++grupo) {
+            SCOPED_TRACE(testing::Message()
+                         << "group " << grupo << ", motif " << t.width() << "x" << t.height());
+            Motor m;
+            m.s.Image3 = teste::Solida(t.width(), t.height(), cor);
+            m.Clica(grupo);
+            const QImage &celula = CelulaCompleta(m.s);
+            ASSERT_FALSE(celula.isNull());
+            for (const QImage *img : {&celula, const_cast<const QImage *>(&m.s.Image2)})
+                for (int y = 0; y < img->height(); ++y)
+                    for (int x = 0; x < img->width(); ++x)
+                        ASSERT_EQ(img->pixel(x, y), cor) << "at (" << x << ", " << y << ")";
+        }
+}
+
+// Where the construction leaves the fill, and only there, the mended cell differs from it. The
+// numbers of such pixels, with a motif of one colour, are those of the plain construction.
+TEST(Costuras, OnlyThePixelsThatHeldTheFillChange) {
+    struct Caso {
+        QSize motivo;
+        int vazios[5]; // groups 13 to 17
+    };
+    const Caso casos[] = {
+        {{100, 100}, {4, 4, 60, 24, 76}},
+        {{200, 200}, {316, 7, 770, 22, 696}},
+        {{50, 50}, {50, 75, 180, 148, 50}},
+    };
+    for (const Caso &c : casos)
+        for (int grupo = 13; grupo <= 17; ++grupo) {
+            SCOPED_TRACE(testing::Message() << "group " << grupo << ", motif " << c.motivo.width()
+                                            << "x" << c.motivo.height());
+            Motor uma;
+            uma.s.Image3 = teste::Solida(c.motivo.width(), c.motivo.height(), qRgb(200, 10, 10));
+            uma.Clica(grupo);
+            ExecucaoSimples simples;
+            simples.Clica(uma.s);
+            int vazios = 0;
+            for (int y = 0; y < simples.celula.height(); ++y)
+                for (int x = 0; x < simples.celula.width(); ++x)
+                    vazios += simples.celula.pixel(x, y) == Branco;
+            EXPECT_EQ(vazios, c.vazios[grupo - 13]);
+
+            Motor m;
+            m.s.Image3 = MotivoAleatorio(c.motivo.width(), c.motivo.height(), grupo);
+            m.Clica(grupo);
+            simples.Clica(m.s);
+            const QImage &celula = CelulaCompleta(m.s);
+            int mudados = 0;
+            for (int y = 0; y < celula.height(); ++y)
+                for (int x = 0; x < celula.width(); ++x) {
+                    const QRgb antes = simples.celula.pixel(x, y);
+                    if (antes == Branco) {
+                        ++mudados;
+                        ASSERT_NE(celula.pixel(x, y), Branco) << "(" << x << ", " << y << ")";
+                    } else {
+                        ASSERT_EQ(celula.pixel(x, y), antes) << "(" << x << ", " << y << ")";
+                    }
+                }
+            EXPECT_EQ(mudados, c.vazios[grupo - 13]);
+        }
+}
+
+// The rule on small planes whose answers can be worked by hand: the order of the neighbours,
+// a pass that sees the plane as it began, the wrap around the edges, and a plane of fill alone.
+TEST(Costuras, TheRuleOnSmallPlanes) {
+    constexpr uint32_t _ = IndiceVazio;
+    struct Caso {
+        const char *nome;
+        int w, h;
+        std::vector<uint32_t> antes, depois;
+    };
+    const Caso casos[] = {
+        {"left comes first", 3, 1, {5, _, 7}, {5, 5, 7}},
+        {"then right", 3, 2, {_, _, 7, 1, 2, 3}, {7, 7, 7, 1, 2, 3}},
+        {"then above, then below", 1, 3, {4, _, 6}, {4, 4, 6}},
+        {"below last", 2, 3, {1, _, 2, _, 3, 4}, {1, 1, 2, 2, 3, 4}},
+        // (1, 0) does not take the value that (0, 0) receives in the same pass.
+        {"a pass sees the plane as it began", 4, 1, {_, _, 5, 8}, {8, 5, 5, 8}},
+        {"wraps left to right", 3, 1, {_, 1, 2}, {2, 1, 2}},
+        {"wraps top to bottom", 1, 3, {_, 1, 2}, {2, 1, 2}},
+        {"passes go on until none is left", 5, 1, {3, _, _, _, _}, {3, 3, 3, 3, 3}},
+        {"only fill stays fill", 2, 2, {_, _, _, _}, {_, _, _, _}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::vector<uint32_t> v = c.antes;
+        FechaCosturas(Plano(v.data(), c.w, c.h, c.w));
+        EXPECT_EQ(v, c.depois);
+    }
 }
 
 } // namespace
