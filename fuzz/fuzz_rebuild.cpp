@@ -1,9 +1,12 @@
 // Fuzzes a whole rebuild: a motif of any size from 1 x 1 to 300 x 300, a group's button, reruns
 // of the dispatch (mouse moves over the thumbnail), strokes, other buttons, and motifs swapped in
 // as a loaded file is, smaller or larger than the sizes the current group's button last set.
-// Besides running clean under the sanitizers: a rerun keeps the group, its sizes and the cell's
-// size, and two reruns in a row give the same cell and canvas.
+// Besides running clean under the sanitizers: the cell is what the group's construction makes of
+// the motif's colours without a map (seams closed), a rerun keeps the group, its sizes and the
+// cell's size, and two reruns in a row give the same cell and canvas.
 #include "engine.h"
+
+#include "comum.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -13,32 +16,38 @@
 namespace {
 
 using namespace tessamura;
-
-void Exige(bool condicao, const char *o_que) {
-    if (!condicao) {
-        std::fprintf(stderr, "fuzz_rebuild: %s\n", o_que);
-        std::abort();
-    }
-}
+using fuzz::Exige;
 
 // A motif of the input's size, its pixels from a generator started by the input. Small sizes
 // come more often: they are where the cell formulas meet their edge cases, and they are cheap.
-QImage Motivo(FuzzedDataProvider &d) {
+QImage MotivoAleatorio(FuzzedDataProvider &d) {
     const int maximo = d.ConsumeBool() ? 300 : 12;
     const int w = d.ConsumeIntegralInRange<int>(1, maximo);
     const int h = d.ConsumeIntegralInRange<int>(1, maximo);
-    uint32_t estado = d.ConsumeIntegral<uint32_t>() | 1u;
-    QImage motivo(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto *linha = reinterpret_cast<QRgb *>(motivo.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            estado ^= estado << 13;
-            estado ^= estado >> 17;
-            estado ^= estado << 5;
-            linha[x] = 0xFF000000u | (estado & 0xFFFFFFu);
+    return fuzz::Aleatoria(d, w, h);
+}
+
+// The cell equals what the group's construction makes of the motif's colours, pixel by pixel,
+// without a map. For groups 2 to 12 every rerun writes the same pixels, so a white cell stands
+// for the one that the reruns kept; groups 13 to 17 whiten theirs, and their seams, white in
+// the plain cell since no motif pixel is white, are closed in the map: only those may differ.
+void ConfereComAConstrucao(Estado &s) {
+    if (s.Orbifold < 2 || !s.mapa)
+        return;
+    const QImage &celula = CelulaCompleta(s);
+    Exige(!celula.isNull(), "a small cell could not be made whole");
+    QImage simples(celula.size(), QImage::Format_RGB32);
+    simples.fill(Branco);
+    const Grupo &g = Grupos()[s.Orbifold - 1];
+    ConstroiEmCores(s, g, simples);
+    for (int y = 0; y < celula.height(); ++y)
+        for (int x = 0; x < celula.width(); ++x) {
+            const QRgb feito = celula.pixel(x, y), esperado = simples.pixel(x, y);
+            if (g.FechaCosturas && esperado == Branco)
+                Exige(feito != Branco, "a seam of a hexagonal cell was left white");
+            else
+                Exige(feito == esperado, "the cell differs from the plain construction");
         }
-    }
-    return motivo;
 }
 
 // What a rerun of the dispatch must not change.
@@ -55,6 +64,7 @@ void Reexecuta(Motor &m, int x, int y) {
     const Medidas antes(m.s);
     m.Image1MouseMove(x, y);
     Exige(Medidas(m.s) == antes, "a rerun changed the group, its sizes or the cell's size");
+    ConfereComAConstrucao(m.s);
     if (m.s.Escreve)
         return; // the move drew into the motif: the next rerun reads another motif
     const QImage celula = CelulaCompleta(m.s).copy(), tela = m.s.Tela().copy();
@@ -76,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
     FuzzedDataProvider d(dados, tamanho);
     Motor m;
     m.s.TamanhoTela = QSize(64, 48); // before anything is paved: a small canvas runs fast
-    m.s.Image3 = Motivo(d);
+    m.s.Image3 = MotivoAleatorio(d);
     m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));
+    ConfereComAConstrucao(m.s);
     for (int passo = 0; passo < 6 && d.remaining_bytes() > 0; ++passo) {
         const int x = d.ConsumeIntegralInRange<int>(-50, 350);
         const int y = d.ConsumeIntegralInRange<int>(-50, 350);
@@ -93,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
             m.Image1MouseUp();
             break;
         case 4:
-            TrocaMotivo(m, Motivo(d));
+            TrocaMotivo(m, MotivoAleatorio(d));
             break;
         default:
             m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));

@@ -134,49 +134,47 @@ void SombreiaDireita(const Tamanhos &t, int32_t de, std::vector<FaixaCinza> &cin
         cinza.push_back({X, 0, t.Alt - 1});
 }
 
+// Greys the motif's columns 0 to s from row 0 to acima(X) and from abaixo(X) to the last row,
+// then the columns from s on: what is left clear is the group's fundamental region.
+template <class Acima, class Abaixo>
+void SombreiaEmVolta(const Tamanhos &t, int32_t s, Acima acima, Abaixo abaixo,
+                     std::vector<FaixaCinza> &cinza) {
+    for (int32_t X = 0; X <= s; ++X)
+        cinza.push_back({X, 0, acima(X)});
+    for (int32_t X = 0; X <= s; ++X)
+        cinza.push_back({X, abaixo(X), t.Alt - 1});
+    SombreiaDireita(t, s, cinza);
+}
+
 void SombreiaS333(const Tamanhos &t, std::vector<FaixaCinza> &cinza) {
-    const int32_t L = t.Lado;
-    const long double r3 = Raiz3();
-    const int32_t ms = MedidasDe333(L).s;
-    for (int32_t X = 0; X <= ms; ++X)
-        cinza.push_back({X, 0, Round(L / 3.0L - X / r3)});
-    for (int32_t X = 0; X <= ms; ++X)
-        cinza.push_back({X, Round(L - 1 - X / r3), t.Alt - 1});
-    SombreiaDireita(t, ms, cinza);
-}
-
-void SombreiaD333(const Tamanhos &t, std::vector<FaixaCinza> &cinza) {
-    const int32_t L = t.Lado;
-    const long double r3 = Raiz3();
-    const int32_t ms = MedidasDe333(L).s;
-    for (int32_t X = 0; X <= ms; ++X)
-        cinza.push_back({X, 0, Round(X / r3)});
-    for (int32_t X = 0; X <= ms; ++X)
-        cinza.push_back({X, Round(2.0L * L / 3 - 1 - X / r3), t.Alt - 1});
-    SombreiaDireita(t, ms, cinza);
-}
-
-void SombreiaD33(const Tamanhos &t, std::vector<FaixaCinza> &cinza) {
-    const int32_t L = t.Lado;
-    const long double r3 = Raiz3();
-    const int32_t ms = MedidasDe333(L).s;
-    for (int32_t X = 0; X <= ms; ++X)
-        cinza.push_back({X, 0, Round(L / 3.0L - X / r3)});
-    // The lower side of the triangle is three times as steep as the upper.
-    for (int32_t X = 0; X <= ms; ++X)
-        cinza.push_back({X, Round(L - 1 - X * r3), t.Alt - 1});
-    SombreiaDireita(t, ms, cinza);
+    const long double L = t.Lado, r3 = Raiz3();
+    SombreiaEmVolta(
+        t, MedidasDe333(t.Lado).s, [&](int32_t X) { return Round(L / 3 - X / r3); },
+        [&](int32_t X) { return Round(L - 1 - X / r3); }, cinza);
 }
 
 // S632 reads the same equilateral triangle of the motif as D(333), with the same s.
+void SombreiaD333(const Tamanhos &t, std::vector<FaixaCinza> &cinza) {
+    const long double L = t.Lado, r3 = Raiz3();
+    SombreiaEmVolta(
+        t, MedidasDe333(t.Lado).s, [&](int32_t X) { return Round(X / r3); },
+        [&](int32_t X) { return Round(2 * L / 3 - 1 - X / r3); }, cinza);
+}
 
+// The lower side of the triangle is three times as steep as the upper.
+void SombreiaD33(const Tamanhos &t, std::vector<FaixaCinza> &cinza) {
+    const long double L = t.Lado, r3 = Raiz3();
+    SombreiaEmVolta(
+        t, MedidasDe333(t.Lado).s, [&](int32_t X) { return Round(L / 3 - X / r3); },
+        [&](int32_t X) { return Round(L - 1 - X * r3); }, cinza);
+}
+
+// Nothing above the triangle: its upper side is the motif's top edge.
 void SombreiaD632(const Tamanhos &t, std::vector<FaixaCinza> &cinza) {
-    const int32_t L = t.Lado;
-    const long double r3 = Raiz3();
-    const int32_t ms = MedidasDe632(L).s;
-    for (int32_t X = 0; X <= ms; ++X)
-        cinza.push_back({X, Round(L / 3.0L - X / r3), t.Alt - 1});
-    SombreiaDireita(t, ms, cinza);
+    const long double L = t.Lado, r3 = Raiz3();
+    SombreiaEmVolta(
+        t, MedidasDe632(t.Lado).s, [](int32_t) { return -1; },
+        [&](int32_t X) { return Round(L / 3 - X / r3); }, cinza);
 }
 
 // The start of the S632 cell: the motif's triangle goes down by a third of L onto P1 P2 P4, and
@@ -232,17 +230,13 @@ Medidas333 MedidasDe333(int32_t Lado) {
 }
 
 Medidas632 MedidasDe632(int32_t Lado) {
+    // s, W, H and t are those of the three-fold cells.
+    const Medidas333 a = MedidasDe333(Lado);
     const long double L = Lado;
-    const long double r3 = Raiz3();
-    Medidas632 m{};
-    m.s = Round(L / r3);
-    m.W = Round(2 * L / r3);
-    m.H = 2 * Lado;
-    m.t = Round(L / 3);
-    m.u = Round(2 * L / 3);
-    m.d = Round(4 * L / 3);
-    return m;
+    return {a.s, a.W, a.H, a.t, Round(2 * L / 3), Round(4 * L / 3)};
 }
+
+namespace {
 
 void DesenvolveS333(Construcao &c) {
     const Medidas333 m = MedidasDe333(c.Lado);
@@ -355,6 +349,8 @@ void DesenvolveD632(Construcao &c) {
     V = {m.s, -Lado};
     TransladaQuadrilatero(c, P1, P2, P3, P4, V);
 }
+
+} // namespace
 
 const std::array<Grupo, 5> &GruposHexagonais() {
     static const std::array<Grupo, 5> tabela{{

@@ -1,4 +1,6 @@
-// Groups 13 to 17: hexagonal cells completed by triangle copies.
+// Groups 13 to 17: hexagonal cells completed by triangle copies. Each group's routine whitens
+// the cell, copies in the piece of the motif that holds the group's fundamental region, and
+// completes the cell with triangle copies.
 #pragma once
 
 #include "grupo.h"
@@ -6,14 +8,6 @@
 #include <array>
 
 namespace tessamura {
-
-// The cell routines: each whitens the cell, copies in the piece of the motif that holds its
-// group's fundamental region, and completes the cell with triangle copies.
-void DesenvolveS333(Construcao &c);
-void DesenvolveD333(Construcao &c);
-void DesenvolveD33(Construcao &c);
-void DesenvolveS632(Construcao &c);
-void DesenvolveD632(Construcao &c);
 
 // Groups 13 to 17 in button order.
 const std::array<Grupo, 5> &GruposHexagonais();

@@ -235,60 +235,36 @@ QSize CelulaQuatroPorUm(Tamanhos &t) {
     return {4 * t.Larg, t.Alt};
 }
 
+// The cell routine of a group of this family (DesenvolveAnel ... DesenvolveD42): its table, the
+// part of the motif it reads, and whether it leaves the value read last in the shared Cor
+// (Klein, Möbius, D2(22), D(442) and D4(2) do; the others keep theirs to themselves).
+template <const auto &T, Regiao R, bool GuardaCor> void Desenvolve(Construcao &c) {
+    const uint32_t cor = PorTabela<T>(c, R, c.Cor);
+    if (GuardaCor)
+        c.Cor = cor;
+}
+
 } // namespace
 
-// Klein, Möbius, D2(22), D(442) and D4(2) leave the value read last in the shared Cor; the
-// other routines keep theirs to themselves.
-
-void DesenvolveAnel(Construcao &c) {
-    PorTabela<tabela::Anel>(c, Regiao::Tudo, c.Cor);
-}
-void DesenvolveKlein(Construcao &c) {
-    c.Cor = PorTabela<tabela::Klein>(c, Regiao::Tudo, c.Cor);
-}
-void DesenvolveMobius(Construcao &c) {
-    c.Cor = PorTabela<tabela::Mobius>(c, Regiao::Tudo, c.Cor);
-}
-void DesenvolveS2222(Construcao &c) {
-    PorTabela<tabela::S2222>(c, Regiao::Tudo, c.Cor);
-}
-void DesenvolveP22(Construcao &c) {
-    PorTabela<tabela::P22>(c, Regiao::Tudo, c.Cor);
-}
-void DesenvolveD2222(Construcao &c) {
-    PorTabela<tabela::D2222>(c, Regiao::Tudo, c.Cor);
-}
-void DesenvolveD22(Construcao &c) {
-    PorTabela<tabela::D22>(c, Regiao::Tudo, c.Cor);
-}
-void DesenvolveD222(Construcao &c) {
-    c.Cor = PorTabela<tabela::D222>(c, Regiao::Triangulo, c.Cor);
-}
-void DesenvolveS442(Construcao &c) {
-    PorTabela<tabela::S442>(c, Regiao::Triangulo, c.Cor);
-}
-void DesenvolveD442(Construcao &c) {
-    c.Cor = PorTabela<tabela::D442>(c, Regiao::Quarto, c.Cor);
-}
-void DesenvolveD42(Construcao &c) {
-    c.Cor = PorTabela<tabela::D42>(c, Regiao::Quarto, c.Cor);
-}
-
 const std::array<Grupo, 11> &GruposRetangulares() {
-    static const std::array<Grupo, 11> tabela{{
-        {2, "Anel", "Anel", CelulaDoisPorUm, DesenvolveAnel, nullptr},
-        {3, "Klein", "Klein", CelulaDoisPorUm, DesenvolveKlein, nullptr},
-        {4, "Mobius", "Möbius", CelulaDoisPorDois, DesenvolveMobius, nullptr},
-        {5, "S2222", "S2222", CelulaDoisPorUm, DesenvolveS2222, nullptr},
-        {6, "P22", "P22", CelulaDoisPorDois, DesenvolveP22, nullptr},
-        {7, "D2222", "D(2222)", CelulaDoisPorDois, DesenvolveD2222, nullptr},
-        {8, "D22", "D22", CelulaQuatroPorUm, DesenvolveD22, nullptr},
-        {9, "D222", "D2(22)", CelulaDoisPorDois, DesenvolveD222, SombreiaAcimaDaDiagonal},
-        {10, "S442", "S442", CelulaDoisPorDois, DesenvolveS442, SombreiaAcimaDaDiagonal},
-        {11, "D442", "D(442)", CelulaDoisPorDois, DesenvolveD442, SombreiaQuarto},
-        {12, "D42", "D4(2)", CelulaDoisPorDois, DesenvolveD42, SombreiaQuarto},
+    using namespace tabela;
+    constexpr Regiao Tudo = Regiao::Tudo, Triangulo = Regiao::Triangulo, Quarto = Regiao::Quarto;
+    static const std::array<Grupo, 11> grupos{{
+        {2, "Anel", "Anel", CelulaDoisPorUm, Desenvolve<Anel, Tudo, false>, nullptr},
+        {3, "Klein", "Klein", CelulaDoisPorUm, Desenvolve<Klein, Tudo, true>, nullptr},
+        {4, "Mobius", "Möbius", CelulaDoisPorDois, Desenvolve<Mobius, Tudo, true>, nullptr},
+        {5, "S2222", "S2222", CelulaDoisPorUm, Desenvolve<S2222, Tudo, false>, nullptr},
+        {6, "P22", "P22", CelulaDoisPorDois, Desenvolve<P22, Tudo, false>, nullptr},
+        {7, "D2222", "D(2222)", CelulaDoisPorDois, Desenvolve<D2222, Tudo, false>, nullptr},
+        {8, "D22", "D22", CelulaQuatroPorUm, Desenvolve<D22, Tudo, false>, nullptr},
+        {9, "D222", "D2(22)", CelulaDoisPorDois, Desenvolve<D222, Triangulo, true>,
+         SombreiaAcimaDaDiagonal},
+        {10, "S442", "S442", CelulaDoisPorDois, Desenvolve<S442, Triangulo, false>,
+         SombreiaAcimaDaDiagonal},
+        {11, "D442", "D(442)", CelulaDoisPorDois, Desenvolve<D442, Quarto, true>, SombreiaQuarto},
+        {12, "D42", "D4(2)", CelulaDoisPorDois, Desenvolve<D42, Quarto, true>, SombreiaQuarto},
     }};
-    return tabela;
+    return grupos;
 }
 
 } // namespace tessamura

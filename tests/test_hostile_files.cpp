@@ -85,20 +85,23 @@ QByteArray Escrita(const QImage &imagem, const char *formato) {
     return bytes;
 }
 
-QByteArray Be32(quint32 v) {
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
+// The bytes of v, most significant first (`grande`) or least.
+template <typename T> QByteArray Bytes(T v, bool grande) {
+    QByteArray b(sizeof(T), '\0');
+    if (grande)
+        qToBigEndian(v, b.data());
+    else
+        qToLittleEndian(v, b.data());
     return b;
+}
+QByteArray Be32(quint32 v) {
+    return Bytes(v, true);
 }
 QByteArray Le32(quint32 v) {
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
+    return Bytes(v, false);
 }
 QByteArray Le16(quint16 v) {
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
+    return Bytes(v, false);
 }
 
 // The CRC of PNG chunks, so that a changed header is wrong only in what it claims.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -79,13 +80,8 @@ TEST(LatticeHexMedidas, DerivedLengths) {
                           Tres{150, 87, 173, 50, 99, 198, 148}}) {
         SCOPED_TRACE(testing::Message() << "three-fold, Lado " << e.L);
         const Medidas333 m = MedidasDe333(e.L);
-        EXPECT_EQ(m.s, e.s);
-        EXPECT_EQ(m.W, e.W);
-        EXPECT_EQ(m.H, 2 * e.L);
-        EXPECT_EQ(m.t, e.t);
-        EXPECT_EQ(m.m, e.m);
-        EXPECT_EQ(m.d, e.d);
-        EXPECT_EQ(m.v, e.v);
+        EXPECT_EQ((std::array{m.s, m.W, m.H, m.t, m.m, m.d, m.v}),
+                  (std::array{e.s, e.W, 2 * e.L, e.t, e.m, e.d, e.v}));
     }
     struct Seis {
         int L, s, W, t, u, d;
@@ -94,12 +90,8 @@ TEST(LatticeHexMedidas, DerivedLengths) {
                           Seis{152, 88, 176, 51, 101, 203}, Seis{173, 100, 200, 58, 115, 231}}) {
         SCOPED_TRACE(testing::Message() << "six-fold, Lado " << e.L);
         const Medidas632 m = MedidasDe632(e.L);
-        EXPECT_EQ(m.s, e.s);
-        EXPECT_EQ(m.W, e.W);
-        EXPECT_EQ(m.H, 2 * e.L);
-        EXPECT_EQ(m.t, e.t);
-        EXPECT_EQ(m.u, e.u);
-        EXPECT_EQ(m.d, e.d);
+        EXPECT_EQ((std::array{m.s, m.W, m.H, m.t, m.u, m.d}),
+                  (std::array{e.s, e.W, 2 * e.L, e.t, e.u, e.d}));
     }
     // All of them at every listed side, against their simplest equal forms in plain double
     // (no value here lies near a half, so the precision does not matter).

@@ -45,24 +45,26 @@ TEST(BuiltInMotif, IsA100By100ColourPictureWithFourMarblesOnADarkGround) {
     EXPECT_NEAR(m.dotsPerMeterX(), 2835, 1);
     EXPECT_NEAR(m.dotsPerMeterY(), 2835, 1);
 
+    struct Bola {
+        const char *onde;
+        int x, y;
+        bool (*confere)(int r, int g, int b);
+    };
+    const Bola bolas[] = {
+        {"blue, top left", 25, 25,
+         [](int r, int g, int b) { return b > 120 && b > r + 50 && b > g + 30; }},
+        {"green, top right", 75, 25,
+         [](int r, int g, int b) { return g > 100 && g > r + 50 && g > b + 50; }},
+        {"yellow, bottom left", 25, 75,
+         [](int r, int g, int b) { return r > 100 && g > 80 && r > b + 60 && g > b + 50; }},
+        {"red, bottom right", 75, 75,
+         [](int r, int g, int b) { return r > 100 && r > g + 60 && r > b + 60; }},
+    };
     int r, g, b;
-    MeanAround(m, 25, 25, 3, r, g, b); // blue, top left
-    EXPECT_GT(b, 120);
-    EXPECT_GT(b, r + 50);
-    EXPECT_GT(b, g + 30);
-    MeanAround(m, 75, 25, 3, r, g, b); // green, top right
-    EXPECT_GT(g, 100);
-    EXPECT_GT(g, r + 50);
-    EXPECT_GT(g, b + 50);
-    MeanAround(m, 25, 75, 3, r, g, b); // yellow, bottom left
-    EXPECT_GT(r, 100);
-    EXPECT_GT(g, 80);
-    EXPECT_GT(r, b + 60);
-    EXPECT_GT(g, b + 50);
-    MeanAround(m, 75, 75, 3, r, g, b); // red, bottom right
-    EXPECT_GT(r, 100);
-    EXPECT_GT(r, g + 60);
-    EXPECT_GT(r, b + 60);
+    for (const Bola &bola : bolas) {
+        MeanAround(m, bola.x, bola.y, 3, r, g, b);
+        EXPECT_TRUE(bola.confere(r, g, b)) << bola.onde << ": " << r << ", " << g << ", " << b;
+    }
     for (QPoint corner : {QPoint(2, 2), QPoint(97, 2), QPoint(2, 97), QPoint(97, 97)}) {
         MeanAround(m, corner.x(), corner.y(), 2, r, g, b);
         EXPECT_LT(std::max({r, g, b}), 50) << "corner " << corner.x() << ", " << corner.y();
