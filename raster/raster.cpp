@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -156,11 +157,13 @@ void FechaCosturas(Plano mapa) {
         uint32_t valor; // what the pass gives it, IndiceVazio while none
     };
     std::vector<Costura> costuras;
+    // The seams are few in a large plane: the search for them goes through the C library's
+    // wide-character search, which looks at many values at a time.
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t) && IndiceVazio == 0);
     for (int32_t y = 0; y < h; ++y) {
-        const uint32_t *linha = mapa.Linha(y);
-        for (int32_t x = 0; x < w; ++x)
-            if (linha[x] == IndiceVazio)
-                costuras.push_back({x, y, IndiceVazio});
+        const auto *linha = reinterpret_cast<const wchar_t *>(mapa.Linha(y));
+        for (const wchar_t *p = linha; (p = std::wmemchr(p, 0, size_t(linha + w - p))); ++p)
+            costuras.push_back({int32_t(p - linha), y, IndiceVazio});
     }
     while (!costuras.empty()) {
         // Every pixel of a pass looks at the plane as the pass found it: the values it gives
@@ -198,22 +201,40 @@ void RecolheCorrida(const uint32_t *m, const QRgb *motivo, QRgb *d, int32_t n, Q
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define TESSAMURA_RECOLHE_AVX2 1
-// Eight pixels at a time with the processor's gather; a lane that holds IndiceVazio reads
+// Eight pixels at a time. Where the eight values name eight neighbouring motif pixels, left to
+// right or right to left (a copy, a shift or a mirror of the motif), a plain load reads them;
+// elsewhere (a turn) the processor's gather does, and a lane that holds IndiceVazio reads
 // nothing and keeps white. The base is one pixel before the motif, so that a value names its
 // pixel as it stands. Every value must be below 2^31 (the motif smaller than that).
 __attribute__((target("avx2"))) void RecolheCorridaAvx2(const uint32_t *m, const QRgb *motivo,
                                                         QRgb *d, int32_t n, QRgb branco) {
-    const __m256i vazio = _mm256_set1_epi32(int(IndiceVazio)),
-                  brancos = _mm256_set1_epi32(int(branco));
+    const __m256i vazio = _mm256_set1_epi32(int(IndiceVazio));
+    const __m256i brancos = _mm256_set1_epi32(int(branco));
     const __m256i todos = _mm256_set1_epi32(-1);
+    const __m256i crescente = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i decrescente = _mm256_setr_epi32(0, -1, -2, -3, -4, -5, -6, -7);
+    const __m256i inverte = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const auto *base =
         reinterpret_cast<const int *>(reinterpret_cast<uintptr_t>(motivo) - sizeof(QRgb));
     int32_t x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m + x));
-        const __m256i le = _mm256_xor_si256(_mm256_cmpeq_epi32(i, vazio), todos);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + x),
-                            _mm256_mask_i32gather_epi32(brancos, base, i, le, 4));
+        const uint32_t primeiro = m[x];
+        const __m256i inicio = _mm256_set1_epi32(int(primeiro));
+        __m256i v;
+        if (primeiro != IndiceVazio && _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                                           i, _mm256_add_epi32(inicio, crescente))) == -1) {
+            v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(motivo + (primeiro - 1)));
+        } else if (primeiro > 7 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                                       i, _mm256_add_epi32(inicio, decrescente))) == -1) {
+            v = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(motivo + (primeiro - 8))),
+                inverte);
+        } else {
+            const __m256i le = _mm256_xor_si256(_mm256_cmpeq_epi32(i, vazio), todos);
+            v = _mm256_mask_i32gather_epi32(brancos, base, i, le, 4);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + x), v);
     }
     RecolheCorrida(m + x, motivo, d + x, n - x, branco);
 }

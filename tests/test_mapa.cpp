@@ -58,8 +58,8 @@ TEST(TrianguloRapido, EqualsThePlainScanOnRandomCopies) {
 }
 
 // The gather eight pixels at a time against the one-pixel loop: random maps over random motifs,
-// with fill values among them, any width (the last few pixels of a row go one by one) and the
-// map, the motif and the destination each with rows longer than the rectangle.
+// with fill values and runs among them, any width (the last few pixels of a row go one by one)
+// and the map and the destination each with rows longer than the rectangle.
 TEST(Recolhe, EqualsTheOnePixelLoop) {
     std::mt19937 g(11);
     auto num = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
@@ -68,9 +68,21 @@ TEST(Recolhe, EqualsTheOnePixelLoop) {
         const int mw = num(1, 90), mh = num(1, 90);
         const QImage motivo = MotivoAleatorio(mw, mh, caso + 1);
         const qsizetype passoMapa = w + num(0, 9);
+        // Scattered values, as a turn gives, and runs of neighbouring motif pixels to the right
+        // or to the left, as copies, shifts and mirrors give, cut short anywhere.
         std::vector<uint32_t> mapa(passoMapa * h);
-        for (uint32_t &v : mapa)
-            v = num(0, 5) == 0 ? IndiceVazio : uint32_t(num(1, mw * mh));
+        const int n = mw * mh;
+        for (size_t k = 0; k < mapa.size();) {
+            const int passo = num(-1, 1), comprimento = num(1, 30);
+            uint32_t v = num(0, 5) == 0 ? IndiceVazio : uint32_t(num(1, n));
+            for (int j = 0; j < comprimento && k < mapa.size(); ++j, ++k) {
+                mapa[k] = v;
+                const int64_t seguinte = int64_t(v) + passo;
+                v = passo == 0 || v == IndiceVazio || seguinte < 1 || seguinte > n
+                        ? uint32_t(num(0, 5) == 0 ? 0 : num(1, n))
+                        : uint32_t(seguinte);
+            }
+        }
         QImage rapida(w + num(0, 9), h, QImage::Format_RGB32), simples = rapida.copy();
         rapida.fill(0xFF123456u);
         simples.fill(0xFF123456u);
