@@ -70,8 +70,9 @@ bool CelulaGrandeDemais(QSize tamanho) {
 // index, or IndiceVazio if it keeps none).
 std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const Tamanhos &t,
                                          QSize tamanho, const QImage &motivo, Construcao &sobra) {
+    // Every index, plus one, must stay below 2^31 for the gather.
     if (motivo.isNull() || CelulaGrandeDemais(tamanho) ||
-        qint64(motivo.bytesPerLine() / 4) * motivo.height() >= qint64(UINT32_MAX))
+        qint64(motivo.bytesPerLine() / 4) * motivo.height() >= qint64(INT32_MAX))
         return nullptr;
     std::shared_ptr<Mapa> mapa;
     try {
