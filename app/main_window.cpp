@@ -75,7 +75,10 @@ void TImage::mouseReleaseEvent(QMouseEvent *e) {
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tessamura"));
-    setGeometry(419, 4, 775, 689);
+    // The layout's position is the frame's, not the client area's: placed at the client area,
+    // a window manager's title bar would start above the screen's top edge, out of reach.
+    resize(775, 689);
+    move(419, 4);
     // Room for the button panel and the thumbnail below it, and a little of the canvas.
     setMinimumSize(425, 715);
 

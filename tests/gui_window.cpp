@@ -53,6 +53,7 @@ class JanelaTeste : public QObject {
     void salvarEscreveBmpMesmoComNomePng();
     void falhaDeCarregarMostraMensagemENaoMudaNada();
     void umPixelDaFiguraPorPixelIndependente();
+    void quadroFicaNaPosicaoDoLayout();
 };
 
 void JanelaTeste::tituloLegendasEGeometria() {
@@ -219,6 +220,23 @@ void JanelaTeste::umPixelDaFiguraPorPixelIndependente() {
         }
     }
     QCOMPARE(f.Image1->picture(), &s.Image1);
+}
+
+// The layout's position is where the window's frame goes, so that a title bar above the client
+// area stays on the screen; also after maximizing and restoring. (The offscreen platform gives
+// top-level windows a frame of a few pixels, which is enough to tell frame from client area.)
+void JanelaTeste::quadroFicaNaPosicaoDoLayout() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(f.frameGeometry().top() < f.geometry().top());
+    QCOMPARE(f.frameGeometry().topLeft(), QPoint(419, 4));
+    QCOMPARE(f.width(), 775);
+    f.showMaximized();
+    QTRY_VERIFY(f.isMaximized());
+    f.showNormal();
+    QTRY_VERIFY(!f.isMaximized());
+    QTRY_COMPARE(f.frameGeometry().topLeft(), QPoint(419, 4));
 }
 
 QTEST_MAIN(JanelaTeste)
