@@ -102,6 +102,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         auto *b = new QPushButton(QString::fromUtf8(g.legenda), Panel1);
         b->setObjectName(QLatin1String(g.botao));
         b->setGeometry(5, l.top, 115, l.height);
+        // Checked marks the current group; only MostraGrupoAtual sets it.
+        b->setCheckable(true);
         const int numero = g.numero;
         connect(b, &QPushButton::clicked, this, [this, numero] { GrupoClick(numero); });
         botoes_[g.numero - 1] = b;
@@ -156,6 +158,20 @@ void TForm1::FormCreate() {
     Image1->setPicture(&motor_.s.Image1);
     Image2->setPicture(&motor_.s.Image2);
     Image3->setPicture(&motor_.s.Image3);
+    MostraGrupoAtual();
+}
+
+void TForm1::MostraGrupoAtual() {
+    for (int grupo = 1; grupo <= 17; ++grupo) {
+        QPushButton *b = botao(grupo);
+        const bool atual = grupo == motor_.s.Orbifold;
+        b->setChecked(atual);
+        // Many styles draw a checked button only a shade darker; the bold caption makes the
+        // current group plain at a glance.
+        QFont fonte = b->font();
+        fonte.setBold(atual);
+        b->setFont(fonte);
+    }
 }
 
 std::optional<QString> TForm1::MostraDialogo(QFileDialog *dialogo) {
@@ -170,7 +186,11 @@ void TForm1::Atualiza() {
 }
 
 void TForm1::GrupoClick(int grupo) {
+    // The press has toggled the button. Until the group is built (a failure shows a message
+    // first), and after a failure, the lit button is the one of the group still current.
+    MostraGrupoAtual();
     motor_.Clica(grupo);
+    MostraGrupoAtual();
     Atualiza();
 }
 

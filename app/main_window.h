@@ -72,6 +72,8 @@ class TForm1 : public QWidget {
 
   private:
     void Atualiza();
+    // Lights the button of the current group, and no other.
+    void MostraGrupoAtual();
     std::optional<QString> MostraDialogo(QFileDialog *dialogo);
 
     tessamura::Motor motor_;

@@ -38,6 +38,15 @@ bool Pavimentada(const QImage &tela, const QImage &g) {
     return true;
 }
 
+// The groups whose buttons are lit.
+QList<int> Destacados(const TForm1 &f) {
+    QList<int> grupos;
+    for (int g = 1; g <= 17; ++g)
+        if (f.botao(g)->isChecked())
+            grupos << g;
+    return grupos;
+}
+
 } // namespace
 
 class JanelaTeste : public QObject {
@@ -54,6 +63,9 @@ class JanelaTeste : public QObject {
     void falhaDeCarregarMostraMensagemENaoMudaNada();
     void umPixelDaFiguraPorPixelIndependente();
     void quadroFicaNaPosicaoDoLayout();
+    void botaoDoGrupoAtualSeDestaca();
+    void pressionarDeNovoRefazOGrupo();
+    void grupoQueFalhaDeixaODestaqueNoAtual();
 };
 
 void JanelaTeste::tituloLegendasEGeometria() {
@@ -237,6 +249,65 @@ void JanelaTeste::quadroFicaNaPosicaoDoLayout() {
     f.showNormal();
     QTRY_VERIFY(!f.isMaximized());
     QTRY_COMPARE(f.frameGeometry().topLeft(), QPoint(419, 4));
+}
+
+// One button stands out, the current group's: Toro from start-up, then whichever was pressed
+// last, also when it is pressed twice in a row.
+void JanelaTeste::botaoDoGrupoAtualSeDestaca() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(Destacados(f), QList<int>{1});
+    const QImage aceso = f.botao(1)->grab().toImage();
+    for (int g : {10, 17, 3, 3, 1, 12, 12, 16}) {
+        QTest::mouseClick(f.botao(g), Qt::LeftButton);
+        QCOMPARE(f.motor().s.Orbifold, g);
+        QCOMPARE(Destacados(f), QList<int>{g});
+    }
+    // Lit and unlit look different: the same button with the same caption, drawn both ways.
+    QVERIFY(f.botao(1)->grab().toImage() != aceso);
+    // The keyboard's press (space on the focused button) goes the same way.
+    f.botao(5)->setFocus();
+    QTest::keyClick(f.botao(5), Qt::Key_Space);
+    QCOMPARE(f.motor().s.Orbifold, 5);
+    QCOMPARE(Destacados(f), QList<int>{5});
+}
+
+// Pressing the current group's button again runs its handler: after a load, the cell is sized
+// for the new motif only then.
+void JanelaTeste::pressionarDeNovoRefazOGrupo() {
+    QTemporaryDir dir;
+    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    TForm1 f;
+    f.show();
+    QTest::mouseClick(f.D442, Qt::LeftButton);
+    QCOMPARE(f.motor().s.Larg, 100);
+    f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("m.png")); };
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    QCOMPARE(f.motor().s.Image3.size(), QSize(60, 40));
+    QCOMPARE(f.motor().s.Larg, 100);
+    QTest::mouseClick(f.D442, Qt::LeftButton);
+    QCOMPARE(f.motor().s.Larg, 60);
+    QCOMPARE(f.motor().s.Alt, 40);
+    QCOMPARE(f.motor().s.Bitmap.size(), QSize(120, 80));
+    QCOMPARE(Destacados(f), QList<int>{11});
+}
+
+// A group whose cell cannot be had leaves the group as it was, and the lit button with it, also
+// while the message is up.
+void JanelaTeste::grupoQueFalhaDeixaODestaqueNoAtual() {
+    TForm1 f;
+    f.show();
+    QTest::mouseClick(f.S2222, Qt::LeftButton);
+    // D22 puts four motifs side by side: one more pixel than a picture row may hold. The
+    // motif's memory is never touched, so it costs nothing.
+    f.motor().s.Image3 = QImage(16'777'216, 1, QImage::Format_RGB32);
+    QList<QList<int>> vistos;
+    f.Avisa() = [&](const QString &) { vistos << Destacados(f); };
+    QTest::mouseClick(f.D22, Qt::LeftButton);
+    QCOMPARE(vistos, QList<QList<int>>{{5}});
+    QCOMPARE(f.motor().s.Orbifold, 5);
+    QCOMPARE(Destacados(f), QList<int>{5});
 }
 
 QTEST_MAIN(JanelaTeste)
