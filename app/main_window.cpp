@@ -39,6 +39,42 @@ constexpr Lugar Lugares[17] = {
 
 constexpr int LarguraPanel1 = 125;
 
+// What each button makes, in group number order: the symmetry in orbifold notation (* a mirror,
+// × a glide reflection, a digit n a centre of n-fold rotation, o none of these) and what the
+// pattern has. The quarter-turn groups read the motif as a square of its width and height.
+struct Dica {
+    const char *simetria, *descricao;
+    bool quadrado = false;
+};
+const Dica Dicas[17] = {
+    {"o", "translations only: the motif repeated as it is"},
+    {"**", "parallel mirror lines"},
+    {"××", "parallel glide reflections"},
+    {"22×", "glide reflections in two directions, half-turns"},
+    {"2222", "four kinds of half-turn centre"},
+    {"22×", "half-turns and glide reflections"},
+    {"*2222", "mirrors in two directions, half-turns where they cross"},
+    {"22*", "mirrors in one direction, half-turns between them"},
+    {"2*22", "mirrors in two directions and half-turns off them"},
+    {"442", "quarter-turns and half-turns", true},
+    {"*442", "the mirrors of a square: every turn centre on a mirror", true},
+    {"4*2", "quarter-turns off the mirrors, half-turns on them", true},
+    {"333", "three kinds of third-turn centre"},
+    {"*333", "mirrors of an equilateral triangle"},
+    {"3*3", "third-turns off the mirrors as well as on them"},
+    {"632", "sixth-turns, third-turns and half-turns"},
+    {"*632", "the full symmetry of the hexagonal lattice"},
+};
+
+QString TextoDaDica(const Dica &d) {
+    QString texto = QStringLiteral("Symmetry %1: %2.")
+                        .arg(QString::fromUtf8(d.simetria), QString::fromUtf8(d.descricao));
+    if (d.quadrado)
+        texto += QStringLiteral("\nTakes the motif to be square; a motif that is not square "
+                                "gives an incomplete pattern.");
+    return texto;
+}
+
 } // namespace
 
 TImage::TImage(QWidget *parent) : QWidget(parent) {
@@ -104,6 +140,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         b->setGeometry(5, l.top, 115, l.height);
         // Checked marks the current group; only MostraGrupoAtual sets it.
         b->setCheckable(true);
+        b->setToolTip(TextoDaDica(Dicas[g.numero - 1]));
         const int numero = g.numero;
         connect(b, &QPushButton::clicked, this, [this, numero] { GrupoClick(numero); });
         botoes_[g.numero - 1] = b;

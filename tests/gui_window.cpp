@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+
 using tessamura::Botao;
 
 namespace {
@@ -66,6 +69,7 @@ class JanelaTeste : public QObject {
     void botaoDoGrupoAtualSeDestaca();
     void pressionarDeNovoRefazOGrupo();
     void grupoQueFalhaDeixaODestaqueNoAtual();
+    void dicasDizemOQueATabelaDoReadmeDiz();
 };
 
 void JanelaTeste::tituloLegendasEGeometria() {
@@ -308,6 +312,40 @@ void JanelaTeste::grupoQueFalhaDeixaODestaqueNoAtual() {
     QCOMPARE(vistos, QList<QList<int>>{{5}});
     QCOMPARE(f.motor().s.Orbifold, 5);
     QCOMPARE(Destacados(f), QList<int>{5});
+}
+
+// Every button's tooltip gives the symmetry and the line of the README's table of the buttons,
+// and, for the three quarter-turn groups alone, that the motif is taken to be square.
+void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
+    const QString caminho = QFINDTESTDATA("../README.md");
+    QVERIFY(!caminho.isEmpty());
+    QFile readme(caminho);
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    // | 10 | S442 | 442 | quarter-turns and half-turns |
+    static const QRegularExpression linha(
+        QStringLiteral(R"(^\| (\d+) \| ([^|]+) \| ([^|]+) \| ([^|]+) \|$)"));
+    TForm1 f;
+    QList<int> vistos;
+    for (const QString &texto : QString::fromUtf8(readme.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch m = linha.match(texto);
+        if (!m.hasMatch())
+            continue;
+        const int g = m.captured(1).toInt();
+        QVERIFY(g >= 1 && g <= 17);
+        vistos << g;
+        QPushButton *b = f.botao(g);
+        QCOMPARE(b->text(), m.captured(2));
+        const QStringList dica = b->toolTip().split(u'\n');
+        QCOMPARE(dica[0], QStringLiteral("Symmetry %1: %2.").arg(m.captured(3), m.captured(4)));
+        const bool quadrado = g >= 10 && g <= 12;
+        QCOMPARE(dica.size(), quadrado ? 2 : 1);
+        if (quadrado)
+            QVERIFY(dica[1].startsWith(QStringLiteral("Takes the motif to be square")));
+    }
+    std::sort(vistos.begin(), vistos.end());
+    QList<int> todos(17);
+    std::iota(todos.begin(), todos.end(), 1);
+    QCOMPARE(vistos, todos);
 }
 
 QTEST_MAIN(JanelaTeste)
