@@ -1,10 +1,14 @@
 #include "main_window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShortcut>
 
 using tessamura::Botao;
 
@@ -73,6 +77,32 @@ QString TextoDaDica(const Dica &d) {
         texto += QStringLiteral("\nTakes the motif to be square; a motif that is not square "
                                 "gives an incomplete pattern.");
     return texto;
+}
+
+// The file that a drag carries, when it carries exactly one file of this machine: a picture
+// may come from anywhere, but only a file can be loaded as the motif.
+std::optional<QString> ArquivoArrastado(const QMimeData *dados) {
+    if (!dados || !dados->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = dados->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+        return std::nullopt;
+    return urls.constFirst().toLocalFile();
+}
+
+// The file is only read: the drag is taken as a copy (a link will do), never as a move, which
+// would let the source delete its file.
+bool AceitaComoCopia(QDropEvent *e) {
+    if (!ArquivoArrastado(e->mimeData()))
+        return false;
+    if (e->possibleActions() & Qt::CopyAction)
+        e->setDropAction(Qt::CopyAction);
+    else if (e->possibleActions() & Qt::LinkAction)
+        e->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    e->accept();
+    return true;
 }
 
 } // namespace
@@ -187,6 +217,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     Image1->OnMouseUp = [this](Botao, int, int) { Image1MouseUp(); };
     Image2->OnMouseDown = [this](Botao b, int, int) { Image2MouseDown(b); };
 
+    // The keyboard's way to the right clicks: open a motif, save the canvas.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this,
+                  [this] { Image1MouseDown(Botao::Direito, 0, 0); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                  [this] { Image2MouseDown(Botao::Direito); });
+    // A picture file dropped anywhere on the window becomes the motif.
+    setAcceptDrops(true);
+
     FormCreate();
 }
 
@@ -248,6 +286,30 @@ void TForm1::Image1MouseUp() {
 
 void TForm1::Image2MouseDown(Botao Button) {
     motor_.Image2MouseDown(Button);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *e) {
+    AceitaComoCopia(e);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *e) {
+    AceitaComoCopia(e);
+}
+
+void TForm1::dropEvent(QDropEvent *e) {
+    if (!AceitaComoCopia(e))
+        return;
+    // Loaded once the drop has finished, so that the program that the file came from does not
+    // wait on the load, or on a message about it.
+    const QString nome = *ArquivoArrastado(e->mimeData());
+    QMetaObject::invokeMethod(
+        this, [this, nome] { CarregaArquivo(nome); }, Qt::QueuedConnection);
+}
+
+void TForm1::CarregaArquivo(const QString &nome) {
+    // The same load, checks and messages as a file chosen in the open dialog.
+    motor_.CarregaMotivo(nome);
+    Atualiza();
 }
 
 void TForm1::resizeEvent(QResizeEvent *) {

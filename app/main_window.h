@@ -66,9 +66,14 @@ class TForm1 : public QWidget {
     void Image1MouseUp();
     void Image2MouseDown(tessamura::Botao Button);
     void GrupoClick(int grupo); // ToroClick ... D632Click
+    // Loads a picture file as the motif, as when it is chosen in the open dialog.
+    void CarregaArquivo(const QString &nome);
 
   protected:
     void resizeEvent(QResizeEvent *) override;
+    void dragEnterEvent(QDragEnterEvent *) override;
+    void dragMoveEvent(QDragMoveEvent *) override;
+    void dropEvent(QDropEvent *) override;
 
   private:
     void Atualiza();

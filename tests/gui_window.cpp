@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +51,32 @@ QList<int> Destacados(const TForm1 &f) {
     return grupos;
 }
 
+// A drag entering the window at `onde` (window coordinates) and dropped there, delivered as the
+// platform delivers it: to the window, which finds the widget under the point. Returns whether
+// the drag was taken.
+bool Solta(TForm1 &f, QPoint onde, const QMimeData &dados,
+           Qt::DropActions acoes = Qt::CopyAction | Qt::MoveAction) {
+    QWindow *janela = f.windowHandle();
+    QDragEnterEvent entra(onde, acoes, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(janela, &entra);
+    const bool aceito = entra.isAccepted() && entra.dropAction() != Qt::MoveAction;
+    QDropEvent solta(QPointF(onde), acoes, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(janela, &solta);
+    QCoreApplication::processEvents();
+    return aceito && solta.isAccepted() && solta.dropAction() != Qt::MoveAction;
+}
+
+// Where the three kinds of control lie in a window of the layout's size.
+QPoint NaTela() {
+    return {300, 300};
+}
+QPoint NaMiniatura(const TForm1 &f) {
+    return f.Image1->mapTo(&f, QPoint(50, 50));
+}
+QPoint NumBotao(const TForm1 &f) {
+    return f.D632->mapTo(&f, QPoint(20, 10));
+}
+
 } // namespace
 
 class JanelaTeste : public QObject {
@@ -70,6 +97,12 @@ class JanelaTeste : public QObject {
     void pressionarDeNovoRefazOGrupo();
     void grupoQueFalhaDeixaODestaqueNoAtual();
     void dicasDizemOQueATabelaDoReadmeDiz();
+    void atalhosFazemOsCliquesDireitos_data();
+    void atalhosFazemOsCliquesDireitos();
+    void soltarArquivoCarregaComoODialogo_data();
+    void soltarArquivoCarregaComoODialogo();
+    void soltarOutraCoisaEhRecusado_data();
+    void soltarOutraCoisaEhRecusado();
 };
 
 void JanelaTeste::tituloLegendasEGeometria() {
@@ -346,6 +379,161 @@ void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
     QList<int> todos(17);
     std::iota(todos.begin(), todos.end(), 1);
     QCOMPARE(vistos, todos);
+}
+
+// Ctrl+O is the thumbnail's right click (open a motif), Ctrl+S the canvas's (save it), wherever
+// the focus is in the window.
+void JanelaTeste::atalhosFazemOsCliquesDireitos_data() {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificador");
+    QTest::addColumn<int>("aberturas");
+    QTest::addColumn<int>("gravacoes");
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << 1 << 0;
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << 0 << 1;
+    QTest::newRow("O alone") << int(Qt::Key_O) << int(Qt::NoModifier) << 0 << 0;
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << 0 << 0;
+}
+
+void JanelaTeste::atalhosFazemOsCliquesDireitos() {
+    QFETCH(int, tecla);
+    QFETCH(int, modificador);
+    QFETCH(int, aberturas);
+    QFETCH(int, gravacoes);
+    QTemporaryDir dir;
+    const QImage figura = Aleatoria(70, 50);
+    QVERIFY(figura.save(dir.filePath("m.png")));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    int abertas = 0, gravadas = 0;
+    f.EscolheArquivoParaAbrir() = [&] {
+        ++abertas;
+        return std::optional(dir.filePath("m.png"));
+    };
+    f.EscolheArquivoParaSalvar() = [&] {
+        ++gravadas;
+        return std::optional(dir.filePath("tela.bmp"));
+    };
+    f.D42->setFocus();
+    QTest::keyClick(f.D42, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QCOMPARE(abertas, aberturas);
+    QCOMPARE(gravadas, gravacoes);
+    const tessamura::Estado &s = f.motor().s;
+    if (aberturas) {
+        QCOMPARE(s.Image3, figura);
+        QVERIFY(Pavimentada(s.Image2, figura));
+    } else {
+        QCOMPARE(s.Image3, tessamura::MotivoEmbutido());
+    }
+    QCOMPARE(QFile::exists(dir.filePath("tela.bmp")), gravacoes == 1);
+    if (gravacoes)
+        QCOMPARE(QImage(dir.filePath("tela.bmp")).convertToFormat(QImage::Format_RGB32), s.Image2);
+    // No shortcut presses a group button.
+    QCOMPARE(Destacados(f), QList<int>{1});
+}
+
+// A file dropped on the window (on the canvas, the thumbnail or a button) does what choosing it
+// in the open dialog does: the same checks and messages, the same rebuild of the current group.
+void JanelaTeste::soltarArquivoCarregaComoODialogo_data() {
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<int>("onde"); // 0 canvas, 1 thumbnail, 2 a button
+    QTest::addColumn<bool>("carrega");
+    QTest::newRow("picture on the canvas") << "m.png" << 0 << true;
+    QTest::newRow("picture on the thumbnail") << "m.png" << 1 << true;
+    QTest::newRow("picture on a button") << "m.png" << 2 << true;
+    QTest::newRow("picture with another format's extension") << "m.jpg" << 0 << false;
+    QTest::newRow("unknown extension") << "m.txt" << 1 << false;
+    QTest::newRow("folder") << "pasta.png" << 2 << false;
+}
+
+void JanelaTeste::soltarArquivoCarregaComoODialogo() {
+    QFETCH(QString, arquivo);
+    QFETCH(int, onde);
+    QFETCH(bool, carrega);
+    QTemporaryDir dir;
+    const QImage figura = Aleatoria(60, 40);
+    QVERIFY(figura.save(dir.filePath("m.png")));
+    QVERIFY(QFile::copy(dir.filePath("m.png"), dir.filePath("m.jpg")));
+    QVERIFY(QFile::copy(dir.filePath("m.png"), dir.filePath("m.txt")));
+    QVERIFY(QDir(dir.path()).mkdir("pasta.png"));
+    const QString nome = dir.filePath(arquivo);
+
+    // The same window twice, D(442) current: one chooses the file in the dialog, one gets it
+    // dropped.
+    TForm1 escolhe, recebe;
+    QStringList avisosEscolhe, avisosRecebe;
+    escolhe.Avisa() = [&](const QString &t) { avisosEscolhe << t; };
+    recebe.Avisa() = [&](const QString &t) { avisosRecebe << t; };
+    int perguntas = 0;
+    recebe.EscolheArquivoParaAbrir() = [&] {
+        ++perguntas;
+        return std::optional<QString>();
+    };
+    escolhe.EscolheArquivoParaAbrir() = [&] { return std::optional(nome); };
+    for (TForm1 *f : {&escolhe, &recebe}) {
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QTest::mouseClick(f->D442, Qt::LeftButton);
+    }
+    Envia(escolhe.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+
+    QMimeData dados;
+    dados.setUrls({QUrl::fromLocalFile(nome)});
+    const QPoint ponto[] = {NaTela(), NaMiniatura(recebe), NumBotao(recebe)};
+    QVERIFY(Solta(recebe, ponto[onde], dados));
+
+    QCOMPARE(perguntas, 0);
+    QCOMPARE(avisosRecebe, avisosEscolhe);
+    QCOMPARE(avisosRecebe.isEmpty(), carrega);
+    const tessamura::Estado &a = escolhe.motor().s, &b = recebe.motor().s;
+    QCOMPARE(b.Image3, a.Image3);
+    QCOMPARE(b.Image3 == figura, carrega);
+    QCOMPARE(b.Image1, a.Image1);
+    QCOMPARE(b.Image2, a.Image2);
+    QCOMPARE(b.Orbifold, 11);
+    QCOMPARE(b.Larg, a.Larg);
+    QCOMPARE(Destacados(recebe), QList<int>{11});
+}
+
+// Only a drag of one file of this machine is taken, and never as a move; anything else is
+// refused at once and, dropped all the same, changes nothing.
+void JanelaTeste::soltarOutraCoisaEhRecusado_data() {
+    QTest::addColumn<int>("arquivos"); // how many files of this machine the drag carries
+    QTest::addColumn<QString>("endereco");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("acoes");
+    const int copia = Qt::CopyAction;
+    QTest::newRow("two files") << 2 << QString() << QString() << copia;
+    QTest::newRow("web address") << 0 << "https://example.com/m.png" << QString() << copia;
+    QTest::newRow("file and web address") << 1 << "https://example.com/m.png" << QString() << copia;
+    QTest::newRow("file name as text") << 0 << QString() << "m.png" << copia;
+    QTest::newRow("move only") << 1 << QString() << QString() << int(Qt::MoveAction);
+}
+
+void JanelaTeste::soltarOutraCoisaEhRecusado() {
+    QFETCH(int, arquivos);
+    QFETCH(QString, endereco);
+    QFETCH(QString, texto);
+    QFETCH(int, acoes);
+    QTemporaryDir dir;
+    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    QMimeData dados;
+    QList<QUrl> urls(arquivos, QUrl::fromLocalFile(dir.filePath("m.png")));
+    if (!endereco.isEmpty())
+        urls << QUrl(endereco);
+    if (!urls.isEmpty())
+        dados.setUrls(urls);
+    if (!texto.isEmpty())
+        dados.setText(dir.filePath(texto));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QStringList avisos;
+    f.Avisa() = [&](const QString &t) { avisos << t; };
+    QVERIFY(!Solta(f, NaTela(), dados, Qt::DropActions(acoes)));
+    QVERIFY(avisos.isEmpty());
+    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().s.Image2.isNull());
 }
 
 QTEST_MAIN(JanelaTeste)
