@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImageReader>
@@ -250,9 +252,20 @@ void TForm1::MostraGrupoAtual() {
 }
 
 std::optional<QString> TForm1::MostraDialogo(QFileDialog *dialogo) {
-    if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
+    const int resposta = dialogo->exec();
+    EscondeSobrasDoDialogo(dialogo);
+    if (resposta != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
         return std::nullopt;
     return dialogo->selectedFiles().constFirst();
+}
+
+void TForm1::EscondeSobrasDoDialogo(QFileDialog *dialogo) {
+    // Return in the name field closes the dialog while the list of names that complete it may
+    // still show. That list is a window of its own, not the dialog's child, so closing the
+    // dialog leaves it over the canvas until the next click.
+    for (QCompleter *completa : dialogo->findChildren<QCompleter *>())
+        if (QAbstractItemView *lista = completa->popup(); lista && lista->isVisible())
+            lista->hide();
 }
 
 void TForm1::Atualiza() {

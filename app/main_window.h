@@ -80,6 +80,8 @@ class TForm1 : public QWidget {
     // Lights the button of the current group, and no other.
     void MostraGrupoAtual();
     std::optional<QString> MostraDialogo(QFileDialog *dialogo);
+    // Hides what a closed dialog may leave on the screen.
+    static void EscondeSobrasDoDialogo(QFileDialog *dialogo);
 
     tessamura::Motor motor_;
     QPushButton *botoes_[17] = {};

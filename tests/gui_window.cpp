@@ -1,7 +1,10 @@
 // The real window on the offscreen platform: layout, captions, mouse, load and save seams.
 #include "main_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -103,6 +106,7 @@ class JanelaTeste : public QObject {
     void soltarArquivoCarregaComoODialogo();
     void soltarOutraCoisaEhRecusado_data();
     void soltarOutraCoisaEhRecusado();
+    void dialogoNaoDeixaACompletacaoNaTela();
 };
 
 void JanelaTeste::tituloLegendasEGeometria() {
@@ -534,6 +538,51 @@ void JanelaTeste::soltarOutraCoisaEhRecusado() {
     QVERIFY(avisos.isEmpty());
     QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
     QVERIFY(f.motor().s.Image2.isNull());
+}
+
+// A name typed into the open dialog, with the list of names that complete it showing, and
+// Return in the name field: the picture loads, and nothing of the dialog stays on the screen,
+// the list included (it is a window of its own, not the dialog's child).
+void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
+    QTemporaryDir dir;
+    const QImage figura = Aleatoria(60, 40);
+    QVERIFY(figura.save(dir.filePath("motivo.png")));
+    QVERIFY(figura.save(dir.filePath("motivo2.png")));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QStringList avisos;
+    f.Avisa() = [&](const QString &t) { avisos << t; };
+    f.OpenPictureDialog1->setDirectory(dir.path());
+    QPointer<QAbstractItemView> lista;
+    bool listaVista = false;
+    QTimer::singleShot(0, &f, [&] {
+        QFileDialog *d = f.OpenPictureDialog1;
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        auto *nome = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nome && nome->completer());
+        lista = nome->completer()->popup();
+        QTest::keyClicks(nome, QStringLiteral("moti"));
+        listaVista = QTest::qWaitFor([&] { return lista->isVisible(); });
+        QTest::keyClicks(nome, QStringLiteral("vo.png"));
+        if (!lista->isVisible() || nome->text() != QStringLiteral("motivo.png")) {
+            listaVista = false;
+            return d->reject(); // a test gone wrong must not wait on the dialog
+        }
+        QTest::keyClick(nome, Qt::Key_Return);
+    });
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    QVERIFY(listaVista);
+    QVERIFY(avisos.isEmpty());
+    QCOMPARE(f.motor().s.Image3, figura);
+    QVERIFY(!f.OpenPictureDialog1->isVisible());
+    QVERIFY(lista && !lista->isVisible());
+    // Nor does anything come back once the events after the close have run.
+    QTest::qWait(200);
+    QVERIFY(!lista->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(w == &f || !w->isVisible(), w->metaObject()->className());
 }
 
 QTEST_MAIN(JanelaTeste)
