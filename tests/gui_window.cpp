@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -85,6 +86,8 @@ QPoint NumBotao(const TForm1 &f) {
 class JanelaTeste : public QObject {
     Q_OBJECT
   private slots:
+    // The file dialog remembers its folder in the user's settings: not the tester's.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void tituloLegendasEGeometria();
     void ordemDeTabulacao();
     void movimentoSobreAMiniaturaPavimenta();
@@ -562,6 +565,11 @@ void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
         auto *nome = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(nome && nome->completer());
         lista = nome->completer()->popup();
+        // The names complete only once the dialog has read the folder, which it does in the
+        // background.
+        auto *pasta = d->findChild<QFileSystemModel *>();
+        QVERIFY(pasta);
+        QVERIFY(QTest::qWaitFor([&] { return pasta->rowCount(pasta->index(dir.path())) == 2; }));
         QTest::keyClicks(nome, QStringLiteral("moti"));
         listaVista = QTest::qWaitFor([&] { return lista->isVisible(); });
         QTest::keyClicks(nome, QStringLiteral("vo.png"));
