@@ -264,8 +264,8 @@ void TForm1::EscondeSobrasDoDialogo(QFileDialog *dialogo) {
     // still show. That list is a window of its own, not the dialog's child, so closing the
     // dialog leaves it over the canvas until the next click.
     for (QCompleter *completa : dialogo->findChildren<QCompleter *>())
-        if (QAbstractItemView *lista = completa->popup(); lista && lista->isVisible())
-            lista->hide();
+        if (completa->popup()->isVisible())
+            completa->popup()->hide();
 }
 
 void TForm1::Atualiza() {

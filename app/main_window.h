@@ -66,8 +66,6 @@ class TForm1 : public QWidget {
     void Image1MouseUp();
     void Image2MouseDown(tessamura::Botao Button);
     void GrupoClick(int grupo); // ToroClick ... D632Click
-    // Loads a picture file as the motif, as when it is chosen in the open dialog.
-    void CarregaArquivo(const QString &nome);
 
   protected:
     void resizeEvent(QResizeEvent *) override;
@@ -77,6 +75,8 @@ class TForm1 : public QWidget {
 
   private:
     void Atualiza();
+    // Loads a picture file as the motif, as when it is chosen in the open dialog.
+    void CarregaArquivo(const QString &nome);
     // Lights the button of the current group, and no other.
     void MostraGrupoAtual();
     std::optional<QString> MostraDialogo(QFileDialog *dialogo);
