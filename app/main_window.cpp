@@ -1,10 +1,16 @@
 #include "main_window.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShortcut>
 
 using tessamura::Botao;
 
@@ -38,6 +44,68 @@ constexpr Lugar Lugares[17] = {
     {425, 30, 12}, {460, 30, 13}, {495, 27, 14}, {530, 30, 15}, {565, 30, 16}};
 
 constexpr int LarguraPanel1 = 125;
+
+// What each button makes, in group number order: the symmetry in orbifold notation (* a mirror,
+// × a glide reflection, a digit n a centre of n-fold rotation, o none of these) and what the
+// pattern has. The quarter-turn groups read the motif as a square of its width and height.
+struct Dica {
+    const char *simetria, *descricao;
+    bool quadrado = false;
+};
+const Dica Dicas[17] = {
+    {"o", "translations only: the motif repeated as it is"},
+    {"**", "parallel mirror lines"},
+    {"××", "parallel glide reflections"},
+    {"22×", "glide reflections in two directions, half-turns"},
+    {"2222", "four kinds of half-turn centre"},
+    {"22×", "half-turns and glide reflections"},
+    {"*2222", "mirrors in two directions, half-turns where they cross"},
+    {"22*", "mirrors in one direction, half-turns between them"},
+    {"2*22", "mirrors in two directions and half-turns off them"},
+    {"442", "quarter-turns and half-turns", true},
+    {"*442", "the mirrors of a square: every turn centre on a mirror", true},
+    {"4*2", "quarter-turns off the mirrors, half-turns on them", true},
+    {"333", "three kinds of third-turn centre"},
+    {"*333", "mirrors of an equilateral triangle"},
+    {"3*3", "third-turns off the mirrors as well as on them"},
+    {"632", "sixth-turns, third-turns and half-turns"},
+    {"*632", "the full symmetry of the hexagonal lattice"},
+};
+
+QString TextoDaDica(const Dica &d) {
+    QString texto = QStringLiteral("Symmetry %1: %2.")
+                        .arg(QString::fromUtf8(d.simetria), QString::fromUtf8(d.descricao));
+    if (d.quadrado)
+        texto += QStringLiteral("\nTakes the motif to be square; a motif that is not square "
+                                "gives an incomplete pattern.");
+    return texto;
+}
+
+// The file that a drag carries, when it carries exactly one file of this machine: a picture
+// may come from anywhere, but only a file can be loaded as the motif.
+std::optional<QString> ArquivoArrastado(const QMimeData *dados) {
+    if (!dados || !dados->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = dados->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+        return std::nullopt;
+    return urls.constFirst().toLocalFile();
+}
+
+// The file is only read: the drag is taken as a copy (a link will do), never as a move, which
+// would let the source delete its file.
+bool AceitaComoCopia(QDropEvent *e) {
+    if (!ArquivoArrastado(e->mimeData()))
+        return false;
+    if (e->possibleActions() & Qt::CopyAction)
+        e->setDropAction(Qt::CopyAction);
+    else if (e->possibleActions() & Qt::LinkAction)
+        e->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    e->accept();
+    return true;
+}
 
 } // namespace
 
@@ -75,7 +143,10 @@ void TImage::mouseReleaseEvent(QMouseEvent *e) {
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tessamura"));
-    setGeometry(419, 4, 775, 689);
+    // The layout's position is the frame's, not the client area's: placed at the client area,
+    // a window manager's title bar would start above the screen's top edge, out of reach.
+    resize(775, 689);
+    move(419, 4);
     // Room for the button panel and the thumbnail below it, and a little of the canvas.
     setMinimumSize(425, 715);
 
@@ -99,6 +170,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         auto *b = new QPushButton(QString::fromUtf8(g.legenda), Panel1);
         b->setObjectName(QLatin1String(g.botao));
         b->setGeometry(5, l.top, 115, l.height);
+        // Checked marks the current group; only MostraGrupoAtual sets it.
+        b->setCheckable(true);
+        b->setToolTip(TextoDaDica(Dicas[g.numero - 1]));
         const int numero = g.numero;
         connect(b, &QPushButton::clicked, this, [this, numero] { GrupoClick(numero); });
         botoes_[g.numero - 1] = b;
@@ -145,6 +219,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     Image1->OnMouseUp = [this](Botao, int, int) { Image1MouseUp(); };
     Image2->OnMouseDown = [this](Botao b, int, int) { Image2MouseDown(b); };
 
+    // The keyboard's way to the right clicks: open a motif, save the canvas.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this,
+                  [this] { Image1MouseDown(Botao::Direito, 0, 0); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                  [this] { Image2MouseDown(Botao::Direito); });
+    // A picture file dropped anywhere on the window becomes the motif.
+    setAcceptDrops(true);
+
     FormCreate();
 }
 
@@ -153,12 +235,37 @@ void TForm1::FormCreate() {
     Image1->setPicture(&motor_.s.Image1);
     Image2->setPicture(&motor_.s.Image2);
     Image3->setPicture(&motor_.s.Image3);
+    MostraGrupoAtual();
+}
+
+void TForm1::MostraGrupoAtual() {
+    for (int grupo = 1; grupo <= 17; ++grupo) {
+        QPushButton *b = botao(grupo);
+        const bool atual = grupo == motor_.s.Orbifold;
+        b->setChecked(atual);
+        // Many styles draw a checked button only a shade darker; the bold caption makes the
+        // current group plain at a glance.
+        QFont fonte = b->font();
+        fonte.setBold(atual);
+        b->setFont(fonte);
+    }
 }
 
 std::optional<QString> TForm1::MostraDialogo(QFileDialog *dialogo) {
-    if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
+    const int resposta = dialogo->exec();
+    EscondeSobrasDoDialogo(dialogo);
+    if (resposta != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
         return std::nullopt;
     return dialogo->selectedFiles().constFirst();
+}
+
+void TForm1::EscondeSobrasDoDialogo(QFileDialog *dialogo) {
+    // Return in the name field closes the dialog while the list of names that complete it may
+    // still show. That list is a window of its own, not the dialog's child, so closing the
+    // dialog leaves it over the canvas until the next click.
+    for (QCompleter *completa : dialogo->findChildren<QCompleter *>())
+        if (completa->popup()->isVisible())
+            completa->popup()->hide();
 }
 
 void TForm1::Atualiza() {
@@ -167,7 +274,11 @@ void TForm1::Atualiza() {
 }
 
 void TForm1::GrupoClick(int grupo) {
+    // The press has toggled the button. Until the group is built (a failure shows a message
+    // first), and after a failure, the lit button is the one of the group still current.
+    MostraGrupoAtual();
     motor_.Clica(grupo);
+    MostraGrupoAtual();
     Atualiza();
 }
 
@@ -188,6 +299,30 @@ void TForm1::Image1MouseUp() {
 
 void TForm1::Image2MouseDown(Botao Button) {
     motor_.Image2MouseDown(Button);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *e) {
+    AceitaComoCopia(e);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *e) {
+    AceitaComoCopia(e);
+}
+
+void TForm1::dropEvent(QDropEvent *e) {
+    if (!AceitaComoCopia(e))
+        return;
+    // Loaded once the drop has finished, so that the program that the file came from does not
+    // wait on the load, or on a message about it.
+    const QString nome = *ArquivoArrastado(e->mimeData());
+    QMetaObject::invokeMethod(
+        this, [this, nome] { CarregaArquivo(nome); }, Qt::QueuedConnection);
+}
+
+void TForm1::CarregaArquivo(const QString &nome) {
+    // The same load, checks and messages as a file chosen in the open dialog.
+    motor_.CarregaMotivo(nome);
+    Atualiza();
 }
 
 void TForm1::resizeEvent(QResizeEvent *) {

@@ -69,10 +69,19 @@ class TForm1 : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent *) override;
+    void dragEnterEvent(QDragEnterEvent *) override;
+    void dragMoveEvent(QDragMoveEvent *) override;
+    void dropEvent(QDropEvent *) override;
 
   private:
     void Atualiza();
+    // Loads a picture file as the motif, as when it is chosen in the open dialog.
+    void CarregaArquivo(const QString &nome);
+    // Lights the button of the current group, and no other.
+    void MostraGrupoAtual();
     std::optional<QString> MostraDialogo(QFileDialog *dialogo);
+    // Hides what a closed dialog may leave on the screen.
+    static void EscondeSobrasDoDialogo(QFileDialog *dialogo);
 
     tessamura::Motor motor_;
     QPushButton *botoes_[17] = {};

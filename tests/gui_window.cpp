@@ -1,10 +1,18 @@
 // The real window on the offscreen platform: layout, captions, mouse, load and save seams.
 #include "main_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <numeric>
 
 using tessamura::Botao;
 
@@ -38,11 +46,48 @@ bool Pavimentada(const QImage &tela, const QImage &g) {
     return true;
 }
 
+// The groups whose buttons are lit.
+QList<int> Destacados(const TForm1 &f) {
+    QList<int> grupos;
+    for (int g = 1; g <= 17; ++g)
+        if (f.botao(g)->isChecked())
+            grupos << g;
+    return grupos;
+}
+
+// A drag entering the window at `onde` (window coordinates) and dropped there, delivered as the
+// platform delivers it: to the window, which finds the widget under the point. Returns whether
+// the drag was taken.
+bool Solta(TForm1 &f, QPoint onde, const QMimeData &dados,
+           Qt::DropActions acoes = Qt::CopyAction | Qt::MoveAction) {
+    QWindow *janela = f.windowHandle();
+    QDragEnterEvent entra(onde, acoes, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(janela, &entra);
+    const bool aceito = entra.isAccepted() && entra.dropAction() != Qt::MoveAction;
+    QDropEvent solta(QPointF(onde), acoes, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(janela, &solta);
+    QCoreApplication::processEvents();
+    return aceito && solta.isAccepted() && solta.dropAction() != Qt::MoveAction;
+}
+
+// Where the three kinds of control lie in a window of the layout's size.
+QPoint NaTela() {
+    return {300, 300};
+}
+QPoint NaMiniatura(const TForm1 &f) {
+    return f.Image1->mapTo(&f, QPoint(50, 50));
+}
+QPoint NumBotao(const TForm1 &f) {
+    return f.D632->mapTo(&f, QPoint(20, 10));
+}
+
 } // namespace
 
 class JanelaTeste : public QObject {
     Q_OBJECT
   private slots:
+    // The file dialog remembers its folder in the user's settings: not the tester's.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void tituloLegendasEGeometria();
     void ordemDeTabulacao();
     void movimentoSobreAMiniaturaPavimenta();
@@ -53,6 +98,18 @@ class JanelaTeste : public QObject {
     void salvarEscreveBmpMesmoComNomePng();
     void falhaDeCarregarMostraMensagemENaoMudaNada();
     void umPixelDaFiguraPorPixelIndependente();
+    void quadroFicaNaPosicaoDoLayout();
+    void botaoDoGrupoAtualSeDestaca();
+    void pressionarDeNovoRefazOGrupo();
+    void grupoQueFalhaDeixaODestaqueNoAtual();
+    void dicasDizemOQueATabelaDoReadmeDiz();
+    void atalhosFazemOsCliquesDireitos_data();
+    void atalhosFazemOsCliquesDireitos();
+    void soltarArquivoCarregaComoODialogo_data();
+    void soltarArquivoCarregaComoODialogo();
+    void soltarOutraCoisaEhRecusado_data();
+    void soltarOutraCoisaEhRecusado();
+    void dialogoNaoDeixaACompletacaoNaTela();
 };
 
 void JanelaTeste::tituloLegendasEGeometria() {
@@ -219,6 +276,321 @@ void JanelaTeste::umPixelDaFiguraPorPixelIndependente() {
         }
     }
     QCOMPARE(f.Image1->picture(), &s.Image1);
+}
+
+// The layout's position is where the window's frame goes, so that a title bar above the client
+// area stays on the screen; also after maximizing and restoring. (The offscreen platform gives
+// top-level windows a frame of a few pixels, which is enough to tell frame from client area.)
+void JanelaTeste::quadroFicaNaPosicaoDoLayout() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(f.frameGeometry().top() < f.geometry().top());
+    QCOMPARE(f.frameGeometry().topLeft(), QPoint(419, 4));
+    QCOMPARE(f.width(), 775);
+    f.showMaximized();
+    QTRY_VERIFY(f.isMaximized());
+    f.showNormal();
+    QTRY_VERIFY(!f.isMaximized());
+    QTRY_COMPARE(f.frameGeometry().topLeft(), QPoint(419, 4));
+}
+
+// One button stands out, the current group's: Toro from start-up, then whichever was pressed
+// last, also when it is pressed twice in a row.
+void JanelaTeste::botaoDoGrupoAtualSeDestaca() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(Destacados(f), QList<int>{1});
+    const QImage aceso = f.botao(1)->grab().toImage();
+    for (int g : {10, 17, 3, 3, 1, 12, 12, 16}) {
+        QTest::mouseClick(f.botao(g), Qt::LeftButton);
+        QCOMPARE(f.motor().s.Orbifold, g);
+        QCOMPARE(Destacados(f), QList<int>{g});
+    }
+    // Lit and unlit look different: the same button with the same caption, drawn both ways.
+    QVERIFY(f.botao(1)->grab().toImage() != aceso);
+    // The keyboard's press (space on the focused button) goes the same way.
+    f.botao(5)->setFocus();
+    QTest::keyClick(f.botao(5), Qt::Key_Space);
+    QCOMPARE(f.motor().s.Orbifold, 5);
+    QCOMPARE(Destacados(f), QList<int>{5});
+}
+
+// Pressing the current group's button again runs its handler: after a load, the cell is sized
+// for the new motif only then.
+void JanelaTeste::pressionarDeNovoRefazOGrupo() {
+    QTemporaryDir dir;
+    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    TForm1 f;
+    f.show();
+    QTest::mouseClick(f.D442, Qt::LeftButton);
+    QCOMPARE(f.motor().s.Larg, 100);
+    f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("m.png")); };
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    QCOMPARE(f.motor().s.Image3.size(), QSize(60, 40));
+    QCOMPARE(f.motor().s.Larg, 100);
+    QTest::mouseClick(f.D442, Qt::LeftButton);
+    QCOMPARE(f.motor().s.Larg, 60);
+    QCOMPARE(f.motor().s.Alt, 40);
+    QCOMPARE(f.motor().s.Bitmap.size(), QSize(120, 80));
+    QCOMPARE(Destacados(f), QList<int>{11});
+}
+
+// A group whose cell cannot be had leaves the group as it was, and the lit button with it, also
+// while the message is up.
+void JanelaTeste::grupoQueFalhaDeixaODestaqueNoAtual() {
+    TForm1 f;
+    f.show();
+    QTest::mouseClick(f.S2222, Qt::LeftButton);
+    // D22 puts four motifs side by side: one more pixel than a picture row may hold. The
+    // motif's memory is never touched, so it costs nothing.
+    f.motor().s.Image3 = QImage(16'777'216, 1, QImage::Format_RGB32);
+    QList<QList<int>> vistos;
+    f.Avisa() = [&](const QString &) { vistos << Destacados(f); };
+    QTest::mouseClick(f.D22, Qt::LeftButton);
+    QCOMPARE(vistos, QList<QList<int>>{{5}});
+    QCOMPARE(f.motor().s.Orbifold, 5);
+    QCOMPARE(Destacados(f), QList<int>{5});
+}
+
+// Every button's tooltip gives the symmetry and the line of the README's table of the buttons,
+// and, for the three quarter-turn groups alone, that the motif is taken to be square.
+void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
+    const QString caminho = QFINDTESTDATA("../README.md");
+    QVERIFY(!caminho.isEmpty());
+    QFile readme(caminho);
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    // | 10 | S442 | 442 | quarter-turns and half-turns |
+    static const QRegularExpression linha(
+        QStringLiteral(R"(^\| (\d+) \| ([^|]+) \| ([^|]+) \| ([^|]+) \|$)"));
+    TForm1 f;
+    QList<int> vistos;
+    for (const QString &texto : QString::fromUtf8(readme.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch m = linha.match(texto);
+        if (!m.hasMatch())
+            continue;
+        const int g = m.captured(1).toInt();
+        QVERIFY(g >= 1 && g <= 17);
+        vistos << g;
+        QPushButton *b = f.botao(g);
+        QCOMPARE(b->text(), m.captured(2));
+        const QStringList dica = b->toolTip().split(u'\n');
+        QCOMPARE(dica[0], QStringLiteral("Symmetry %1: %2.").arg(m.captured(3), m.captured(4)));
+        const bool quadrado = g >= 10 && g <= 12;
+        QCOMPARE(dica.size(), quadrado ? 2 : 1);
+        if (quadrado)
+            QVERIFY(dica[1].startsWith(QStringLiteral("Takes the motif to be square")));
+    }
+    std::sort(vistos.begin(), vistos.end());
+    QList<int> todos(17);
+    std::iota(todos.begin(), todos.end(), 1);
+    QCOMPARE(vistos, todos);
+}
+
+// Ctrl+O is the thumbnail's right click (open a motif), Ctrl+S the canvas's (save it), wherever
+// the focus is in the window.
+void JanelaTeste::atalhosFazemOsCliquesDireitos_data() {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificador");
+    QTest::addColumn<int>("aberturas");
+    QTest::addColumn<int>("gravacoes");
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << 1 << 0;
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << 0 << 1;
+    QTest::newRow("O alone") << int(Qt::Key_O) << int(Qt::NoModifier) << 0 << 0;
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << 0 << 0;
+}
+
+void JanelaTeste::atalhosFazemOsCliquesDireitos() {
+    QFETCH(int, tecla);
+    QFETCH(int, modificador);
+    QFETCH(int, aberturas);
+    QFETCH(int, gravacoes);
+    QTemporaryDir dir;
+    const QImage figura = Aleatoria(70, 50);
+    QVERIFY(figura.save(dir.filePath("m.png")));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    int abertas = 0, gravadas = 0;
+    f.EscolheArquivoParaAbrir() = [&] {
+        ++abertas;
+        return std::optional(dir.filePath("m.png"));
+    };
+    f.EscolheArquivoParaSalvar() = [&] {
+        ++gravadas;
+        return std::optional(dir.filePath("tela.bmp"));
+    };
+    f.D42->setFocus();
+    QTest::keyClick(f.D42, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QCOMPARE(abertas, aberturas);
+    QCOMPARE(gravadas, gravacoes);
+    const tessamura::Estado &s = f.motor().s;
+    if (aberturas) {
+        QCOMPARE(s.Image3, figura);
+        QVERIFY(Pavimentada(s.Image2, figura));
+    } else {
+        QCOMPARE(s.Image3, tessamura::MotivoEmbutido());
+    }
+    QCOMPARE(QFile::exists(dir.filePath("tela.bmp")), gravacoes == 1);
+    if (gravacoes)
+        QCOMPARE(QImage(dir.filePath("tela.bmp")).convertToFormat(QImage::Format_RGB32), s.Image2);
+    // No shortcut presses a group button.
+    QCOMPARE(Destacados(f), QList<int>{1});
+}
+
+// A file dropped on the window (on the canvas, the thumbnail or a button) does what choosing it
+// in the open dialog does: the same checks and messages, the same rebuild of the current group.
+void JanelaTeste::soltarArquivoCarregaComoODialogo_data() {
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<int>("onde"); // 0 canvas, 1 thumbnail, 2 a button
+    QTest::addColumn<bool>("carrega");
+    QTest::newRow("picture on the canvas") << "m.png" << 0 << true;
+    QTest::newRow("picture on the thumbnail") << "m.png" << 1 << true;
+    QTest::newRow("picture on a button") << "m.png" << 2 << true;
+    QTest::newRow("picture with another format's extension") << "m.jpg" << 0 << false;
+    QTest::newRow("unknown extension") << "m.txt" << 1 << false;
+    QTest::newRow("folder") << "pasta.png" << 2 << false;
+}
+
+void JanelaTeste::soltarArquivoCarregaComoODialogo() {
+    QFETCH(QString, arquivo);
+    QFETCH(int, onde);
+    QFETCH(bool, carrega);
+    QTemporaryDir dir;
+    const QImage figura = Aleatoria(60, 40);
+    QVERIFY(figura.save(dir.filePath("m.png")));
+    QVERIFY(QFile::copy(dir.filePath("m.png"), dir.filePath("m.jpg")));
+    QVERIFY(QFile::copy(dir.filePath("m.png"), dir.filePath("m.txt")));
+    QVERIFY(QDir(dir.path()).mkdir("pasta.png"));
+    const QString nome = dir.filePath(arquivo);
+
+    // The same window twice, D(442) current: one chooses the file in the dialog, one gets it
+    // dropped.
+    TForm1 escolhe, recebe;
+    QStringList avisosEscolhe, avisosRecebe;
+    escolhe.Avisa() = [&](const QString &t) { avisosEscolhe << t; };
+    recebe.Avisa() = [&](const QString &t) { avisosRecebe << t; };
+    int perguntas = 0;
+    recebe.EscolheArquivoParaAbrir() = [&] {
+        ++perguntas;
+        return std::optional<QString>();
+    };
+    escolhe.EscolheArquivoParaAbrir() = [&] { return std::optional(nome); };
+    for (TForm1 *f : {&escolhe, &recebe}) {
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QTest::mouseClick(f->D442, Qt::LeftButton);
+    }
+    Envia(escolhe.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+
+    QMimeData dados;
+    dados.setUrls({QUrl::fromLocalFile(nome)});
+    const QPoint ponto[] = {NaTela(), NaMiniatura(recebe), NumBotao(recebe)};
+    QVERIFY(Solta(recebe, ponto[onde], dados));
+
+    QCOMPARE(perguntas, 0);
+    QCOMPARE(avisosRecebe, avisosEscolhe);
+    QCOMPARE(avisosRecebe.isEmpty(), carrega);
+    const tessamura::Estado &a = escolhe.motor().s, &b = recebe.motor().s;
+    QCOMPARE(b.Image3, a.Image3);
+    QCOMPARE(b.Image3 == figura, carrega);
+    QCOMPARE(b.Image1, a.Image1);
+    QCOMPARE(b.Image2, a.Image2);
+    QCOMPARE(b.Orbifold, 11);
+    QCOMPARE(b.Larg, a.Larg);
+    QCOMPARE(Destacados(recebe), QList<int>{11});
+}
+
+// Only a drag of one file of this machine is taken, and never as a move; anything else is
+// refused at once and, dropped all the same, changes nothing.
+void JanelaTeste::soltarOutraCoisaEhRecusado_data() {
+    QTest::addColumn<int>("arquivos"); // how many files of this machine the drag carries
+    QTest::addColumn<QString>("endereco");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("acoes");
+    const int copia = Qt::CopyAction;
+    QTest::newRow("two files") << 2 << QString() << QString() << copia;
+    QTest::newRow("web address") << 0 << "https://example.com/m.png" << QString() << copia;
+    QTest::newRow("file and web address") << 1 << "https://example.com/m.png" << QString() << copia;
+    QTest::newRow("file name as text") << 0 << QString() << "m.png" << copia;
+    QTest::newRow("move only") << 1 << QString() << QString() << int(Qt::MoveAction);
+}
+
+void JanelaTeste::soltarOutraCoisaEhRecusado() {
+    QFETCH(int, arquivos);
+    QFETCH(QString, endereco);
+    QFETCH(QString, texto);
+    QFETCH(int, acoes);
+    QTemporaryDir dir;
+    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    QMimeData dados;
+    QList<QUrl> urls(arquivos, QUrl::fromLocalFile(dir.filePath("m.png")));
+    if (!endereco.isEmpty())
+        urls << QUrl(endereco);
+    if (!urls.isEmpty())
+        dados.setUrls(urls);
+    if (!texto.isEmpty())
+        dados.setText(dir.filePath(texto));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QStringList avisos;
+    f.Avisa() = [&](const QString &t) { avisos << t; };
+    QVERIFY(!Solta(f, NaTela(), dados, Qt::DropActions(acoes)));
+    QVERIFY(avisos.isEmpty());
+    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().s.Image2.isNull());
+}
+
+// A name typed into the open dialog, with the list of names that complete it showing, and
+// Return in the name field: the picture loads, and nothing of the dialog stays on the screen,
+// the list included (it is a window of its own, not the dialog's child).
+void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
+    QTemporaryDir dir;
+    const QImage figura = Aleatoria(60, 40);
+    QVERIFY(figura.save(dir.filePath("motivo.png")));
+    QVERIFY(figura.save(dir.filePath("motivo2.png")));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QStringList avisos;
+    f.Avisa() = [&](const QString &t) { avisos << t; };
+    f.OpenPictureDialog1->setDirectory(dir.path());
+    QPointer<QAbstractItemView> lista;
+    bool listaVista = false;
+    QTimer::singleShot(0, &f, [&] {
+        QFileDialog *d = f.OpenPictureDialog1;
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        auto *nome = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nome && nome->completer());
+        lista = nome->completer()->popup();
+        // The names complete only once the dialog has read the folder, which it does in the
+        // background.
+        auto *pasta = d->findChild<QFileSystemModel *>();
+        QVERIFY(pasta);
+        QVERIFY(QTest::qWaitFor([&] { return pasta->rowCount(pasta->index(dir.path())) == 2; }));
+        QTest::keyClicks(nome, QStringLiteral("moti"));
+        listaVista = QTest::qWaitFor([&] { return lista->isVisible(); });
+        QTest::keyClicks(nome, QStringLiteral("vo.png"));
+        if (!lista->isVisible() || nome->text() != QStringLiteral("motivo.png")) {
+            listaVista = false;
+            return d->reject(); // a test gone wrong must not wait on the dialog
+        }
+        QTest::keyClick(nome, Qt::Key_Return);
+    });
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+    QVERIFY(listaVista);
+    QVERIFY(avisos.isEmpty());
+    QCOMPARE(f.motor().s.Image3, figura);
+    QVERIFY(!f.OpenPictureDialog1->isVisible());
+    QVERIFY(lista && !lista->isVisible());
+    // Nor does anything come back once the events after the close have run.
+    QTest::qWait(200);
+    QVERIFY(!lista->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(w == &f || !w->isVisible(), w->metaObject()->className());
 }
 
 QTEST_MAIN(JanelaTeste)
