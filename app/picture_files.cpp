@@ -83,9 +83,13 @@ bool BmpCompleto(QByteArrayView d) {
         return false;
     }
     const bool semCompressao = compressao == 0 || compressao == 3 || compressao == 6;
-    const qint64 dados =
-        semCompressao ? (largura * bits + 31) / 32 * 4 * std::abs(altura) : tamanho;
-    return inicio + dados <= d.size();
+    if (!semCompressao)
+        return inicio + tamanho <= d.size();
+    if (largura < 0)
+        return false; // a negative width: no picture at all
+    // Row length times row count may pass 64 bits; the rows that fit do not.
+    const qint64 linha = (largura * bits + 31) / 32 * 4, resto = d.size() - inicio;
+    return resto >= 0 && (linha == 0 || std::abs(altura) <= resto / linha);
 }
 
 // The segments before the first scan are stepped over by their lengths (an embedded thumbnail
