@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <memory>
 #include <optional>
 
 using namespace tessamura;
@@ -50,9 +49,9 @@ void Erro(const QString &texto) {
 // script that runs this tool thousands of times more than the whole pattern does.
 QByteArray FormatoDeEscrita(const QString &nome) {
     static const std::pair<const char *, const char *> formatos[] = {
-        {"png", "png"},  {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"ppm", "ppm"}, {"pgm", "pgm"},
-        {"pbm", "pbm"},  {"xpm", "xpm"},   {"xbm", "xbm"},   {"ico", "ico"}, {"cur", "cur"},
-        {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"},
+        {"png", "png"},  {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"ppm", "ppm"},   {"pgm", "pgm"},
+        {"pbm", "pbm"},  {"xpm", "xpm"},   {"xbm", "xbm"},   {"ico", "ico"},   {"cur", "cur"},
+        {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"}, {"icns", "icns"}, {"wbmp", "wbmp"},
     };
     const QString ext = QFileInfo(nome).suffix().toLower();
     for (const auto &[extensao, formato] : formatos)

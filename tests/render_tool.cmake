@@ -75,6 +75,22 @@ expect_bmp(small.bmp 250 120)
 run(0 --group "Möbius" --cell mobius.bmp)
 expect_bmp(mobius.bmp 200 200)
 
+# Every format the tool writes besides BMP, told by the file's first bytes.
+foreach(case png:89504e47 jpg:ffd8ff jpeg:ffd8ff ppm:5036 pgm:5035 pbm:5034 xpm:2f2a2058504d
+             ico:00000100 cur:00000100 tif:49492a00 tiff:49492a00 webp:52494646 icns:69636e73)
+  string(REPLACE ":" ";" pair ${case})
+  list(GET pair 0 ext)
+  list(GET pair 1 magic)
+  string(LENGTH ${magic} hexlen)
+  math(EXPR bytes "${hexlen} / 2")
+  run(0 --size 20x10 --out small.${ext})
+  file(READ ${WORK}/small.${ext} head LIMIT ${bytes} HEX)
+  if(NOT head STREQUAL magic)
+    message(FATAL_ERROR "small.${ext} starts with ${head}, not ${magic}")
+  endif()
+endforeach()
+run(1 --out small.xyz)
+
 # The contact sheet: all seventeen patterns in one picture.
 run(0 --group all --out sheet.bmp)
 expect_bmp(sheet.bmp 2004 1110)
