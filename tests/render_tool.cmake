@@ -77,7 +77,8 @@ expect_bmp(mobius.bmp 200 200)
 
 # Every format the tool writes besides BMP, told by the file's first bytes.
 foreach(case png:89504e47 jpg:ffd8ff jpeg:ffd8ff ppm:5036 pgm:5035 pbm:5034 xpm:2f2a2058504d
-             ico:00000100 cur:00000100 tif:49492a00 tiff:49492a00 webp:52494646 icns:69636e73)
+             ico:00000100 cur:00000100 tif:49492a00 tiff:49492a00 webp:52494646 icns:69636e73
+             wbmp:0000)
   string(REPLACE ":" ";" pair ${case})
   list(GET pair 0 ext)
   list(GET pair 1 magic)
