@@ -258,9 +258,8 @@ int main(int argc, char *argv[]) {
     }
     if (pedido.grupo.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
         // The captions need fonts, and fonts a GUI platform; no window is ever shown, so the
-        // offscreen one does.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // offscreen one does, whatever the environment names for the user's windows.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return FolhaParaArquivo(pedido);
     }

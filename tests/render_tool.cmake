@@ -98,6 +98,16 @@ expect_bmp(sheet.bmp 2004 1110)
 run(2 --group all)
 run(2 --group all --out a.bmp --cell b.bmp)
 
+# No run needs the platform that the environment names for windows: the pattern runs start
+# none, and the contact sheet draws its captions on the offscreen one.
+set(RENDER_SAVED ${RENDER})
+set(RENDER ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=no-such-platform ${RENDER_SAVED})
+run(0 --motif small.jpg --group 17 --out no-platform.bmp)
+expect_bmp(no-platform.bmp 1200 1000)
+run(0 --group all --out no-platform-sheet.bmp)
+expect_bmp(no-platform-sheet.bmp 2004 1110)
+set(RENDER ${RENDER_SAVED})
+
 # Errors: usage (2) and failures (1), one line on stderr each.
 run(2 --bogus)
 run(2 --group 18)
