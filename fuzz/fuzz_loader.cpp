@@ -13,6 +13,8 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include "pixels.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -48,17 +50,7 @@ void ComoArquivo(QByteArrayView d) {
 QImage Figura(FuzzedDataProvider &d) {
     const int w = d.ConsumeIntegralInRange<int>(1, 48);
     const int h = d.ConsumeIntegralInRange<int>(1, 48);
-    uint32_t estado = d.ConsumeIntegral<uint32_t>() | 1u;
-    QImage figura(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto *linha = reinterpret_cast<QRgb *>(figura.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            estado ^= estado << 13;
-            estado ^= estado >> 17;
-            estado ^= estado << 5;
-            linha[x] = 0xFF000000u | (estado & 0xFFFFFFu);
-        }
-    }
+    const QImage figura = PixelsAleatorios(w, h, d.ConsumeIntegral<uint32_t>());
     constexpr QImage::Format tipos[] = {QImage::Format_RGB32, QImage::Format_Indexed8,
                                         QImage::Format_Grayscale8, QImage::Format_Mono};
     return figura.convertToFormat(tipos[d.ConsumeIntegralInRange<int>(0, 3)]);

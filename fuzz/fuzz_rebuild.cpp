@@ -5,6 +5,8 @@
 // size, and two reruns in a row give the same cell and canvas.
 #include "engine.h"
 
+#include "pixels.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -27,18 +29,7 @@ QImage Motivo(FuzzedDataProvider &d) {
     const int maximo = d.ConsumeBool() ? 300 : 12;
     const int w = d.ConsumeIntegralInRange<int>(1, maximo);
     const int h = d.ConsumeIntegralInRange<int>(1, maximo);
-    uint32_t estado = d.ConsumeIntegral<uint32_t>() | 1u;
-    QImage motivo(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto *linha = reinterpret_cast<QRgb *>(motivo.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            estado ^= estado << 13;
-            estado ^= estado >> 17;
-            estado ^= estado << 5;
-            linha[x] = 0xFF000000u | (estado & 0xFFFFFFu);
-        }
-    }
-    return motivo;
+    return PixelsAleatorios(w, h, d.ConsumeIntegral<uint32_t>());
 }
 
 // What a rerun of the dispatch must not change.

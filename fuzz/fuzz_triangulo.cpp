@@ -6,6 +6,8 @@
 // the cell as it was.
 #include "raster.h"
 
+#include "pixels.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -85,18 +87,7 @@ double Angulo(FuzzedDataProvider &d) {
 QImage Celula(FuzzedDataProvider &d) {
     const int w = d.ConsumeIntegralInRange<int>(1, 64);
     const int h = d.ConsumeIntegralInRange<int>(1, 64);
-    uint32_t estado = d.ConsumeIntegral<uint32_t>() | 1u;
-    QImage cell(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto *linha = reinterpret_cast<QRgb *>(cell.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            estado ^= estado << 13;
-            estado ^= estado >> 17;
-            estado ^= estado << 5;
-            linha[x] = 0xFF000000u | (estado & 0xFFFFFFu);
-        }
-    }
-    return cell;
+    return PixelsAleatorios(w, h, d.ConsumeIntegral<uint32_t>());
 }
 
 // The copy replayed from its visits: read the source, write the destination, one by one.
