@@ -1,35 +1,55 @@
 #include "picture_files.h"
 
+#include "diagnostics.h"
 #include "estado.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace tessamura {
 
 namespace {
 
-// Picture formats by file extension.
-QByteArray FormatoDaExtensao(const QString &nome) {
+// Picture formats by file extension. Looked up here rather than by asking Qt which formats
+// it reads: that question loads every picture plugin installed, which costs more than a
+// whole pattern.
+const QHash<QString, QByteArray> &Formatos() {
     static const QHash<QString, QByteArray> formatos{
         {"bmp", "bmp"},   {"dib", "bmp"},  {"xpm", "xpm"},   {"png", "png"},   {"pbm", "pbm"},
         {"pgm", "pgm"},   {"ppm", "ppm"},  {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"jpe", "jpeg"},
         {"jfif", "jpeg"}, {"ico", "ico"},  {"icns", "icns"}, {"cur", "cur"},   {"gif", "gif"},
         {"tga", "tga"},   {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"}, {"xbm", "xbm"},
     };
-    const QByteArray formato = formatos.value(QFileInfo(nome).suffix().toLower());
-    if (formato.isEmpty() || !QImageReader::supportedImageFormats().contains(formato))
+    return formatos;
+}
+
+QByteArray FormatoDaExtensao(const QString &nome) {
+    return Formatos().value(QFileInfo(nome).suffix().toLower());
+}
+
+// The format that a file's content shows, when it is one that this program reads by its
+// extension too. TGA has no signature: random bytes may pass for one, so it is never guessed.
+QByteArray FormatoDoConteudo(const QString &nome) {
+    QByteArray formato;
+    {
+        const CalaDecodificadores cala;
+        formato = QImageReader::imageFormat(nome);
+    }
+    if (formato == "tga")
         return {};
-    return formato;
+    for (const QByteArray &conhecido : Formatos())
+        if (formato == conhecido)
+            return formato;
+    return {};
 }
 
 // Flattens a picture onto white as opaque RGB32.
@@ -44,8 +64,8 @@ QImage Opaca(const QImage &imagem) {
     return opaca;
 }
 
-// Whether a BMP holds all the pixel rows its header promises. Uncompressed rows have a known
-// length; run-length coded data are checked against the header's own count when it gives one.
+} // namespace
+
 bool BmpCompleto(QByteArrayView d) {
     if (d.size() < 26 || !d.startsWith("BM"))
         return true; // not one: the reader has refused it already
@@ -63,14 +83,18 @@ bool BmpCompleto(QByteArrayView d) {
         return false;
     }
     const bool semCompressao = compressao == 0 || compressao == 3 || compressao == 6;
-    const qint64 dados =
-        semCompressao ? (largura * bits + 31) / 32 * 4 * std::abs(altura) : tamanho;
-    return inicio + dados <= d.size();
+    if (!semCompressao)
+        return inicio + tamanho <= d.size();
+    if (largura < 0)
+        return false; // a negative width: no picture at all
+    // Row length times row count may pass 64 bits; the rows that fit do not.
+    const qint64 linha = (largura * bits + 31) / 32 * 4, resto = d.size() - inicio;
+    return resto >= 0 && (linha == 0 || std::abs(altura) <= resto / linha);
 }
 
-// Whether a JPEG's entropy-coded data reach their end-of-image marker. The segments before the
-// first scan are stepped over by their lengths (an embedded thumbnail has its own marker);
-// inside the scans a byte 0xFF is followed by 0x00 or a restart number, never by 0xD9.
+// The segments before the first scan are stepped over by their lengths (an embedded thumbnail
+// has its own marker); inside the scans a byte 0xFF is followed by 0x00 or a restart number,
+// never by 0xD9.
 bool JpegCompleto(QByteArrayView d) {
     qsizetype i = 2;
     while (i + 4 <= d.size()) {
@@ -89,6 +113,8 @@ bool JpegCompleto(QByteArrayView d) {
     return false;
 }
 
+namespace {
+
 // Qt decodes a BMP or a JPEG that stops short without an error, filling the missing pixels
 // with grey or with whatever the memory held; such a file is refused.
 bool Truncado(const QByteArray &formato, const QString &nome) {
@@ -99,6 +125,35 @@ bool Truncado(const QByteArray &formato, const QString &nome) {
         return false;
     const QByteArray d = arquivo.readAll();
     return formato == "bmp" ? !BmpCompleto(d) : !JpegCompleto(d);
+}
+
+// Reads `nome` strictly as `formato`, with every check a loaded file goes through.
+std::optional<QString> LeComo(const QString &nome, const QByteArray &formato, QImage *lida) {
+    const CalaDecodificadores cala;
+    QImageReader leitor(nome, formato);
+    leitor.setAutoDetectImageFormat(false);
+    leitor.setDecideFormatFromContent(false);
+    // Say plainly when a picture is too large to decode, rather than the reader's generic text.
+    const QSize declarado = leitor.size();
+    const qint64 limite = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (declarado.isValid() && limite > 0 &&
+        qint64(declarado.width()) * declarado.height() * 4 > limite)
+        return QStringLiteral("the picture claims %1 x %2 pixels, more than the %3 MB that may "
+                              "be decoded")
+            .arg(declarado.width())
+            .arg(declarado.height())
+            .arg(QImageReader::allocationLimit());
+    *lida = leitor.read();
+    if (lida->isNull()) {
+        if (leitor.error() == QImageReader::UnsupportedFormatError)
+            return QStringLiteral("no reader for %1 pictures is installed")
+                .arg(QString::fromLatin1(formato));
+        const QString motivo = leitor.errorString();
+        return motivo.isEmpty() ? QStringLiteral("the picture cannot be read") : motivo;
+    }
+    if (Truncado(formato, nome))
+        return QStringLiteral("the file ends before the last of its pixels (it is cut short)");
+    return std::nullopt;
 }
 
 } // namespace
@@ -117,28 +172,18 @@ std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem) {
         return QStringLiteral("it is a folder, not a picture file");
     if (!info.isReadable())
         return QStringLiteral("the file cannot be read (permission denied)");
-    // Read strictly in the format that the extension names: content of another format is
-    // an error, not a guess.
-    QImageReader leitor(nome, formato);
-    leitor.setAutoDetectImageFormat(false);
-    leitor.setDecideFormatFromContent(false);
-    // Say plainly when a picture is too large to decode, rather than the reader's generic text.
-    const QSize declarado = leitor.size();
-    const qint64 limite = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (declarado.isValid() && limite > 0 &&
-        qint64(declarado.width()) * declarado.height() * 4 > limite)
-        return QStringLiteral("the picture claims %1 x %2 pixels, more than the %3 MB that may "
-                              "be decoded")
-            .arg(declarado.width())
-            .arg(declarado.height())
-            .arg(QImageReader::allocationLimit());
-    const QImage lida = leitor.read();
-    if (lida.isNull()) {
-        const QString motivo = leitor.errorString();
-        return motivo.isEmpty() ? QStringLiteral("the picture cannot be read") : motivo;
+    // The extension's format first. A file whose content is another picture format (the
+    // canvas is saved as BMP whatever its name says) is then read as what it holds.
+    QImage lida;
+    if (const auto erro = LeComo(nome, formato, &lida)) {
+        const QByteArray conteudo = FormatoDoConteudo(nome);
+        if (conteudo.isEmpty() || conteudo == formato)
+            return erro;
+        if (const auto erroDoConteudo = LeComo(nome, conteudo, &lida))
+            return QStringLiteral("%1 content, not %2 as its name says: %3")
+                .arg(QString::fromLatin1(conteudo.toUpper()),
+                     QString::fromLatin1(formato.toUpper()), *erroDoConteudo);
     }
-    if (Truncado(formato, nome))
-        return QStringLiteral("the file ends before the last of its pixels (it is cut short)");
     QImage opaca = Opaca(lida);
     if (opaca.isNull())
         return QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
@@ -148,28 +193,79 @@ std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem) {
     return std::nullopt;
 }
 
+namespace {
+
+// Writes all of `n` bytes. A write may stop short without an error; the next one then fails
+// with the system's reason (a full disk, a size limit), which is returned.
+std::optional<QString> EscreveTudo(QSaveFile &arquivo, const char *dados, qint64 n) {
+    for (qint64 feito = 0; feito < n;) {
+        const qint64 escrito = arquivo.write(dados + feito, n - feito);
+        if (escrito <= 0)
+            return arquivo.errorString();
+        feito += escrito;
+    }
+    return std::nullopt;
+}
+
+// Writes the picture as a 24-bit BMP, rows bottom up as the format has them. Encoded here
+// rather than by Qt's writer, which first loads every picture plugin installed to ask whether
+// one of them writes BMP; and a block at a time, so that the file's bytes never all sit in
+// memory at once.
+std::optional<QString> EscreveBmp(QSaveFile &arquivo, const QImage &rgb) {
+    const int largura = rgb.width(), altura = rgb.height();
+    const qint64 linha = (qint64(largura) * 3 + 3) / 4 * 4;
+    constexpr qint64 Cabecalho = 14 + 40;
+    const qint64 dados = linha * altura;
+    // A block of whole rows, 64 KiB or one row if that is longer.
+    const qint64 linhasPorBloco = std::max<qint64>(1, (64 * 1024) / std::max<qint64>(linha, 1));
+    QByteArray bloco(std::max(Cabecalho, linhasPorBloco * linha), '\0');
+    char *p = bloco.data();
+    const auto u16 = [&p](quint16 v) { qToLittleEndian(v, p), p += 2; };
+    const auto u32 = [&p](quint32 v) { qToLittleEndian(v, p), p += 4; };
+    *p++ = 'B', *p++ = 'M';
+    u32(quint32(Cabecalho + dados)), u32(0), u32(Cabecalho);
+    u32(40), u32(largura), u32(altura), u16(1), u16(24), u32(0), u32(quint32(dados));
+    u32(quint32(rgb.dotsPerMeterX())), u32(quint32(rgb.dotsPerMeterY())), u32(0), u32(0);
+    if (const auto erro = EscreveTudo(arquivo, bloco.constData(), Cabecalho))
+        return erro;
+    for (int y = altura - 1; y >= 0;) {
+        p = bloco.data();
+        for (qint64 k = 0; k < linhasPorBloco && y >= 0; ++k, --y, p += linha) {
+            const auto *origem = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+            auto *destino = reinterpret_cast<uchar *>(p);
+            for (int x = 0; x < largura; ++x) {
+                *destino++ = uchar(qBlue(origem[x]));
+                *destino++ = uchar(qGreen(origem[x]));
+                *destino++ = uchar(qRed(origem[x]));
+            }
+            while (destino < reinterpret_cast<uchar *>(p + linha))
+                *destino++ = 0;
+        }
+        if (const auto erro = EscreveTudo(arquivo, bloco.constData(), p - bloco.constData()))
+            return erro;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome) {
-    // Encoded in memory first: the file then sees plain writes, whose failure (a full disk, a
-    // size limit) gives the system's own reason.
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter escritor(&buffer, "bmp");
-    if (!escritor.write(imagem.convertToFormat(QImage::Format_RGB32)))
-        return escritor.errorString();
+    const QImage rgb = imagem.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull() && !imagem.isNull())
+        return QStringLiteral("not enough memory to convert the picture");
+    // The format's sizes are 32-bit.
+    if (14 + 40 + (qint64(rgb.width()) * 3 + 3) / 4 * 4 * rgb.height() >
+        std::numeric_limits<quint32>::max())
+        return QStringLiteral("a picture of %1 x %2 pixels is too large for a BMP file")
+            .arg(rgb.width())
+            .arg(rgb.height());
     // Through QSaveFile: the old file is replaced only once the new one is complete.
     QSaveFile arquivo(nome);
     if (!arquivo.open(QIODevice::WriteOnly))
         return arquivo.errorString();
-    // A write may stop short without an error; the next one then fails with the reason.
-    for (qint64 feito = 0; feito < bmp.size();) {
-        const qint64 n = arquivo.write(bmp.constData() + feito, bmp.size() - feito);
-        if (n <= 0) {
-            const QString motivo = arquivo.errorString(); // cancelWriting() replaces it
-            arquivo.cancelWriting();
-            return motivo;
-        }
-        feito += n;
+    if (const auto erro = EscreveBmp(arquivo, rgb)) {
+        arquivo.cancelWriting(); // which replaces the error string
+        return erro;
     }
     if (!arquivo.commit())
         return arquivo.errorString();

@@ -2,6 +2,7 @@
 // and saving the canvas as BMP.
 #pragma once
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -13,5 +14,14 @@ std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem);
 // Writes the canvas as a 24-bit BMP under exactly `nome`. On failure returns the reason; an
 // existing file of that name keeps its content.
 std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome);
+
+// Qt decodes a BMP or a JPEG that stops short without an error; these checks find such a file
+// from its bytes, which may be anything. Bytes that are not a file of that kind pass: the
+// reader refuses those itself.
+// Whether a BMP holds all the pixel rows its header promises. Uncompressed rows have a known
+// length; run-length coded data are checked against the header's own count when it gives one.
+bool BmpCompleto(QByteArrayView d);
+// Whether a JPEG's entropy-coded data reach their end-of-image marker.
+bool JpegCompleto(QByteArrayView d);
 
 } // namespace tessamura

@@ -1,7 +1,9 @@
 // tessamura-render: runs the engine without a window, as the program would after a button
 // press, and writes the canvas, the cell and the thumbnail to files.
+#include "diagnostics.h"
 #include "engine.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -11,7 +13,10 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 using namespace tessamura;
@@ -39,21 +44,45 @@ void Erro(const QString &texto) {
     std::fprintf(stderr, "tessamura-render: %s\n", texto.toLocal8Bit().constData());
 }
 
+// The formats that a picture may be written in, by extension. A fixed table rather than asking
+// Qt which formats it writes: that question loads every picture plugin there is, and costs a
+// script that runs this tool thousands of times more than the whole pattern does.
+QByteArray FormatoDeEscrita(const QString &nome) {
+    static const std::pair<const char *, const char *> formatos[] = {
+        {"png", "png"},  {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"ppm", "ppm"},   {"pgm", "pgm"},
+        {"pbm", "pbm"},  {"xpm", "xpm"},   {"xbm", "xbm"},   {"ico", "ico"},   {"cur", "cur"},
+        {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"}, {"icns", "icns"}, {"wbmp", "wbmp"},
+    };
+    const QString ext = QFileInfo(nome).suffix().toLower();
+    for (const auto &[extensao, formato] : formatos)
+        if (ext == QLatin1String(extensao))
+            return formato;
+    return {};
+}
+
 // Writes a picture in the format its extension names; bmp always as 24-bit.
 std::optional<QString> Grava(const QImage &imagem, const QString &nome) {
     const QString ext = QFileInfo(nome).suffix().toLower();
     if (ext == QLatin1String("bmp"))
         return SalvaBmp(imagem, nome);
-    const QByteArray formato = ext == QLatin1String("jpg") ? QByteArray("jpeg") : ext.toLatin1();
-    if (ext.isEmpty() || !QImageWriter::supportedImageFormats().contains(formato))
+    const QByteArray formato = FormatoDeEscrita(nome);
+    if (formato.isEmpty())
         return QStringLiteral("cannot tell a picture format from the name");
     QSaveFile arquivo(nome);
     if (!arquivo.open(QIODevice::WriteOnly))
         return arquivo.errorString();
     QImageWriter escritor(&arquivo, formato);
-    if (!escritor.write(imagem)) {
+    bool escreveu;
+    {
+        const CalaDecodificadores cala; // libpng reports a failed write on stderr as well
+        escreveu = escritor.write(imagem);
+    }
+    if (!escreveu) {
         arquivo.cancelWriting();
-        return escritor.errorString();
+        return escritor.error() == QImageWriter::UnsupportedFormatError
+                   ? QStringLiteral("no writer for %1 pictures is installed")
+                         .arg(QString::fromLatin1(formato))
+                   : escritor.errorString();
     }
     if (!arquivo.commit())
         return arquivo.errorString();
@@ -92,107 +121,106 @@ std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
     return std::nullopt;
 }
 
-} // namespace
-
-int main(int argc, char *argv[]) {
-    // Errors reach the user as one line of our own; the decoders' chatter would only repeat it.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    // No window is ever shown; the offscreen platform is enough to draw the captions.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-
+// What the command line asks for.
+struct Pedido {
     QString motivo, saida, celula, miniatura, grupo = QStringLiteral("1");
-    QSize tamanho(1200, 1000);
-    for (int i = 0; i < args.size(); ++i) {
+    QSize tamanho{1200, 1000};
+    bool ajuda = false, lista = false;
+};
+
+// The largest canvas: 2 GiB at four bytes a pixel, the bound that the cells keep too.
+constexpr qint64 MaxPixelsTela = std::numeric_limits<int32_t>::max() / 4;
+
+// Reads --size's value WxH; on failure returns the message.
+std::optional<QString> LeTamanho(const QString &valor, QSize *tamanho) {
+    const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(valor);
+    if (!m.hasMatch())
+        return QStringLiteral("bad --size \"%1\": expected WxH, e.g. 1200x1000").arg(valor);
+    bool okW = false, okH = false;
+    const qint64 w = m.captured(1).toLongLong(&okW), h = m.captured(2).toLongLong(&okH);
+    if (okW && okH && (w < 1 || h < 1))
+        return QStringLiteral("bad --size \"%1\": width and height must be at least 1").arg(valor);
+    if (!okW || !okH || w > MaxPixelsTela || h > MaxPixelsTela || w * h > MaxPixelsTela)
+        return QStringLiteral("--size \"%1\" is too large: a canvas holds at most %2 pixels "
+                              "(2 GiB at 4 bytes a pixel), e.g. 23170x23170")
+            .arg(valor)
+            .arg(MaxPixelsTela);
+    *tamanho = QSize(int(w), int(h));
+    return std::nullopt;
+}
+
+// Reads the arguments after the program's name; on a usage error returns the message.
+std::optional<QString> LeArgumentos(const QStringList &args, Pedido *p) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            std::fputs(Uso, stdout);
-            return 0;
+            p->ajuda = true;
+            return std::nullopt;
         }
         if (a == QLatin1String("--list")) {
-            for (const Grupo &g : Grupos())
-                std::printf("%d\t%s\t%s\n", g.numero, g.botao, g.legenda);
-            return 0;
+            p->lista = true;
+            return std::nullopt;
         }
-        const bool comValor = a == QLatin1String("--motif") || a == QLatin1String("--group") ||
-                              a == QLatin1String("--out") || a == QLatin1String("--cell") ||
-                              a == QLatin1String("--thumbnail") || a == QLatin1String("--size");
-        if (!comValor) {
-            Erro(QStringLiteral("unknown option \"%1\" (see --help)").arg(a));
-            return ErroDeUso;
-        }
-        if (i + 1 >= args.size()) {
-            Erro(QStringLiteral("%1 needs a value (see --help)").arg(a));
-            return ErroDeUso;
-        }
-        const QString valor = args[++i];
-        if (a == QLatin1String("--motif"))
-            motivo = valor;
-        else if (a == QLatin1String("--group"))
-            grupo = valor;
-        else if (a == QLatin1String("--out"))
-            saida = valor;
-        else if (a == QLatin1String("--cell"))
-            celula = valor;
-        else if (a == QLatin1String("--thumbnail"))
-            miniatura = valor;
-        else {
-            const auto m =
-                QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(valor);
-            if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(2).toInt() < 1) {
-                Erro(QStringLiteral("bad --size \"%1\": expected WxH, e.g. 1200x1000").arg(valor));
-                return ErroDeUso;
-            }
-            tamanho = QSize(m.captured(1).toInt(), m.captured(2).toInt());
-        }
+        const std::pair<const char *, QString *> comValor[] = {
+            {"--motif", &p->motivo}, {"--group", &p->grupo},         {"--out", &p->saida},
+            {"--cell", &p->celula},  {"--thumbnail", &p->miniatura}, {"--size", nullptr}};
+        const auto opcao = std::find_if(std::begin(comValor), std::end(comValor),
+                                        [&](const auto &o) { return a == QLatin1String(o.first); });
+        if (opcao == std::end(comValor))
+            return QStringLiteral("unknown option \"%1\" (see --help)").arg(a);
+        if (i + 1 >= args.size())
+            return QStringLiteral("%1 needs a value (see --help)").arg(a);
+        const QString &valor = args[++i];
+        if (opcao->second)
+            *opcao->second = valor;
+        else if (const auto erro = LeTamanho(valor, &p->tamanho))
+            return erro;
     }
-    if (grupo.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
-        if (saida.isEmpty() || !celula.isEmpty() || !miniatura.isEmpty()) {
-            Erro(QStringLiteral("--group all writes only --out, and needs it (see --help)"));
-            return ErroDeUso;
-        }
-        QImage folha;
-        if (const auto erro = FolhaDeContato(motivo, &folha)) {
-            Erro(*erro);
-            return Falha;
-        }
-        if (const auto erro = Grava(folha, saida)) {
-            Erro(QStringLiteral("cannot write \"%1\": %2").arg(saida, *erro));
-            return Falha;
-        }
-        return 0;
-    }
-    const Grupo *g = AchaGrupo(grupo);
-    if (!g) {
-        Erro(QStringLiteral("unknown group \"%1\" (see --list)").arg(grupo));
+    return std::nullopt;
+}
+
+int FolhaParaArquivo(const Pedido &p) {
+    if (p.saida.isEmpty() || !p.celula.isEmpty() || !p.miniatura.isEmpty()) {
+        Erro(QStringLiteral("--group all writes only --out, and needs it (see --help)"));
         return ErroDeUso;
     }
+    QImage folha;
+    if (const auto erro = FolhaDeContato(p.motivo, &folha)) {
+        Erro(*erro);
+        return Falha;
+    }
+    if (const auto erro = Grava(folha, p.saida)) {
+        Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.saida, *erro));
+        return Falha;
+    }
+    return 0;
+}
 
+int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     Motor motor;
-    motor.s.TamanhoTela = tamanho;
+    motor.s.TamanhoTela = p.tamanho;
     QString aviso;
     motor.Avisa = [&aviso](const QString &texto) { aviso = texto; };
-    if (!motivo.isEmpty() && !motor.CarregaMotivo(motivo)) {
+    if (!p.motivo.isEmpty() && !motor.CarregaMotivo(p.motivo)) {
         Erro(aviso);
         return Falha;
     }
-    motor.Clica(g->numero);
+    motor.Clica(g.numero);
     if (!aviso.isEmpty()) {
         Erro(aviso);
         return Falha;
     }
 
-    const QImage &imagemCelula = g->numero == 1 ? motor.s.Image3 : CelulaCompleta(motor.s);
+    const QImage &imagemCelula = g.numero == 1 ? motor.s.Image3 : CelulaCompleta(motor.s);
     const std::pair<const QString *, const QImage *> saidas[] = {
-        {&saida, &motor.s.Tela()}, {&celula, &imagemCelula}, {&miniatura, &motor.s.Image1}};
+        {&p.saida, &motor.s.Tela()}, {&p.celula, &imagemCelula}, {&p.miniatura, &motor.s.Image1}};
     for (const auto &[nome, imagem] : saidas) {
         if (nome->isEmpty())
             continue;
         if (imagem->isNull()) {
-            Erro(QStringLiteral("cannot write \"%1\": the picture is empty").arg(*nome));
+            Erro(QStringLiteral("cannot write \"%1\": not enough memory for a picture of that "
+                                "size")
+                     .arg(*nome));
             return Falha;
         }
         if (const auto erro = Grava(*imagem, *nome)) {
@@ -201,4 +229,47 @@ int main(int argc, char *argv[]) {
         }
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    qInstallMessageHandler(MensagemDoQt);
+    if (argc < 2) {
+        std::fputs(Uso, stderr);
+        return ErroDeUso;
+    }
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    Pedido pedido;
+    if (const auto erro = LeArgumentos(args, &pedido)) {
+        Erro(*erro);
+        return ErroDeUso;
+    }
+    if (pedido.ajuda) {
+        std::fputs(Uso, stdout);
+        return 0;
+    }
+    if (pedido.lista) {
+        for (const Grupo &g : Grupos())
+            std::printf("%d\t%s\t%s\n", g.numero, g.botao, g.legenda);
+        return 0;
+    }
+    if (pedido.grupo.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+        // The captions need fonts, and fonts a GUI platform; no window is ever shown, so the
+        // offscreen one does, whatever the environment names for the user's windows.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return FolhaParaArquivo(pedido);
+    }
+    const Grupo *g = AchaGrupo(pedido.grupo);
+    if (!g) {
+        Erro(QStringLiteral("unknown group \"%1\" (see --list)").arg(pedido.grupo));
+        return ErroDeUso;
+    }
+    // Pictures are read, built and written without any GUI platform: starting one costs more
+    // than the whole pattern.
+    QCoreApplication app(argc, argv);
+    return PadraoParaArquivos(pedido, *g);
 }

@@ -5,9 +5,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-run}
+case "$mode" in
+run | test) ;;
+*)
+    echo "usage: scripts/setup.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
+
+# Each stage starts with a heading, so that a long log shows where it is.
+heading() {
+    printf '\n===== %s\n' "$*"
+}
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins
           libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev fonts-dejavu-core)
 
+heading "Install: the Debian packages that are missing"
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -17,9 +30,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -ne 0 ] && sudo=sudo
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+else
+    echo "all installed"
 fi
 
 jobs=$(nproc)
+heading "Build: build/ ($jobs jobs)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 
@@ -28,18 +44,16 @@ run)
     exec ./build/tessamura
     ;;
 test)
+    heading "Tests"
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir build --output-on-failure -j "$jobs"
-    # The fuzz targets, a minute each from the committed corpus.
+    heading "Fuzzing: each target for a minute from its committed corpus (clang, build-fuzz/)"
     FUZZ_JOBS="$jobs" bash fuzz/run.sh 60
-    # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
+    heading "Sanitizer build: build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer"
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAMURA_SANITIZE=ON
     cmake --build build-sanitize -j "$jobs"
+    heading "Sanitizer tests: every test again under both sanitizers"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
-    ;;
-*)
-    echo "usage: scripts/setup.sh [run|test]" >&2
-    exit 2
     ;;
 esac

@@ -448,7 +448,8 @@ void JanelaTeste::soltarArquivoCarregaComoODialogo_data() {
     QTest::newRow("picture on the canvas") << "m.png" << 0 << true;
     QTest::newRow("picture on the thumbnail") << "m.png" << 1 << true;
     QTest::newRow("picture on a button") << "m.png" << 2 << true;
-    QTest::newRow("picture with another format's extension") << "m.jpg" << 0 << false;
+    QTest::newRow("picture with another format's extension") << "m.jpg" << 0 << true;
+    QTest::newRow("no picture inside") << "lixo.png" << 1 << false;
     QTest::newRow("unknown extension") << "m.txt" << 1 << false;
     QTest::newRow("folder") << "pasta.png" << 2 << false;
 }
@@ -462,6 +463,9 @@ void JanelaTeste::soltarArquivoCarregaComoODialogo() {
     QVERIFY(figura.save(dir.filePath("m.png")));
     QVERIFY(QFile::copy(dir.filePath("m.png"), dir.filePath("m.jpg")));
     QVERIFY(QFile::copy(dir.filePath("m.png"), dir.filePath("m.txt")));
+    QFile lixo(dir.filePath("lixo.png"));
+    QVERIFY(lixo.open(QIODevice::WriteOnly) && lixo.write("not a picture at all") > 0);
+    lixo.close();
     QVERIFY(QDir(dir.path()).mkdir("pasta.png"));
     const QString nome = dir.filePath(arquivo);
 

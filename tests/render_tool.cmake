@@ -8,11 +8,13 @@ function(run expected_rc)
   if(NOT rc EQUAL expected_rc)
     message(FATAL_ERROR "tessamura-render ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
   endif()
-  # One line of our own names the cause (a decoding library may add its own before it).
-  string(REGEX MATCHALL "tessamura-render: [^\n]+\n" lines "${err}")
-  list(LENGTH lines nlines)
-  if(NOT expected_rc EQUAL 0 AND NOT nlines EQUAL 1)
+  # A failure prints one line of our own that names the cause, and nothing else: no line of a
+  # decoding library or of Qt before or after it. A success prints nothing on stderr.
+  if(NOT expected_rc EQUAL 0 AND NOT err MATCHES "^tessamura-render: [^\n]+\n$")
     message(FATAL_ERROR "tessamura-render ${ARGN}: expected one error line, got:\n${err}")
+  endif()
+  if(expected_rc EQUAL 0 AND NOT err STREQUAL "")
+    message(FATAL_ERROR "tessamura-render ${ARGN}: printed on stderr:\n${err}")
   endif()
   set(out "${out}" PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
@@ -44,6 +46,14 @@ function(expect_bmp file ew eh)
   endif()
 endfunction()
 
+# No arguments at all: the usage, on stderr, as a usage error.
+execute_process(COMMAND ${RENDER} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+                WORKING_DIRECTORY ${WORK})
+if(NOT rc EQUAL 2 OR NOT err MATCHES "^usage: tessamura-render" OR NOT out STREQUAL "")
+  message(FATAL_ERROR "tessamura-render without arguments: exit ${rc}, expected 2 and the usage "
+                      "on stderr\nstdout: ${out}\nstderr: ${err}")
+endif()
+
 run(0 --help)
 if(NOT out MATCHES "usage: tessamura-render")
   message(FATAL_ERROR "--help prints no usage")
@@ -65,18 +75,62 @@ expect_bmp(small.bmp 250 120)
 run(0 --group "Möbius" --cell mobius.bmp)
 expect_bmp(mobius.bmp 200 200)
 
+# Every format the tool writes besides BMP, told by the file's first bytes.
+foreach(case png:89504e47 jpg:ffd8ff jpeg:ffd8ff ppm:5036 pgm:5035 pbm:5034 xpm:2f2a2058504d
+             ico:00000100 cur:00000100 tif:49492a00 tiff:49492a00 webp:52494646 icns:69636e73
+             wbmp:0000)
+  string(REPLACE ":" ";" pair ${case})
+  list(GET pair 0 ext)
+  list(GET pair 1 magic)
+  string(LENGTH ${magic} hexlen)
+  math(EXPR bytes "${hexlen} / 2")
+  run(0 --size 20x10 --out small.${ext})
+  file(READ ${WORK}/small.${ext} head LIMIT ${bytes} HEX)
+  if(NOT head STREQUAL magic)
+    message(FATAL_ERROR "small.${ext} starts with ${head}, not ${magic}")
+  endif()
+endforeach()
+run(1 --out small.xyz)
+
 # The contact sheet: all seventeen patterns in one picture.
 run(0 --group all --out sheet.bmp)
 expect_bmp(sheet.bmp 2004 1110)
 run(2 --group all)
 run(2 --group all --out a.bmp --cell b.bmp)
 
+# No run needs the platform that the environment names for windows: the pattern runs start
+# none, and the contact sheet draws its captions on the offscreen one.
+set(RENDER_SAVED ${RENDER})
+set(RENDER ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=no-such-platform ${RENDER_SAVED})
+run(0 --motif small.jpg --group 17 --out no-platform.bmp)
+expect_bmp(no-platform.bmp 1200 1000)
+run(0 --group all --out no-platform-sheet.bmp)
+expect_bmp(no-platform-sheet.bmp 2004 1110)
+set(RENDER ${RENDER_SAVED})
+
 # Errors: usage (2) and failures (1), one line on stderr each.
 run(2 --bogus)
 run(2 --group 18)
 run(2 --group)
 run(2 --size 0x10)
+# A canvas too large says what the limit is; a side past 32 bits is too large too, not malformed.
+foreach(size 23171x23170 1x536870912 99999999999x1)
+  run(2 --size ${size} --out big.bmp)
+  if(NOT err MATCHES "too large: a canvas holds at most 536870911 pixels")
+    message(FATAL_ERROR "--size ${size}: the limit is not given:\n${err}")
+  endif()
+endforeach()
 run(1 --motif missing.png)
 run(1 --motif canvas.bmp --out no/such/folder/x.bmp)
 file(WRITE ${WORK}/junk.png "not a picture")
 run(1 --motif junk.png)
+# A PNG cut short: libpng reports it on stderr itself unless kept from it.
+run(0 --out whole.png)
+file(SIZE ${WORK}/whole.png png_size)
+math(EXPR half "${png_size} / 2")
+file(COPY_FILE ${WORK}/whole.png ${WORK}/cut.png)
+execute_process(COMMAND truncate -s ${half} ${WORK}/cut.png RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot cut cut.png")
+endif()
+run(1 --motif cut.png)

@@ -246,7 +246,8 @@ TEST_F(Arquivos, BadFilesShowAMessageAndChangeNothing) {
     Escreve("corrompido.png", QByteArray("\x89PNG\r\n\x1a\nlixo lixo lixo", 22));
     Escreve("truncado.png", png.left(png.size() / 2));
     Escreve("vazio.bmp", {});
-    Escreve("errado.bmp", png);
+    // PNG content under a BMP name is read as PNG, and this one is cut short.
+    Escreve("errado.bmp", png.left(png.size() / 2));
     // A header that claims 100 000 x 100 000 pixels: past the reader's allocation limit.
     Escreve("enorme.ppm", "P6\n100000 100000\n255\n" + QByteArray(64, '\x7f'));
     const char *nomes[] = {"dados.xyz", "semextensao", "corrompido.png", "truncado.png",
@@ -303,6 +304,36 @@ TEST_F(Arquivos, SaveWritesTheWholeCanvasAs24BitBmpUnderTheNameAsChosen) {
     EXPECT_EQ(CabecalhoBmp(bytes), std::make_tuple(1200, 1000, 24));
     EXPECT_EQ(QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32), m.s.Image2);
     EXPECT_FALSE(QFile::exists(Caminho("tela.png.bmp")));
+}
+
+TEST_F(Arquivos, TheCanvasSavedUnderAnyNameLoadsBackIdentical) {
+    Motor m;
+    m.Clica(17);
+    const QImage tela = m.s.Image2.copy();
+    for (const char *nome : {"padrao.png", "padrao.jpg", "padrao.bmp", "padrao.gif"}) {
+        SCOPED_TRACE(nome);
+        ASSERT_TRUE(m.SalvaTela(Caminho(nome)));
+        Motor outro;
+        QString aviso;
+        outro.Avisa = [&](const QString &t) { aviso = t; };
+        ASSERT_TRUE(outro.CarregaMotivo(Caminho(nome))) << aviso.toStdString();
+        EXPECT_EQ(outro.s.Image3, tela);
+    }
+}
+
+TEST_F(Arquivos, SavedBmpHasTheBytesOfQtsOwnBmpWriter) {
+    // Widths whose rows need 0 to 3 bytes of padding, and one row or column alone.
+    const QSize tamanhos[] = {{1, 1}, {2, 3}, {3, 2}, {4, 1}, {1, 5}, {137, 91}, {1200, 1000}};
+    for (const QSize t : tamanhos) {
+        SCOPED_TRACE(testing::Message() << t.width() << " x " << t.height());
+        const QImage figura = MotivoAleatorio(t.width(), t.height(), t.width() * 31 + t.height());
+        ASSERT_FALSE(SalvaBmp(figura, Caminho("nosso.bmp")).has_value());
+        QByteArray doQt;
+        QBuffer b(&doQt);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImageWriter(&b, "bmp").write(figura));
+        EXPECT_TRUE(Le("nosso.bmp") == doQt);
+    }
 }
 
 TEST_F(Arquivos, SavingBeforeAnyPavingWritesAWhiteCanvas) {

@@ -1,5 +1,6 @@
 // Hostile picture files, cells too large to allocate and saves that fail: each gives one clear
 // message and leaves the motif, thumbnail, canvas, cell and group exactly as they were.
+#include "diagnostics.h"
 #include "fixtures.h"
 
 #include <QBuffer>
@@ -15,9 +16,11 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -200,6 +203,12 @@ const Formato kFormatos[] = {
      [](int w, int h) { return Icns(PngQueDiz(w, h)); }},
 };
 
+// A format, other than `f`'s, whose content the loader recognises.
+const char *FormatoDeOutro(const Formato &f) {
+    const QByteArray ext(f.extensao);
+    return ext == "png" ? "bmp" : ext == "bmp" ? "jpeg" : "png";
+}
+
 // The smallest picture 4096 pixels wide that decoding refuses: one row more than
 // QImageReader::allocationLimit() allows at four bytes a pixel.
 QSize LogoAlemDoLimite() {
@@ -228,9 +237,12 @@ const Hostil kHostis[] = {
          const QByteArray v = f.valida();
          return v.left(v.size() / 2);
      }},
-    {"ContentOfAnotherFormat",
+    // A file whose content is another format is read as what it holds (see below), with that
+    // format's checks: here BMP and JPEG content cut short, which Qt's decoders would take.
+    {"AnotherFormatCutInItsPixels",
      [](const Formato &f) {
-         return Escrita(Amostra(), QByteArray(f.extensao) == "png" ? "bmp" : "png");
+         const QByteArray outro = Escrita(Amostra(), FormatoDeOutro(f));
+         return outro.left(outro.size() * 3 / 4);
      }},
     {"Claims100000x100000", [](const Formato &f) { return f.queDiz(100000, 100000); }},
     {"ClaimsJustPastTheDecodingLimit",
@@ -240,6 +252,43 @@ const Hostil kHostis[] = {
      }},
     {"RandomBytes",
      [](const Formato &f) { return Aleatorios(600, qHash(QByteArray(f.extensao))); }},
+};
+
+// Everything written to the process's stderr while this lives, at the descriptor, so that
+// what a library prints with its own fprintf shows as well.
+class CapturaStderr {
+  public:
+    CapturaStderr() {
+        std::fflush(stderr);
+        guardado_ = dup(STDERR_FILENO);
+        arquivo_ = std::tmpfile();
+        if (guardado_ >= 0 && arquivo_)
+            dup2(fileno(arquivo_), STDERR_FILENO);
+    }
+    ~CapturaStderr() { Restaura(); }
+    QByteArray Texto() {
+        Restaura();
+        QByteArray texto;
+        if (!arquivo_)
+            return "(no capture)";
+        std::rewind(arquivo_);
+        char bloco[512];
+        for (size_t n; (n = std::fread(bloco, 1, sizeof bloco, arquivo_)) > 0;)
+            texto.append(bloco, qsizetype(n));
+        return texto;
+    }
+
+  private:
+    void Restaura() {
+        if (guardado_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(guardado_, STDERR_FILENO);
+        close(guardado_);
+        guardado_ = -1;
+    }
+    int guardado_ = -1;
+    std::FILE *arquivo_ = nullptr;
 };
 
 class HostileFile : public testing::TestWithParam<std::tuple<int, int>> {
@@ -277,7 +326,17 @@ TEST_P(HostileFile, GivesOneMessageNamingItAndChangesNothing) {
     std::vector<QString> avisos;
     m.Avisa = [&](const QString &t) { avisos.push_back(t); };
     m.EscolheArquivoParaAbrir = [&] { return std::optional(nome); };
-    m.Image1MouseDown(Botao::Direito, 7, 8);
+    // Both programs route Qt's messages through this handler; with it, the user's terminal
+    // hears nothing of the decoders' complaints (libpng writes its own, past Qt).
+    const QtMessageHandler anterior = qInstallMessageHandler(MensagemDoQt);
+    QByteArray terminal;
+    {
+        CapturaStderr captura;
+        m.Image1MouseDown(Botao::Direito, 7, 8);
+        terminal = captura.Texto();
+    }
+    qInstallMessageHandler(anterior);
+    EXPECT_EQ(terminal.toStdString(), "");
     EsperaUmAvisoSobre(avisos, nome);
     EsperaMesmoEstado(m.s, antes);
 }
@@ -289,6 +348,69 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, HostileFile,
                              return std::string(kFormatos[std::get<0>(info.param)].extensao) + "_" +
                                     kHostis[std::get<1>(info.param)].nome;
                          });
+
+// A file whose content is a picture of another format than its extension names (the canvas is
+// saved as BMP whatever the name) loads as that picture. Lossless content, so exactly.
+class ContentOfAnotherFormat : public testing::TestWithParam<int> {};
+
+TEST_P(ContentOfAnotherFormat, LoadsAsThePictureItHolds) {
+    const Formato &f = kFormatos[GetParam()];
+    const char *outro = QByteArray(f.extensao) == "png" ? "bmp" : "png";
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString nome = pasta.filePath(QStringLiteral("outro.%1").arg(f.extensao));
+    QFile arquivo(nome);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    ASSERT_GT(arquivo.write(Escrita(Amostra(), outro)), 0);
+    arquivo.close();
+    Motor m;
+    std::vector<QString> avisos;
+    m.Avisa = [&](const QString &t) { avisos.push_back(t); };
+    ASSERT_TRUE(m.CarregaMotivo(nome)) << (avisos.empty() ? "" : avisos[0].toStdString());
+    EXPECT_TRUE(avisos.empty());
+    EXPECT_EQ(m.s.Image3, Amostra()) << outro << " content named ." << f.extensao;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, ContentOfAnotherFormat,
+                         testing::Range(0, int(std::size(kFormatos))),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(kFormatos[info.param].extensao);
+                         });
+
+// The byte checks that find a BMP or a JPEG cut short, on files whose headers lie.
+TEST(ByteChecks, WholeFilesPassAndFilesCutInTheirPixelsOrLyingAboutThemDoNot) {
+    const QByteArray bmp = Escrita(Amostra(), "bmp"), jpeg = Escrita(Amostra(), "jpeg");
+    const auto comCampo = [](QByteArray b, int onde, qint32 valor) {
+        qToLittleEndian(valor, b.data() + onde);
+        return b;
+    };
+    struct Caso {
+        const char *nome;
+        QByteArray bytes;
+        bool bmpCompleto, jpegCompleto;
+    };
+    const Caso casos[] = {
+        {"whole BMP", bmp, true, true},
+        {"BMP one byte short", bmp.chopped(1), false, true},
+        {"BMP with its header alone", bmp.left(54), false, true},
+        {"BMP claiming one row more", comCampo(bmp, 22, 33), false, true},
+        {"BMP claiming a negative width", comCampo(bmp, 18, -32), false, true},
+        // Row length times row count is past 64 bits.
+        {"BMP claiming 2^31 - 1 rows of 2^31 - 1 pixels at 64 bits",
+         comCampo(comCampo(comCampo(bmp, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), 28, 64), false, true},
+        {"BMP whose pixels start past its end", comCampo(bmp, 10, 0x7FFFFFFF), false, true},
+        {"whole JPEG", jpeg, true, true},
+        {"JPEG without its end marker", jpeg.chopped(2), true, false},
+        {"JPEG cut in its scan", jpeg.left(jpeg.size() * 3 / 4), true, false},
+        {"JPEG with its headers alone", jpeg.left(jpeg.indexOf("\xFF\xDA") + 2), true, false},
+        {"nothing", QByteArray(), true, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(BmpCompleto(c.bytes), c.bmpCompleto);
+        EXPECT_EQ(JpegCompleto(c.bytes), c.jpegCompleto);
+    }
+}
 
 // ------------------------------------------------------------------------------------------
 // A cell that cannot be allocated.
