@@ -21,6 +21,16 @@ struct Motivo {
         const qsizetype i = y * passo + x;
         return pixels ? pixels[i] : static_cast<uint32_t>(i + 1);
     }
+    // The values of pixels (0, y) to (n - 1, y) into `destino`, as Le gives them.
+    void LeLinha(int32_t y, int32_t n, uint32_t *destino) const {
+        y = y < 0 ? 0 : (y >= altura ? altura - 1 : y);
+        const int32_t dentro = n < largura ? n : largura;
+        const qsizetype inicio = y * passo;
+        for (int32_t x = 0; x < dentro; ++x)
+            destino[x] = pixels ? pixels[inicio + x] : static_cast<uint32_t>(inicio + x + 1);
+        for (int32_t x = dentro; x < n; ++x)
+            destino[x] = destino[dentro - 1];
+    }
 };
 
 // Everything a cell construction works with. The same construction builds a cell of colours

@@ -90,11 +90,9 @@ QSize DimensionaPeloMeioTriangulo(Tamanhos &t) {
 void ComecaCelula333(Construcao &c, bool desce) {
     c.Branqueia();
     const int32_t L = c.Lado;
-    for (int32_t Y = 0; Y <= L; ++Y) {
-        const int32_t linha = desce ? Round(Y - L / 3.0L) : Y;
-        for (int32_t X = 0; X <= L; ++X)
-            c.Bitmap.Escreve(X, Y, c.LeMotivo(X, linha));
-    }
+    const int32_t colunas = std::min(L + 1, c.Bitmap.largura);
+    for (int32_t Y = 0; Y <= L && Y < c.Bitmap.altura; ++Y)
+        c.motivo.LeLinha(desce ? Round(Y - L / 3.0L) : Y, colunas, c.Bitmap.Linha(Y));
 }
 
 // The 120-degree and 60-degree corners of the rhombus that the three-fold cells grow from.

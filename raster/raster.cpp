@@ -81,6 +81,10 @@ Matriz Matriz::Nova(int32_t largura, int32_t altura) {
 #if defined(MADV_HUGEPAGE)
         madvise(memoria, bytes, MADV_HUGEPAGE); // advice only: fine if it is not taken
 #endif
+#if defined(MADV_POPULATE_WRITE)
+        // All pages at once, rather than one fault each where the construction first writes.
+        madvise(memoria, bytes, MADV_POPULATE_WRITE); // where it fails, the faults come later
+#endif
         m.valores_ = std::unique_ptr<uint32_t[], LiberaMatriz>(static_cast<uint32_t *>(memoria),
                                                                LiberaMatriz{bytes});
     }
@@ -244,13 +248,14 @@ template <class Corrida>
 void RecolhePorLadrilhos(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo,
                          QRgb *destino, qsizetype passoDestino, int32_t w, int32_t h, QRgb branco,
                          Corrida corrida) {
-    // A tile's motif pixels, for a turn by any angle, fit the first-level cache; its map and
-    // destination rows are short runs that the prefetcher follows.
-    constexpr int32_t Lado = 64;
-    for (int32_t y0 = 0; y0 < h; y0 += Lado) {
-        const int32_t y1 = std::min(h, y0 + Lado);
-        for (int32_t x0 = 0; x0 < w; x0 += Lado) {
-            const int32_t n = std::min(w, x0 + Lado) - x0;
+    // The motif pixels of a tile, for a turn by any angle, lie on a few hundred cache lines
+    // that stay in the nearer caches while the tile's rows are read; each row of the tile is a
+    // run long enough for the prefetcher to follow through the map and the destination.
+    constexpr int32_t Linhas = 16, Colunas = 256;
+    for (int32_t y0 = 0; y0 < h; y0 += Linhas) {
+        const int32_t y1 = std::min(h, y0 + Linhas);
+        for (int32_t x0 = 0; x0 < w; x0 += Colunas) {
+            const int32_t n = std::min(w, x0 + Colunas) - x0;
             for (int32_t y = y0; y < y1; ++y)
                 corrida(mapa + y * passoMapa + x0, motivo, destino + y * passoDestino + x0, n,
                         branco);
