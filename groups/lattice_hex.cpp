@@ -175,9 +175,10 @@ void SombreiaD632(const Tamanhos &t, std::vector<FaixaCinza> &cinza) {
         [&](int32_t X) { return Round(L / 3 - X / r3); }, cinza);
 }
 
-// The start of the S632 cell: the motif's triangle goes down by a third of L onto P1 P2 P4, and
-// its half-turn about the middle of P2 P4 onto P2 P3 P4: together the rhombus.
+// The start of the S632 cell, white but for the motif's triangle, which goes down by a third of L
+// onto P1 P2 P4, and its half-turn about the middle of P2 P4 onto P2 P3 P4: together the rhombus.
 void ComecaCelulaS632(Construcao &c, const Medidas632 &m) {
+    c.Branqueia();
     const long double L = c.Lado;
     const long double r3 = Raiz3();
     // The quotients do not depend on the pixel: worked out once, they give the same values.
@@ -194,9 +195,10 @@ void ComecaCelulaS632(Construcao &c, const Medidas632 &m) {
     }
 }
 
-// The start of the D(632) cell: the motif's right triangle goes down by two thirds of L, and
-// its mirror image across the row 2L/3 above it: together the triangle P1 P2 P3.
+// The start of the D(632) cell, white but for the motif's right triangle, which goes down by two
+// thirds of L, and its mirror image across the row 2L/3 above it: together the triangle P1 P2 P3.
 void ComecaCelula632(Construcao &c, const Medidas632 &m) {
+    c.Branqueia();
     const long double L = c.Lado;
     const long double r3 = Raiz3();
     // The quotients do not depend on the pixel: worked out once, they give the same values.
@@ -284,17 +286,21 @@ void DesenvolveD33(Construcao &c) {
     TransladaQuadrilatero(c, P1, P2, P3, P4, V);
 }
 
+// The points that the six-fold cells start from: P1 and P2 on the left edge, at a third of
+// Lado and at Lado - 1; P3 and P4 as the group places them.
+void PontosPadrao632(Construcao &c, const Medidas632 &m, Point P3, Point P4) {
+    c.P1 = {0, m.t};
+    c.P2 = {0, c.Lado - 1};
+    c.P3 = P3;
+    c.P4 = P4;
+}
+
 void DesenvolveS632(Construcao &c) {
     const int32_t Lado = c.Lado;
     const Medidas632 m = MedidasDe632(Lado);
-    Point &P1 = c.P1, &P2 = c.P2, &P3 = c.P3, &P4 = c.P4, &V = c.V;
-
-    c.Branqueia();
     ComecaCelulaS632(c, m);
-    P1 = {0, m.t};
-    P2 = {0, Lado - 1};
-    P3 = {m.s, m.d};
-    P4 = {m.s, m.u};
+    PontosPadrao632(c, m, {m.s, m.d}, {m.s, m.u});
+    Point &P1 = c.P1, &P2 = c.P2, &P3 = c.P3, &P4 = c.P4, &V = c.V;
 
     RodaQuadrilatero(c, P1, P2, P3, P4, P1, 60);
     RodaTriangulo(c, P1, P2, P4, P1, 120);
@@ -317,14 +323,9 @@ void DesenvolveD632(Construcao &c) {
     const long double L = Lado;
     const long double r3 = Raiz3();
     const Medidas632 m = MedidasDe632(Lado);
-    Point &P1 = c.P1, &P2 = c.P2, &P3 = c.P3, &P4 = c.P4, &V = c.V;
-
-    c.Branqueia();
     ComecaCelula632(c, m);
-    P1 = {0, m.t};
-    P2 = {0, Lado - 1};
-    P3 = {m.s, m.u};
-    P4 = {m.s, 0};
+    PontosPadrao632(c, m, {m.s, m.u}, {m.s, 0});
+    Point &P1 = c.P1, &P2 = c.P2, &P3 = c.P3, &P4 = c.P4, &V = c.V;
 
     // Six turns about P3 fill the hexagon round it.
     RodaTriangulo(c, P1, P2, P3, P3, -60);

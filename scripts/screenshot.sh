@@ -4,16 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-for p in xvfb xdotool imagemagick xauth; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}"
-fi
+source scripts/instala.sh
+instala_o_que_falta xvfb xdotool imagemagick xauth
 
 width=1366 height=768 display=:97
 Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp &

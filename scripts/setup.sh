@@ -21,18 +21,8 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-image-fo
           libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev fonts-dejavu-core)
 
 heading "Install: the Debian packages that are missing"
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-else
-    echo "all installed"
-fi
+source scripts/instala.sh
+instala_o_que_falta "${packages[@]}"
 
 jobs=$(nproc)
 heading "Build: build/ ($jobs jobs)"
