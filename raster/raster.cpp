@@ -120,22 +120,23 @@ void Pavimenta(QRgb *tela, int32_t w, int32_t h, qsizetype passo, const QRgb *fo
                int32_t fh, qsizetype passoFonte) {
     if (w <= 0 || h <= 0 || fw <= 0 || fh <= 0)
         return;
-    // Row by row, each canvas row from a row of the picture, which a small picture keeps in the
-    // nearest cache: the canvas is written once and read never, as a plain fill would. Across
-    // the row the copies double what is already written, so a narrow picture takes few copies.
+    // Each row of the picture makes one canvas row: the picture's row, then copies that double
+    // what is already written, so a narrow picture takes few of them. That row, still in the
+    // nearest cache, then goes whole to every canvas row fh, 2·fh, ... further down. The canvas
+    // is written once and read never, as a plain fill would.
     const int32_t n = std::min(fw, w);
-    for (int32_t y = 0, yf = 0; y < h; ++y) {
-        QRgb *destino = tela + y * passo;
-        const QRgb *origem = fonte + yf * passoFonte;
-        if (origem != destino)
-            std::memcpy(destino, origem, sizeof(QRgb) * n);
+    for (int32_t r = 0; r < std::min(fh, h); ++r) {
+        QRgb *linha = tela + r * passo;
+        const QRgb *origem = fonte + r * passoFonte;
+        if (origem != linha)
+            std::memcpy(linha, origem, sizeof(QRgb) * n);
         for (int32_t feito = n; feito < w;) {
             const int32_t k = std::min(feito, w - feito);
-            std::memcpy(destino + feito, destino, sizeof(QRgb) * k);
+            std::memcpy(linha + feito, linha, sizeof(QRgb) * k);
             feito += k;
         }
-        if (++yf == fh)
-            yf = 0;
+        for (int32_t y = r + fh; y < h; y += fh)
+            std::memcpy(tela + y * passo, linha, sizeof(QRgb) * w);
     }
 }
 
