@@ -1,20 +1,27 @@
 #include "raster.h"
 
+#include "processador.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <limits>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
 namespace tessamura {
+
+bool TemAvx2() {
+#ifdef TESSAMURA_AVX2
+    static const bool tem = __builtin_cpu_supports("avx2");
+    return tem;
+#else
+    return false;
+#endif
+}
 
 Plano::Plano(QImage &imagem)
     : base(imagem.isNull() ? nullptr : reinterpret_cast<uint32_t *>(imagem.bits())),
@@ -204,8 +211,7 @@ void RecolheCorrida(const uint32_t *m, const QRgb *motivo, QRgb *d, int32_t n, Q
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define TESSAMURA_RECOLHE_AVX2 1
+#ifdef TESSAMURA_AVX2
 // Eight pixels at a time. Where the eight values name eight neighbouring motif pixels, left to
 // right or right to left (a copy, a shift or a mirror of the motif), a plain load reads them;
 // elsewhere (a turn) the processor's gather does, and a lane that holds IndiceVazio reads
@@ -274,9 +280,8 @@ void RecolheSimples(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motiv
 
 void Recolhe(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motivo, QRgb *destino,
              qsizetype passoDestino, int32_t w, int32_t h, QRgb branco) {
-#ifdef TESSAMURA_RECOLHE_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+#ifdef TESSAMURA_AVX2
+    if (TemAvx2())
         return RecolhePorLadrilhos(mapa, passoMapa, motivo, destino, passoDestino, w, h, branco,
                                    RecolheCorridaAvx2);
 #endif
