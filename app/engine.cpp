@@ -90,7 +90,6 @@ std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const 
     Construcao c;
     c.motivo = MotivoDe(motivo, true);
     c.Bitmap = mapa->indices.plano();
-    c.Bitmap.referencia = s.CopiasDeReferencia;
     c.RegistroDestinos = s.RegistroDestinos;
     c.Branco = IndiceVazio;
     c.JaBranca = true; // a new Matriz holds IndiceVazio throughout: the white of the sizing
@@ -273,7 +272,6 @@ void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula) {
     Construcao c;
     c.motivo = MotivoDe(s.Image3, false);
     c.Bitmap = Plano(celula);
-    c.Bitmap.referencia = s.CopiasDeReferencia;
     c.Branco = Branco;
     c.Larg = s.Larg;
     c.Alt = s.Alt;

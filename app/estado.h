@@ -38,9 +38,6 @@ struct Estado {
     Point V;              // work vector of the hexagonal routines
     QRgb Cor = 0;         // the colour read last by the construction of the last map
     std::shared_ptr<const Mapa> mapa; // of the current group, groups 2 to 17
-    // The maps' triangle copies take the plain long double scan (tests hold the fast one
-    // against it).
-    bool CopiasDeReferencia = false;
     // When set, the hexagonal constructions of the maps append the destination of every
     // triangle copy they make, in order: a window into the construction.
     std::vector<Triangulo> *RegistroDestinos = nullptr;

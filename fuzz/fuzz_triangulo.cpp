@@ -106,9 +106,9 @@ void Copia(FuzzedDataProvider &d, QImage &cell) {
     QImage simples = cell.copy();
     CopiaTriangulo(cell, P1, P2, P3, q[0], q[1], q[2]);
     Exige(cell == esperada, "the copy differs from the replay of its visits");
-    Plano referencia(simples);
-    referencia.referencia = true;
-    CopiaTriangulo(referencia, P1, P2, P3, q[0], q[1], q[2]);
+    UsaCopiasDeReferencia(true);
+    CopiaTriangulo(simples, P1, P2, P3, q[0], q[1], q[2]);
+    UsaCopiasDeReferencia(false);
     Exige(simples == esperada, "the plain long double copy differs from the replay");
     if (Colinear(q))
         Exige(cell == antes, "a collinear destination changed the cell");

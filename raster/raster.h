@@ -31,20 +31,6 @@ inline int32_t Round(long double v) {
 #endif
 }
 
-// The colour of pixel (x, y); a position outside the picture reads its nearest pixel.
-// The picture must be Format_RGB32 and at least 1 x 1.
-inline QRgb LePixelProximo(const QImage &img, int x, int y) {
-    x = x < 0 ? 0 : (x >= img.width() ? img.width() - 1 : x);
-    y = y < 0 ? 0 : (y >= img.height() ? img.height() - 1 : y);
-    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
-}
-
-// Writes pixel (x, y); a write outside the picture is dropped.
-inline void EscrevePixel(QImage &img, int x, int y, QRgb cor) {
-    if (x >= 0 && y >= 0 && x < img.width() && y < img.height())
-        reinterpret_cast<QRgb *>(img.scanLine(y))[x] = cor;
-}
-
 // A rectangle of 32-bit values, row by row, that someone else owns: a picture's pixels, or the
 // motif indices of a map while it is built. The cell constructions work on it without caring
 // which of the two it holds.
@@ -52,9 +38,6 @@ struct Plano {
     uint32_t *base = nullptr;
     int32_t largura = 0, altura = 0;
     qsizetype passo = 0; // values per row
-    // Every triangle copy on this plane takes the plain long double scan instead of the fast
-    // paths: the switch that lets tests hold the two against each other.
-    bool referencia = false;
 
     Plano() = default;
     Plano(uint32_t *b, int32_t w, int32_t h, qsizetype p)
@@ -68,12 +51,6 @@ struct Plano {
     void Escreve(int32_t x, int32_t y, uint32_t v) const {
         if (x >= 0 && y >= 0 && x < largura && y < altura)
             Linha(y)[x] = v;
-    }
-    // The value at (x, y), the nearest one for a position outside.
-    uint32_t LeProximo(int32_t x, int32_t y) const {
-        x = x < 0 ? 0 : (x >= largura ? largura - 1 : x);
-        y = y < 0 ? 0 : (y >= altura ? altura - 1 : y);
-        return Linha(y)[x];
     }
     void Preenche(uint32_t v) const;
 };
@@ -145,7 +122,13 @@ void FechaCosturas(Plano mapa);
 // carries each Qi to Pi, column by column, reading each source pixel just before the write.
 // A source position outside the cell reads the nearest cell value; a destination pixel
 // outside it is not written; a collinear destination copies nothing.
+// It takes the fastest of its ways that gives this exact result: a shift row by row or column
+// by column, sums in double checked near half-way, or the plain long double scan.
 void CopiaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3);
+
+// While set, every triangle copy in the process takes the plain long double scan instead of its
+// faster ways: the switch by which tests hold the two against each other. Returns what it was.
+bool UsaCopiasDeReferencia(bool usa);
 
 // The affine map of a triangle copy: the source of destination pixel (X, Y) is
 // (X*A + E + Y*B, X*C + F + Y*D). Each numerator is an exact integer converted to double;

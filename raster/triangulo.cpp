@@ -6,16 +6,14 @@
 // reference enumeration VisitasDoTriangulo, so the two cannot drift apart.
 #include "raster.h"
 
+#include "processador.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define TESSAMURA_AVX2 1
-#endif
+#include <utility>
 
 namespace tessamura {
 
@@ -54,8 +52,10 @@ Afim CoeficientesAfins(Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q
 
 namespace {
 
-// An edge from (x0, y0) to (x1, y1), x1 >= x0 (step 3): the row at column X is
-// Round((y1 - y0) / (x1 - x0 + 1) * (X - x0 + 1) + y0), left to right in long double.
+// An edge from (x0, y0) to (x1, y1), x1 >= x0: the row at column X is
+// Round((y1 - y0) / (x1 - x0 + 1) * (X - x0 + 1) + y0), left to right in long double. The
+// divisor is never 0; the edge reaches y1 at column x1 but is already one step along at x0, as
+// if it ran from (x0 - 1, y0), and the pixels of every copy follow that lean.
 class Aresta {
   public:
     Aresta(Point de, Point para)
@@ -99,7 +99,8 @@ void PercorreColunas(const Afim &k, int32_t largura, int32_t altura, Point Q1, P
     if (k.Denominador == 0 || largura <= 0 || altura <= 0)
         return;
 
-    // Step 2: stable sort of the destination by X.
+    // The vertices by X, equal X keeping the order Q1, Q2, Q3: which of two vertices in one
+    // column is Esquerda decides the edges, and so the pixels.
     Point Esquerda, Centro, Direita;
     if (Q2.X < Q1.X) {
         Esquerda = Q2;
@@ -125,10 +126,11 @@ void PercorreColunas(const Afim &k, int32_t largura, int32_t altura, Point Q1, P
         porColuna(X, std::max(std::min(y0, y1), 0), std::min(std::max(y0, y1), yMax));
     };
 
-    // Step 4: first pass, Esquerda.X .. Centro.X.
+    // First pass, Esquerda.X .. Centro.X, between the edges that leave Esquerda.
     for (int32_t X = std::max(Esquerda.X, 0), fim = std::min(Centro.X, xMax); X <= fim; ++X)
         coluna(X, EsqCen.Linha(X), EsqDir.Linha(X));
-    // Step 5: second pass, Centro.X .. Direita.X (the column Centro.X a second time).
+    // Second pass, Centro.X .. Direita.X, between the edges that reach Direita. The column
+    // Centro.X comes a second time, so an overlapping copy sees its first writes there.
     for (int32_t X = std::max(Centro.X, 0), fim = std::min(Direita.X, xMax); X <= fim; ++X)
         coluna(X, CenDir.Linha(X), EsqDir.Linha(X));
 }
@@ -166,6 +168,9 @@ std::vector<Visita> VisitasDoTriangulo(int largura, int altura, Point P1, Point 
 
 namespace {
 
+// The switch of the reference path (UsaCopiasDeReferencia); off unless a test turns it on.
+bool copiasDeReferencia = false;
+
 // Double-precision sampling, exact where it is used. The double evaluation of
 // ((X*A + E) + Y*B) differs from the long double one by a few units in the last place of
 // double of the largest term; while every term stays below 2^26 that is under 1e-7 of a pixel.
@@ -194,14 +199,299 @@ bool CabeNoRapido(const Afim &k, int32_t largura, int32_t altura) {
     return mx < LimiteRapido && my < LimiteRapido;
 }
 
-#ifdef TESSAMURA_AVX2
-// Whether this processor can run ColunaVetorial; asked once.
-bool TemAvx2() {
-    static const bool tem = __builtin_cpu_supports("avx2");
-    return tem;
+// One triangle copy as its paths see it: the affine map, the cell's values and the destination.
+struct Trabalho {
+    Afim k;
+    uint32_t *base;
+    qsizetype passo; // values per row
+    int32_t largura, altura;
+    Point Q1, Q2, Q3;
+
+    int32_t xMax() const { return largura - 1; }
+    int32_t yMax() const { return altura - 1; }
+    // The destination's columns inside the cell, left to right (see PercorreColunas).
+    template <class PorColuna> void Colunas(PorColuna &&porColuna) const {
+        PercorreColunas(k, largura, altura, Q1, Q2, Q3, porColuna);
+    }
+};
+
+// The paths of the copy. Each either does the whole job and returns true, or returns false
+// having written nothing, and the next one tries. Each pixel reads its source just before its
+// own write, in the same cell, so an overlapping copy sees the colours written earlier in the
+// scan; every path keeps that order wherever it can show: one pixel at a time, down each
+// column, columns left to right.
+
+// The plain scan: every position in long double. Takes any job.
+bool CopiaSimples(const Trabalho &t) {
+    uint32_t *const base = t.base;
+    const qsizetype passo = t.passo;
+    Percorre(t.k, t.largura, t.altura, t.Q1, t.Q2, t.Q3,
+             [base, passo](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
+                 base[Y * passo + X] = base[Y1 * passo + X1];
+             });
+    return true;
 }
 
-// Four pixels of a column at a time: the same double operations as the one-pixel loop below
+// A pure shift by whole pixels: every source position is exact, no rounding at all.
+bool Translacao(const Afim &k, int32_t *dx, int32_t *dy) {
+    if (k.A != 1 || k.B != 0 || k.C != 0 || k.D != 1 || std::fabs(k.E) > 0x1p30 ||
+        std::fabs(k.F) > 0x1p30 || k.E != std::trunc(k.E) || k.F != std::trunc(k.F))
+        return false;
+    *dx = static_cast<int32_t>(k.E);
+    *dy = static_cast<int32_t>(k.F);
+    return true;
+}
+
+// The destination of a shift as runs of rows, one per column scanned (two for the column that
+// both passes scan), turned into one run of columns per row. Works in time that grows with the
+// rows and columns, not with the pixels. Too large to keep anywhere but on the stack of one
+// copy.
+class CorridasDoDestino {
+  public:
+    static constexpr int32_t MaximoDeColunas = 8192, MaximoDeLinhas = 16384;
+
+    // Notes down the destination's column runs; false when they are too many, or span too many
+    // columns, to note down.
+    bool Anota(const Trabalho &t);
+    bool Vazias() const { return n_ == 0; }
+    // Whether a source pixel of the shift by (dx, dy) lies in the destination.
+    bool LeDoDestino(int32_t dx, int32_t dy, int32_t xMax, int32_t yMax) const;
+    // Works out each row's first and last column; false when the pixels of some row are not one
+    // run of columns.
+    bool FormamLinhas();
+    // Each row's run, from the row dy further down, dx columns further right.
+    void CopiaLinhas(const Trabalho &t, int32_t dx, int32_t dy) const;
+
+  private:
+    struct Corrida {
+        int32_t X, de, ate;
+    };
+    bool Cobre(int32_t X, int32_t y0, int32_t y1) const;
+    void ContaPixels();
+    int32_t Livre(int32_t Y);
+    void MarcaColunas(int32_t *coluna, bool ultima);
+
+    Corrida corridas_[MaximoDeColunas]; // in the order of the scan, and so of column
+    int n_ = 0;
+    int32_t xMin_ = 0, xUltimo_ = 0; // the first and the last column scanned
+    // Per column from xMin_: its first run and, for the column both passes scan, its second;
+    // -1 for none.
+    int32_t primeira_[MaximoDeColunas / 2], segunda_[MaximoDeColunas / 2];
+    int32_t topo_ = 0, fundo_ = 0; // the first and the last row the runs reach
+    // Per row: its first and last column, and how many of its pixels the runs cover.
+    int32_t inicio_[MaximoDeLinhas], fim_[MaximoDeLinhas], quantas_[MaximoDeLinhas + 1];
+    // Leads past the rows that MarcaColunas has already given a column.
+    int32_t proxima_[MaximoDeLinhas + 1];
+};
+
+bool CorridasDoDestino::Anota(const Trabalho &t) {
+    bool cabe = true;
+    t.Colunas([&](int32_t X, int32_t de, int32_t ate) {
+        if (de > ate)
+            return;
+        if (n_ == MaximoDeColunas)
+            cabe = false;
+        else
+            corridas_[n_++] = {X, de, ate};
+    });
+    if (!cabe)
+        return false;
+    if (n_ == 0)
+        return true;
+    xMin_ = corridas_[0].X;
+    xUltimo_ = corridas_[n_ - 1].X;
+    if (xUltimo_ - xMin_ >= MaximoDeColunas / 2)
+        return false;
+    std::fill_n(primeira_, xUltimo_ - xMin_ + 1, -1);
+    std::fill_n(segunda_, xUltimo_ - xMin_ + 1, -1);
+    for (int i = 0; i < n_; ++i)
+        (primeira_[corridas_[i].X - xMin_] < 0 ? primeira_ : segunda_)[corridas_[i].X - xMin_] = i;
+    return true;
+}
+
+// Whether the runs cover a pixel of column X in rows y0 .. y1.
+bool CorridasDoDestino::Cobre(int32_t X, int32_t y0, int32_t y1) const {
+    if (X < xMin_ || X > xUltimo_)
+        return false;
+    for (const int32_t *qual : {primeira_, segunda_}) {
+        const int i = qual[X - xMin_];
+        if (i >= 0 && corridas_[i].de <= y1 && y0 <= corridas_[i].ate)
+            return true;
+    }
+    return false;
+}
+
+bool CorridasDoDestino::LeDoDestino(int32_t dx, int32_t dy, int32_t xMax, int32_t yMax) const {
+    for (int i = 0; i < n_; ++i) {
+        const Corrida &c = corridas_[i];
+        if (Cobre(Limita(c.X + dx, xMax), Limita(c.de + dy, yMax), Limita(c.ate + dy, yMax)))
+            return true;
+    }
+    return false;
+}
+
+// How many pixels of each row the runs cover, the column that both passes scan counting once:
+// +1 where a run starts, -1 past its end, then summed down the rows.
+void CorridasDoDestino::ContaPixels() {
+    topo_ = INT32_MAX;
+    fundo_ = INT32_MIN;
+    for (int i = 0; i < n_; ++i) {
+        topo_ = std::min(topo_, corridas_[i].de);
+        fundo_ = std::max(fundo_, corridas_[i].ate);
+    }
+    std::fill(quantas_ + topo_, quantas_ + fundo_ + 2, 0);
+    auto conta = [this](int32_t de, int32_t ate) {
+        ++quantas_[de];
+        --quantas_[ate + 1];
+    };
+    for (int i = 0; i < n_; ++i) {
+        const Corrida &c = corridas_[i];
+        const int j = primeira_[c.X - xMin_];
+        if (j == i) {
+            conta(c.de, c.ate);
+            continue;
+        }
+        // The column's second run: only the rows its first run does not cover.
+        const Corrida &p = corridas_[j];
+        if (c.de < p.de)
+            conta(c.de, std::min(c.ate, p.de - 1));
+        if (c.ate > p.ate)
+            conta(std::max(c.de, p.ate + 1), c.ate);
+    }
+    for (int32_t Y = topo_ + 1; Y <= fundo_; ++Y)
+        quantas_[Y] += quantas_[Y - 1];
+}
+
+// The first row from Y on that has no column yet, shortening the path for the next search.
+int32_t CorridasDoDestino::Livre(int32_t Y) {
+    int32_t r = Y;
+    while (proxima_[r] != r)
+        r = proxima_[r];
+    while (proxima_[Y] != r) {
+        const int32_t seguinte = proxima_[Y];
+        proxima_[Y] = r;
+        Y = seguinte;
+    }
+    return r;
+}
+
+// The runs come in order of column, so a row's first column is that of the first run to reach
+// it, and its last that of the last: each row takes the column of the first run to reach it,
+// going forwards (the first column) or backwards (the last).
+void CorridasDoDestino::MarcaColunas(int32_t *coluna, bool ultima) {
+    for (int32_t Y = topo_; Y <= fundo_ + 1; ++Y)
+        proxima_[Y] = Y;
+    for (int i = 0; i < n_; ++i) {
+        const Corrida &c = corridas_[ultima ? n_ - 1 - i : i];
+        for (int32_t Y = Livre(c.de); Y <= c.ate; Y = Livre(Y)) {
+            coluna[Y] = c.X;
+            proxima_[Y] = Y + 1;
+        }
+    }
+}
+
+bool CorridasDoDestino::FormamLinhas() {
+    ContaPixels();
+    MarcaColunas(inicio_, false);
+    MarcaColunas(fim_, true);
+    for (int32_t Y = topo_; Y <= fundo_; ++Y)
+        if (quantas_[Y] != 0 && quantas_[Y] != fim_[Y] - inicio_[Y] + 1)
+            return false;
+    return true;
+}
+
+void CorridasDoDestino::CopiaLinhas(const Trabalho &t, int32_t dx, int32_t dy) const {
+    uint32_t *const base = t.base;
+    const qsizetype passo = t.passo;
+    const int32_t xMax = t.xMax(), yMax = t.yMax();
+    for (int32_t Y = topo_; Y <= fundo_; ++Y) {
+        if (quantas_[Y] == 0)
+            continue;
+        uint32_t *destino = base + Y * passo;
+        const uint32_t *fonte = base + Limita(Y + dy, yMax) * passo;
+        const int32_t de = inicio_[Y], ate = fim_[Y];
+        if (de + dx >= 0 && ate + dx <= xMax) {
+            std::memcpy(destino + de, fonte + de + dx, sizeof(uint32_t) * (ate - de + 1));
+        } else {
+            for (int32_t X = de; X <= ate; ++X)
+                destino[X] = fonte[Limita(X + dx, xMax)];
+        }
+    }
+}
+
+// A shift that reads none of the pixels it writes can be done in any order, and then row by
+// row: in every row the destination is one run of columns (the shapes are triangles), which a
+// single memcpy moves from the source row. That walks a tall cell's memory far better than whole
+// columns do. Leaves the job when a source pixel lies in the destination, a row's columns are
+// not one run, or the copy is too large to note down.
+bool TransladaPorLinhas(const Trabalho &t) {
+    int32_t dx = 0, dy = 0;
+    if (!Translacao(t.k, &dx, &dy) || t.altura > CorridasDoDestino::MaximoDeLinhas)
+        return false;
+    CorridasDoDestino corridas;
+    if (!corridas.Anota(t))
+        return false;
+    if (corridas.Vazias())
+        return true;
+    if (corridas.LeDoDestino(dx, dy, t.xMax(), t.yMax()) || !corridas.FormamLinhas())
+        return false;
+    corridas.CopiaLinhas(t, dx, dy);
+    return true;
+}
+
+// Any shift, down each column in the order of the scan, reading what the scan has written.
+bool TransladaPorColunas(const Trabalho &t) {
+    int32_t dx = 0, dy = 0;
+    if (!Translacao(t.k, &dx, &dy))
+        return false;
+    uint32_t *const base = t.base;
+    const qsizetype passo = t.passo;
+    const int32_t xMax = t.xMax(), yMax = t.yMax();
+    t.Colunas([&](int32_t X, int32_t de, int32_t ate) {
+        const int32_t X1 = Limita(X + dx, xMax);
+        for (int32_t Y = de; Y <= ate; ++Y)
+            base[Y * passo + X] = base[Limita(Y + dy, yMax) * passo + X1];
+    });
+    return true;
+}
+
+// Samples in double, one pixel at a time; near half-way, where the double sum may round the
+// other way, in long double.
+class AmostraEmDouble {
+  public:
+    explicit AmostraEmDouble(const Trabalho &t)
+        : k_(t.k), base_(t.base), passo_(t.passo), xMax_(t.xMax()), yMax_(t.yMax()) {}
+
+    // Copies pixel (X, Y) of the column whose sums X*A + E and X*C + F are somaX and somaY.
+    void Pixel(int32_t X, int32_t Y, double somaX, double somaY) const {
+        const double y = Y;
+        const double vx = somaX + y * k_.B, vy = somaY + y * k_.D;
+        const double rx = ArredondaPar(vx), ry = ArredondaPar(vy);
+        int32_t X1 = Limita(static_cast<int32_t>(rx), xMax_);
+        int32_t Y1 = Limita(static_cast<int32_t>(ry), yMax_);
+        if (std::fabs(std::fabs(vx - rx) - 0.5) <= Folga) [[unlikely]]
+            X1 = Exata(X, Y, true);
+        if (std::fabs(std::fabs(vy - ry) - 0.5) <= Folga) [[unlikely]]
+            Y1 = Exata(X, Y, false);
+        base_[Y * passo_ + X] = base_[Y1 * passo_ + X1];
+    }
+
+  private:
+    // Out of line: it is rare, and the loops that call Pixel stay small.
+    __attribute__((noinline)) int32_t Exata(int32_t X, int32_t Y, bool emX) const {
+        const long double x = X, y = Y;
+        return emX ? Amostra(x * static_cast<long double>(k_.A) + k_.E + y * k_.B, xMax_)
+                   : Amostra(x * static_cast<long double>(k_.C) + k_.F + y * k_.D, yMax_);
+    }
+
+    const Afim k_;
+    uint32_t *const base_;
+    const qsizetype passo_;
+    const int32_t xMax_, yMax_;
+};
+
+#ifdef TESSAMURA_AVX2
+// Four pixels of a column at a time: the same double operations as AmostraEmDouble::Pixel
 // (somaX + y*B, rounded by the same addition and subtraction, clamped), in four lanes. The
 // reads and writes stay one pixel at a time, in the column's order, so an overlapping copy
 // reads exactly what the one-pixel loop would. Stops at the first group of four in which a
@@ -247,226 +537,74 @@ __attribute__((target("avx2"))) int32_t ColunaVetorial(uint32_t *base, qsizetype
 }
 #endif
 
-// A pure shift by whole pixels: every source position is exact, no rounding at all.
-bool Translacao(const Afim &k, int32_t *dx, int32_t *dy) {
-    if (k.A != 1 || k.B != 0 || k.C != 0 || k.D != 1 || std::fabs(k.E) > 0x1p30 ||
-        std::fabs(k.F) > 0x1p30 || k.E != std::trunc(k.E) || k.F != std::trunc(k.F))
+// The double sampling, four rows at a time where the processor has AVX2 (ColunaVetorial), one
+// at a time where a group of four lies near half-way and for a column's last few rows.
+bool CopiaVetorial(const Trabalho &t) {
+#ifdef TESSAMURA_AVX2
+    if (!CabeNoRapido(t.k, t.largura, t.altura) || t.passo * t.altura > qsizetype{INT32_MAX} ||
+        !TemAvx2())
         return false;
-    *dx = static_cast<int32_t>(k.E);
-    *dy = static_cast<int32_t>(k.F);
-    return true;
-}
-
-// A shift that reads none of the pixels it writes can be done in any order, and then row by
-// row: in every row the destination is one run of columns (the shapes are triangles), which a
-// single memcpy moves from the source row. That walks a tall cell's memory far better than whole
-// columns do. Returns false, having written nothing, when a source pixel lies in the
-// destination, a row's columns are not one run, or the copy is too large to note down: the
-// column scan must then do it.
-template <class Linha>
-bool TransladaPorLinhas(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2,
-                        Point Q3, int32_t dx, int32_t dy, Linha &&linha) {
-    constexpr int32_t MaximoDeColunas = 8192, MaximoDeLinhas = 16384;
-    struct Corrida {
-        int32_t X, de, ate;
-    };
-    Corrida corridas[MaximoDeColunas];
-    int n = 0;
-    bool cabe = true;
-    PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
-        if (de > ate)
-            return;
-        if (n == MaximoDeColunas)
-            cabe = false;
-        else
-            corridas[n++] = {X, de, ate};
+    const Afim k = t.k;
+    uint32_t *const base = t.base;
+    const qsizetype passo = t.passo;
+    const int32_t xMax = t.xMax(), yMax = t.yMax();
+    const AmostraEmDouble amostra(t);
+    t.Colunas([&](int32_t X, int32_t de, int32_t ate) {
+        const double x = X;
+        const double somaX = x * k.A + k.E, somaY = x * k.C + k.F;
+        for (int32_t Y = de; Y <= ate;) {
+            Y = ColunaVetorial(base, passo, X, Y, ate, somaX, somaY, k.B, k.D, xMax, yMax);
+            for (const int32_t fim = std::min(Y + 3, ate); Y <= fim; ++Y)
+                amostra.Pixel(X, Y, somaX, somaY);
+        }
     });
-    if (!cabe || altura > MaximoDeLinhas)
-        return false;
-    if (n == 0)
-        return true;
+    return true;
+#else
+    (void)t;
+    return false;
+#endif
+}
 
-    // The rows each column covers: one run, or two for the column that both passes scan.
-    const int32_t xMin = corridas[0].X, xMax = largura - 1, yMax = altura - 1;
-    const int32_t xUltimo = corridas[n - 1].X;
-    if (xUltimo - xMin >= MaximoDeColunas / 2)
+// The double sampling one pixel at a time, wherever the terms are small enough for it.
+bool CopiaEmDouble(const Trabalho &t) {
+    if (!CabeNoRapido(t.k, t.largura, t.altura))
         return false;
-    int32_t primeira[MaximoDeColunas / 2], segunda[MaximoDeColunas / 2];
-    std::fill_n(primeira, xUltimo - xMin + 1, -1);
-    std::fill_n(segunda, xUltimo - xMin + 1, -1);
-    for (int i = 0; i < n; ++i)
-        (primeira[corridas[i].X - xMin] < 0 ? primeira : segunda)[corridas[i].X - xMin] = i;
-    auto cobre = [&](int32_t X, int32_t y0, int32_t y1) {
-        if (X < xMin || X > xUltimo)
-            return false;
-        for (const int32_t *qual : {primeira, segunda}) {
-            const int i = qual[X - xMin];
-            if (i >= 0 && corridas[i].de <= y1 && y0 <= corridas[i].ate)
-                return true;
-        }
-        return false;
-    };
-    for (int i = 0; i < n; ++i) {
-        const Corrida &c = corridas[i];
-        if (cobre(Limita(c.X + dx, xMax), Limita(c.de + dy, yMax), Limita(c.ate + dy, yMax)))
-            return false;
-    }
-
-    // Each row's first and last column, and how many of its pixels the runs cover (the column
-    // that both passes scan counting once), in work that grows with the rows and columns, not
-    // with the pixels.
-    int32_t inicio[MaximoDeLinhas], fim[MaximoDeLinhas], quantas[MaximoDeLinhas + 1];
-    int32_t topo = INT32_MAX, fundo = INT32_MIN;
-    for (int i = 0; i < n; ++i) {
-        topo = std::min(topo, corridas[i].de);
-        fundo = std::max(fundo, corridas[i].ate);
-    }
-    // Counts: +1 where a run starts, -1 past its end, then summed down the rows.
-    std::fill(quantas + topo, quantas + fundo + 2, 0);
-    auto conta = [&](int32_t de, int32_t ate) {
-        ++quantas[de];
-        --quantas[ate + 1];
-    };
-    for (int i = 0; i < n; ++i) {
-        const Corrida &c = corridas[i];
-        const int j = primeira[c.X - xMin];
-        if (j == i) {
-            conta(c.de, c.ate);
-            continue;
-        }
-        // The column's second run: only the rows its first run does not cover.
-        const Corrida &p = corridas[j];
-        if (c.de < p.de)
-            conta(c.de, std::min(c.ate, p.de - 1));
-        if (c.ate > p.ate)
-            conta(std::max(c.de, p.ate + 1), c.ate);
-    }
-    for (int32_t Y = topo + 1; Y <= fundo; ++Y)
-        quantas[Y] += quantas[Y - 1];
-    // The runs come in order of column, so a row's first column is that of the first run to
-    // reach it, and its last that of the last; `proxima` leads past the rows already given one.
-    int32_t proxima[MaximoDeLinhas + 1];
-    auto colunaExtrema = [&](int32_t *coluna, bool ultima) {
-        for (int32_t Y = topo; Y <= fundo + 1; ++Y)
-            proxima[Y] = Y;
-        auto livre = [&](int32_t Y) {
-            int32_t r = Y;
-            while (proxima[r] != r)
-                r = proxima[r];
-            while (proxima[Y] != r) { // shorten the path for the next search
-                const int32_t seguinte = proxima[Y];
-                proxima[Y] = r;
-                Y = seguinte;
-            }
-            return r;
-        };
-        for (int k = 0; k < n; ++k) {
-            const Corrida &c = corridas[ultima ? n - 1 - k : k];
-            for (int32_t Y = livre(c.de); Y <= c.ate; Y = livre(Y)) {
-                coluna[Y] = c.X;
-                proxima[Y] = Y + 1;
-            }
-        }
-    };
-    colunaExtrema(inicio, false);
-    colunaExtrema(fim, true);
-    for (int32_t Y = topo; Y <= fundo; ++Y)
-        if (quantas[Y] != 0 && quantas[Y] != fim[Y] - inicio[Y] + 1)
-            return false;
-
-    for (int32_t Y = topo; Y <= fundo; ++Y) {
-        if (quantas[Y] == 0)
-            continue;
-        uint32_t *destino = linha(Y);
-        const uint32_t *fonte = linha(Limita(Y + dy, yMax));
-        const int32_t de = inicio[Y], ate = fim[Y];
-        if (de + dx >= 0 && ate + dx <= xMax) {
-            std::memcpy(destino + de, fonte + de + dx, sizeof(uint32_t) * (ate - de + 1));
-        } else {
-            for (int32_t X = de; X <= ate; ++X)
-                destino[X] = fonte[Limita(X + dx, xMax)];
-        }
-    }
+    const Afim k = t.k;
+    const AmostraEmDouble amostra(t);
+    t.Colunas([&](int32_t X, int32_t de, int32_t ate) {
+        const double x = X;
+        const double somaX = x * k.A + k.E, somaY = x * k.C + k.F;
+        for (int32_t Y = de; Y <= ate; ++Y)
+            amostra.Pixel(X, Y, somaX, somaY);
+    });
     return true;
 }
+
+// The paths in the order they are tried, the plain scan last: it takes whatever the faster
+// ones leave, a map too large for doubles among them.
+using Caminho = bool (*)(const Trabalho &);
+constexpr Caminho Caminhos[] = {TransladaPorLinhas, TransladaPorColunas, CopiaVetorial,
+                                CopiaEmDouble, CopiaSimples};
 
 } // namespace
+
+bool UsaCopiasDeReferencia(bool usa) {
+    return std::exchange(copiasDeReferencia, usa);
+}
 
 void CopiaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
     // All coefficients before any pixel is touched.
     const Afim k = CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3);
     if (k.Denominador == 0 || cell.Vazio())
         return; // collinear destination: nothing is copied
-
-    uint32_t *const base = cell.base;
-    const qsizetype passo = cell.passo;
-    const int32_t largura = cell.largura, altura = cell.altura;
-    const int32_t xMax = largura - 1, yMax = altura - 1;
-    auto linha = [base, passo](int32_t Y) { return base + Y * passo; };
-    // Each pixel reads its source just before its own write, in the same cell, so an
-    // overlapping copy sees the colours written earlier in the scan. Every path below keeps
-    // that order: one pixel at a time, down each column, columns left to right.
-    // The plain scan: every position in long double.
-    auto simples = [&] {
-        Percorre(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
-            linha(Y)[X] = linha(Y1)[X1];
-        });
-    };
-    if (cell.referencia)
-        return simples();
-
-    int32_t dx = 0, dy = 0;
-    if (Translacao(k, &dx, &dy)) {
-        if (TransladaPorLinhas(k, largura, altura, Q1, Q2, Q3, dx, dy, linha))
-            return;
-        PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
-            const int32_t X1 = Limita(X + dx, xMax);
-            for (int32_t Y = de; Y <= ate; ++Y)
-                linha(Y)[X] = linha(Limita(Y + dy, yMax))[X1];
-        });
+    const Trabalho t{k, cell.base, cell.passo, cell.largura, cell.altura, Q1, Q2, Q3};
+    if (copiasDeReferencia) {
+        CopiaSimples(t);
         return;
     }
-
-    if (!CabeNoRapido(k, largura, altura))
-        return simples();
-
-    // Near half-way the double sum may round the other way: there, the long double one.
-    auto exata = [&](int32_t X, int32_t Y, bool emX) __attribute__((noinline)) {
-        const long double x = X, y = Y;
-        return emX ? Amostra(x * static_cast<long double>(k.A) + k.E + y * k.B, xMax)
-                   : Amostra(x * static_cast<long double>(k.C) + k.F + y * k.D, yMax);
-    };
-    auto pixel = [&](int32_t X, int32_t Y, double somaX, double somaY) {
-        const double y = Y;
-        const double vx = somaX + y * k.B, vy = somaY + y * k.D;
-        const double rx = ArredondaPar(vx), ry = ArredondaPar(vy);
-        int32_t X1 = Limita(static_cast<int32_t>(rx), xMax);
-        int32_t Y1 = Limita(static_cast<int32_t>(ry), yMax);
-        if (std::fabs(std::fabs(vx - rx) - 0.5) <= Folga) [[unlikely]]
-            X1 = exata(X, Y, true);
-        if (std::fabs(std::fabs(vy - ry) - 0.5) <= Folga) [[unlikely]]
-            Y1 = exata(X, Y, false);
-        linha(Y)[X] = linha(Y1)[X1];
-    };
-#ifdef TESSAMURA_AVX2
-    const bool vetores = passo * altura <= qsizetype{INT32_MAX} && TemAvx2();
-#endif
-    PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
-        const double x = X;
-        const double somaX = x * k.A + k.E, somaY = x * k.C + k.F;
-        int32_t Y = de;
-#ifdef TESSAMURA_AVX2
-        if (vetores)
-            while (Y <= ate) {
-                Y = ColunaVetorial(base, passo, X, Y, ate, somaX, somaY, k.B, k.D, xMax, yMax);
-                // Four pixels (or the column's last few) near half-way: one at a time.
-                for (const int32_t fim = std::min(Y + 3, ate); Y <= fim; ++Y)
-                    pixel(X, Y, somaX, somaY);
-            }
-#endif
-        for (; Y <= ate; ++Y)
-            pixel(X, Y, somaX, somaY);
-    });
+    for (const Caminho caminho : Caminhos)
+        if (caminho(t))
+            return;
 }
 
 Triangulo TransladaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point V) {

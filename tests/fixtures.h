@@ -20,6 +20,19 @@ Estado EstadoCom(const QImage &motivo);
 // A solid picture.
 QImage Solida(int largura, int altura, QRgb cor);
 
+// While it lives, every triangle copy takes the plain long double scan; then the switch is put
+// back as it was.
+class CopiasDeReferencia {
+  public:
+    CopiasDeReferencia() : antes_(UsaCopiasDeReferencia(true)) {}
+    ~CopiasDeReferencia() { UsaCopiasDeReferencia(antes_); }
+    CopiasDeReferencia(const CopiasDeReferencia &) = delete;
+    CopiasDeReferencia &operator=(const CopiasDeReferencia &) = delete;
+
+  private:
+    bool antes_;
+};
+
 // The program as its constructions define it, without a map: every rebuild runs the current
 // group's construction on the motif's colours into a cell that keeps its pixels from one
 // rebuild to the next, then paves the canvas with it.

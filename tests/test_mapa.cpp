@@ -49,10 +49,11 @@ TEST(TrianguloRapido, EqualsThePlainScanOnRandomCopies) {
         }
         }
         QImage referencia = inicial.copy(), rapida = inicial.copy();
-        Plano plano(referencia);
-        plano.referencia = true;
-        copia(plano);
-        copia(Plano(rapida));
+        {
+            const teste::CopiasDeReferencia simples;
+            copia(referencia);
+        }
+        copia(rapida);
         ASSERT_EQ(rapida, referencia) << "case " << caso << " cell " << w << "x" << h;
     }
 }
@@ -169,8 +170,10 @@ TEST(Mapa, FastCopiesMakeTheSameMapAsThePlainScan) {
             Estado rapido = EstadoCom(MotivoAleatorio(t.width(), t.height(), semente++));
             rapido.TamanhoTela = QSize(400, 300);
             Estado referencia = rapido;
-            referencia.CopiasDeReferencia = true;
-            ASSERT_TRUE(Clica(referencia, grupo));
+            {
+                const teste::CopiasDeReferencia simples;
+                ASSERT_TRUE(Clica(referencia, grupo));
+            }
             ASSERT_TRUE(Clica(rapido, grupo));
             EXPECT_EQ(CelulaCompleta(rapido), CelulaCompleta(referencia));
             EXPECT_EQ(rapido.Image2, referencia.Image2);
