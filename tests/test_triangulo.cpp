@@ -348,6 +348,31 @@ TEST(TrianguloCopia, IgualAoReproduzirAsVisitas) {
     }
 }
 
+// A copy whose sums run into the billions is left to the plain long double scan, which clamps
+// every source position to the cell: here some positions lie past 2^31 below or right of the
+// cell and read its last row or column, where a sampling in double, once its integers
+// overflowed, would read the first. The destination's columns are too short for four rows at a
+// time, so nothing but the one-pixel paths could take it.
+TEST(TrianguloCopia, SomasEnormesFicamComAVarreduraSimples) {
+    const Point P1{-1806427359, 1110346408}, P2{-960186102, -809413577}, P3{507947782, 1233966900};
+    const Point Q1{15, -1}, Q2{-1, 4}, Q3{0, 3};
+    const Afim k = CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3);
+    // Destination pixel (1, 2): its source row lies past 2^31, far below the cell.
+    EXPECT_GT(1.0L * k.C + k.F + 2.0L * k.D, 0x1p31L);
+
+    const auto visitas = VisitasDoTriangulo(16, 16, P1, P2, P3, Q1, Q2, Q3);
+    EXPECT_EQ(visitas, Visitas({{0, 3, 15, 15}, {0, 3, 15, 15}, {1, 2, 15, 15}, {1, 3, 0, 15},
+                                {2, 2, 15, 15}, {2, 3, 0, 0},   {3, 2, 15, 15}, {3, 3, 0, 0},
+                                {4, 2, 0, 15},  {5, 2, 0, 15},  {6, 1, 15, 15}, {6, 2, 0, 0},
+                                {7, 1, 0, 15},  {8, 1, 0, 15},  {9, 0, 15, 15}, {9, 1, 0, 15},
+                                {10, 0, 0, 15}, {11, 0, 0, 15}, {12, 0, 0, 15}, {13, 0, 0, 0}}));
+    const QImage antes = CelulaIndexada(16, 16);
+    QImage cell = antes;
+    CopiaTriangulo(cell, P1, P2, P3, Q1, Q2, Q3);
+    EXPECT_EQ(cell, Reproduz(antes, visitas));
+    EXPECT_EQ(Origem(cell, Pixel(cell, 1, 2)), (Point{15, 15}));
+}
+
 // A turn by 120 degrees about (20, 20).
 TEST(RodaTriangulo, ExemploDeUmTercoDeVolta) {
     const Point P1{30, 20}, P2{40, 20}, P3{30, 30}, C{20, 20};
