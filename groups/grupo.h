@@ -4,6 +4,7 @@
 #include "raster.h"
 
 #include <QSize>
+#include <functional>
 #include <vector>
 
 namespace tessamura {
@@ -92,10 +93,11 @@ struct Grupo {
     // belong to no copy. The white that groups 10 to 12 leave in the cell of a motif that is
     // not square is how those groups are made, and stays.
     bool FechaCosturas = false;
-    // For the groups whose constructions copy triangles of the cell onto the cell: the value
-    // that the construction's start (before any copy) leaves at cell pixel (x, y), without
-    // building anything. What the part of the cell that is shown needs, pixel by pixel.
-    uint32_t (*ValorInicial)(const Construcao &c, int32_t x, int32_t y) = nullptr;
+    // For the groups whose constructions copy triangles of the cell onto the cell: for the
+    // construction c, the function that gives the value that the construction's start (before
+    // any copy) leaves at cell pixel (x, y), without building anything. What the part of the
+    // cell that is shown needs, pixel by pixel.
+    std::function<uint32_t(int32_t x, int32_t y)> (*ValorInicial)(const Construcao &c) = nullptr;
 };
 
 } // namespace tessamura

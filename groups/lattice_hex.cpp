@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace tessamura {
 
@@ -102,11 +106,14 @@ void ComecaCelula333(Construcao &c, bool desce) {
         c.motivo.LeLinha(LinhaDoMotivo333(Y, L, desce), colunas, c.Bitmap.Linha(Y));
 }
 
-template <bool Desce> uint32_t ValorInicial333(const Construcao &c, int32_t x, int32_t y) {
-    const int32_t L = c.Lado;
-    if (x < 0 || y < 0 || x > L || y > L)
-        return c.Branco;
-    return c.LeMotivo(x, LinhaDoMotivo333(y, L, Desce));
+template <bool Desce>
+std::function<uint32_t(int32_t, int32_t)> ValorInicial333(const Construcao &c) {
+    return [&c](int32_t x, int32_t y) {
+        const int32_t L = c.Lado;
+        if (x < 0 || y < 0 || x > L || y > L)
+            return c.Branco;
+        return c.LeMotivo(x, LinhaDoMotivo333(y, L, Desce));
+    };
 }
 
 // The 120-degree and 60-degree corners of the rhombus that the three-fold cells grow from.
@@ -200,11 +207,30 @@ struct Escrita {
 
 // The integers n near `perto` for which f(n) == alvo, at most three of them: f is a rounded
 // c - n, which every integer n moves by exactly one.
-template <class F, class Faz> void Inversos(int32_t perto, int32_t alvo, F f, Faz faz) {
+template <class F, class Faz> void Inversos(int32_t perto, int32_t alvo, const F &f, Faz faz) {
     for (int32_t n = perto - 1; n <= perto + 1; ++n)
         if (f(n) == alvo)
             faz(n);
 }
+
+// f(n) for every n from `de` to `ate`, worked out once; outside them, f itself.
+class Tabela {
+  public:
+    Tabela() = default;
+    template <class F> Tabela(int32_t de, int32_t ate, F f) : de_(de), f_(f) {
+        for (int32_t n = de; n <= ate; ++n)
+            valores_.push_back(f(n));
+    }
+    int32_t operator()(int32_t n) const {
+        const int64_t i = int64_t{n} - de_;
+        return i >= 0 && i < int64_t(valores_.size()) ? valores_[size_t(i)] : f_(n);
+    }
+
+  private:
+    int32_t de_ = 0;
+    std::function<int32_t(int32_t)> f_;
+    std::vector<int32_t> valores_;
+};
 
 // The start of the S632 cell, white but for the motif's triangle, which goes down by a third of
 // L onto P1 P2 P4, and its half-turn about the middle of P2 P4 onto P2 P3 P4: together the
@@ -239,24 +265,42 @@ void ComecaCelulaS632(Construcao &c) {
     }
 }
 
-uint32_t ValorInicialS632(const Construcao &c, int32_t x, int32_t y) {
-    const InicioS632 i(c.Lado);
+// InicioS632's rounded values, for the columns and rows that the start writes.
+struct TabelasS632 {
+    InicioS632 i;
+    Tabela primeira, ultima, girada, linhaGirada, linhaDoMotivo;
+    int32_t giradaDe0 = i.LinhaGirada(0); // where the inverse of linhaGirada is sought
+    explicit TabelasS632(int32_t Lado)
+        : i(Lado), primeira(0, i.s, [i = i](int32_t X) { return i.Primeira(X); }),
+          ultima(0, i.s, [i = i](int32_t X) { return i.Ultima(X); }),
+          girada(0, i.s, [i = i](int32_t X) { return i.Girada(X); }),
+          linhaGirada(Linhas().first, Linhas().second,
+                      [i = i](int32_t Y) { return i.LinhaGirada(Y); }),
+          linhaDoMotivo(Linhas().first, Linhas().second,
+                        [i = i](int32_t Y) { return i.LinhaDoMotivo(Y); }) {}
+    std::pair<int32_t, int32_t> Linhas() const {
+        int32_t de = INT32_MAX, ate = INT32_MIN;
+        for (int32_t X = 0; X <= i.s; ++X) {
+            de = std::min(de, primeira(X));
+            ate = std::max(ate, ultima(X));
+        }
+        return {de, ate};
+    }
+};
+
+uint32_t ValorInicialS632(const Construcao &c, const TabelasS632 &t, int32_t x, int32_t y) {
     Escrita ultima;
-    if (x >= 0 && x <= i.s && y >= i.Primeira(x) && y <= i.Ultima(x))
+    if (x >= 0 && x <= t.i.s && y >= t.primeira(x) && y <= t.ultima(x))
         ultima = {x, y, 0};
-    Inversos(
-        i.Girada(0) - x, x, [&](int32_t X) { return i.Girada(X); },
-        [&](int32_t X) {
-            if (X < 0 || X > i.s)
-                return;
-            Inversos(
-                i.LinhaGirada(0) - y, y, [&](int32_t Y) { return i.LinhaGirada(Y); },
-                [&](int32_t Y) {
-                    if (Y >= i.Primeira(X) && Y <= i.Ultima(X) && ultima < Escrita{X, Y, 1})
-                        ultima = {X, Y, 1};
-                });
+    Inversos(t.girada(0) - x, x, t.girada, [&](int32_t X) {
+        if (X < 0 || X > t.i.s)
+            return;
+        Inversos(t.giradaDe0 - y, y, t.linhaGirada, [&](int32_t Y) {
+            if (Y >= t.primeira(X) && Y <= t.ultima(X) && ultima < Escrita{X, Y, 1})
+                ultima = {X, Y, 1};
         });
-    return ultima.X < 0 ? c.Branco : c.LeMotivo(ultima.X, i.LinhaDoMotivo(ultima.Y));
+    });
+    return ultima.X < 0 ? c.Branco : c.LeMotivo(ultima.X, t.linhaDoMotivo(ultima.Y));
 }
 
 // The start of the D(632) cell, white but for the motif's right triangle, which goes down by two
@@ -288,21 +332,44 @@ void ComecaCelula632(Construcao &c) {
     }
 }
 
-uint32_t ValorInicial632(const Construcao &c, int32_t x, int32_t y) {
-    const Inicio632 i(c.Lado);
-    if (x < 0 || x > i.s)
+// Inicio632's rounded values, for the columns and rows that the start writes.
+struct Tabelas632 {
+    Inicio632 i;
+    Tabela ultima, linhaEspelhada, linhaDoMotivo;
+    int32_t espelhadaDe0 = i.LinhaEspelhada(0); // where the inverse of linhaEspelhada is sought
+    explicit Tabelas632(int32_t Lado)
+        : i(Lado), ultima(0, i.s, [i = i](int32_t X) { return i.Ultima(X); }),
+          linhaEspelhada(i.Primeira(), i.Ultima(0),
+                         [i = i](int32_t Y) { return i.LinhaEspelhada(Y); }),
+          linhaDoMotivo(i.Primeira(), i.Ultima(0),
+                        [i = i](int32_t Y) { return i.LinhaDoMotivo(Y); }) {}
+};
+
+uint32_t ValorInicial632(const Construcao &c, const Tabelas632 &t, int32_t x, int32_t y) {
+    if (x < 0 || x > t.i.s)
         return c.Branco;
-    const int32_t fim = i.Ultima(x);
+    const int32_t de = t.i.Primeira(), fim = t.ultima(x);
     Escrita ultima;
-    if (y >= i.Primeira() && y <= fim)
+    if (y >= de && y <= fim)
         ultima = {x, y, 0};
-    Inversos(
-        i.LinhaEspelhada(0) - y, y, [&](int32_t Y) { return i.LinhaEspelhada(Y); },
-        [&](int32_t Y) {
-            if (Y >= i.Primeira() && Y <= fim && ultima < Escrita{x, Y, 1})
-                ultima = {x, Y, 1};
-        });
-    return ultima.X < 0 ? c.Branco : c.LeMotivo(x, i.LinhaDoMotivo(ultima.Y));
+    Inversos(t.espelhadaDe0 - y, y, t.linhaEspelhada, [&](int32_t Y) {
+        if (Y >= de && Y <= fim && ultima < Escrita{x, Y, 1})
+            ultima = {x, Y, 1};
+    });
+    return ultima.X < 0 ? c.Branco : c.LeMotivo(x, t.linhaDoMotivo(ultima.Y));
+}
+
+// The start's constants are worked out once for all the pixels asked for.
+std::function<uint32_t(int32_t, int32_t)> ValorInicialS632(const Construcao &c) {
+    return [&c, t = std::make_shared<const TabelasS632>(c.Lado)](int32_t x, int32_t y) {
+        return ValorInicialS632(c, *t, x, y);
+    };
+}
+
+std::function<uint32_t(int32_t, int32_t)> ValorInicial632(const Construcao &c) {
+    return [&c, t = std::make_shared<const Tabelas632>(c.Lado)](int32_t x, int32_t y) {
+        return ValorInicial632(c, *t, x, y);
+    };
 }
 
 } // namespace

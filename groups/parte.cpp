@@ -1,6 +1,7 @@
 #include "parte.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -19,6 +20,9 @@ class Copia {
         : largura_(largura), altura_(altura) {
         const auto &[P, Q] = c;
         k_ = CoeficientesAfins(P[0], P[1], P[2], Q[0], Q[1], Q[2]);
+        const double w = largura, h = altura;
+        rapida_ = std::fabs(k_.A) * w + std::fabs(k_.E) + std::fabs(k_.B) * h < 0x1p26 &&
+                  std::fabs(k_.C) * w + std::fabs(k_.F) + std::fabs(k_.D) * h < 0x1p26;
         struct Passo {
             int32_t X, de, ate;
         };
@@ -68,8 +72,24 @@ class Copia {
         return -1;
     }
 
-    // The cell pixel that the visit of p reads.
-    Point Fonte(Point p) const { return FonteDaCopia(k_, largura_, altura_, p.X, p.Y); }
+    // The cell pixel that the visit of p reads. In double where that is exact, as in the copy's
+    // own fast scan: while every term of the sums stays below 2^26, the double sum lies within
+    // 1e-7 of a pixel of the long double one, so it rounds the same way unless it lies within
+    // Folga of half-way; there, and for larger terms, the long double sum.
+    Point Fonte(Point p) const {
+        if (rapida_) {
+            constexpr double Folga = 1e-6, Magico = 0x1.8p52;
+            const double x = p.X, y = p.Y;
+            const double vx = (x * k_.A + k_.E) + y * k_.B;
+            const double vy = (x * k_.C + k_.F) + y * k_.D;
+            const double rx = (vx + Magico) - Magico, ry = (vy + Magico) - Magico;
+            if (std::fabs(std::fabs(vx - rx) - 0.5) > Folga &&
+                std::fabs(std::fabs(vy - ry) - 0.5) > Folga)
+                return {std::clamp(int32_t(rx), 0, largura_ - 1),
+                        std::clamp(int32_t(ry), 0, altura_ - 1)};
+        }
+        return FonteDaCopia(k_, largura_, altura_, p.X, p.Y);
+    }
 
   private:
     struct Faixa {
@@ -83,6 +103,7 @@ class Copia {
     }
 
     Afim k_;
+    bool rapida_ = false; // whether Fonte may work in double
     int32_t largura_, altura_;
     int32_t x0_ = 0, x1_ = -1, y0_ = INT32_MAX, y1_ = INT32_MIN;
     std::vector<Coluna> colunas_;
@@ -92,7 +113,7 @@ class Copia {
 // cell pixel holds at its end.
 class Recorrido {
   public:
-    Recorrido(const Grupo &g, const Construcao &c, QSize celula) : g_(g), c_(c) {
+    Recorrido(const Grupo &g, const Construcao &c, QSize celula) : inicio_(g.ValorInicial(c)) {
         std::vector<CopiaDeTriangulo> copias;
         Construcao nota = c;
         nota.Bitmap = Plano(); // nothing is written: the copies are only noted
@@ -114,7 +135,7 @@ class Recorrido {
             while (i > 0 && (visita = copias_[i - 1].UltimaVisita(p)) < 0)
                 --i;
             if (i == 0)
-                return g_.ValorInicial(c_, p.X, p.Y);
+                return inicio_(p.X, p.Y);
             const Copia &k = copias_[--i];
             Point q = k.Fonte(p);
             for (int64_t antes; (antes = k.VisitaAntes(q, visita)) >= 0; visita = antes)
@@ -125,8 +146,7 @@ class Recorrido {
     }
 
   private:
-    const Grupo &g_;
-    const Construcao &c_;
+    std::function<uint32_t(int32_t, int32_t)> inicio_;
     std::vector<Copia> copias_;
 };
 

@@ -29,8 +29,8 @@ std::string Diferenca(const Mapa &parte, const Mapa &inteiro) {
     for (int y = 0; y < parte.indices.altura(); ++y)
         for (int x = 0; x < parte.indices.largura(); ++x)
             if (parte.indices.Linha(y)[x] != inteiro.indices.Linha(y)[x])
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                       std::to_string(parte.indices.Linha(y)[x]) + " instead of " +
+                return "(" + std::to_string(x) + ", " + std::to_string(y) +
+                       "): " + std::to_string(parte.indices.Linha(y)[x]) + " instead of " +
                        std::to_string(inteiro.indices.Linha(y)[x]);
     return "";
 }
@@ -39,7 +39,7 @@ std::string Diferenca(const Mapa &parte, const Mapa &inteiro) {
 // either direction or both, thin strips, and parts of random sizes, which cut through the
 // triangles and the seams anywhere.
 TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
-    const QSize motivos[] = {{13, 17}, {60, 100}, {100, 60}, {101, 101},
+    const QSize motivos[] = {{13, 17},  {60, 100}, {100, 60}, {101, 101},
                              {137, 91}, {91, 137}, {30, 210}, {210, 30}};
     std::mt19937 aleatorio(16);
     uint32_t semente = 1;
@@ -62,8 +62,7 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
                              << p.width() << "x" << p.height());
                 const auto parte = MapaDaParte(s, p);
                 ASSERT_TRUE(parte);
-                ASSERT_EQ(QSize(parte->indices.largura(), parte->indices.altura()),
-                          p.boundedTo(c));
+                ASSERT_EQ(QSize(parte->indices.largura(), parte->indices.altura()), p.boundedTo(c));
                 ASSERT_EQ(parte->celula, c);
                 ASSERT_EQ(Diferenca(*parte, *s.mapa), "");
             }
@@ -99,15 +98,18 @@ TEST(MapaDaParte, TheCanvasIsTheWholeCellPaved) {
 const Grupo &GrupoDeUmaMancha() {
     static const Grupo g = [] {
         Grupo r{99, "Mancha", "Mancha", nullptr, nullptr, nullptr, true, nullptr};
-        r.ValorInicial = [](const Construcao &c, int32_t x, int32_t y) -> uint32_t {
-            return x >= 150 && x < 153 && y >= 100 && y < 103 ? c.LeMotivo(x - 150, y - 100)
-                                                              : c.Branco;
+        r.ValorInicial = [](const Construcao &c) -> std::function<uint32_t(int32_t, int32_t)> {
+            return [&c](int32_t x, int32_t y) {
+                return x >= 150 && x < 153 && y >= 100 && y < 103 ? c.LeMotivo(x - 150, y - 100)
+                                                                  : c.Branco;
+            };
         };
         r.Desenvolve = [](Construcao &c) {
             c.Branqueia();
+            const auto valor = GrupoDeUmaMancha().ValorInicial(c);
             for (int32_t y = 0; y < c.Bitmap.altura; ++y)
                 for (int32_t x = 0; x < c.Bitmap.largura; ++x)
-                    c.Bitmap.Linha(y)[x] = GrupoDeUmaMancha().ValorInicial(c, x, y);
+                    c.Bitmap.Linha(y)[x] = valor(x, y);
         };
         return r;
     }();
