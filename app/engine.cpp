@@ -2,6 +2,7 @@
 
 #include "lattice_hex.h"
 #include "lattice_rect.h"
+#include "parte.h"
 
 #include <QPainter>
 
@@ -56,74 +57,70 @@ Motivo MotivoDe(const QImage &motivo, bool indices) {
             motivo.width(), motivo.height(), motivo.bytesPerLine() / qsizetype(sizeof(QRgb))};
 }
 
-// A cell over 2 GiB is refused before it is asked for: the system may grant such a request
-// lazily and then fail, or thrash, only while the map is being made. So is one wider than a
-// picture may be, since whoever asks for the whole cell gets it as a picture.
+// A whole cell over 2 GiB is refused before it is asked for: the system may grant such a
+// request lazily and then fail, or thrash, only while the map is being made. So is one wider than
+// a picture may be, since whoever asks for the whole cell gets it as a picture.
 bool CelulaGrandeDemais(QSize tamanho) {
     return qint64(tamanho.width()) * tamanho.height() * 4 > std::numeric_limits<int32_t>::max() ||
            tamanho.width() > std::numeric_limits<int32_t>::max() / 32;
 }
 
-// Runs group g's construction on the motif's indices: the map of a cell of `tamanho` for the
-// sizes t and `motivo`, with the copies and the record that `s` asks for. Null when the memory
-// cannot be had. `sobra` receives what the construction leaves in its work points and Cor (an
-// index, or IndiceVazio if it keeps none).
+// The top-left part of a cell that a canvas of size `tela` shows: the paving starts at (0, 0).
+QSize ParteMostrada(QSize celula, QSize tela) {
+    return celula.boundedTo(tela);
+}
+
+// Runs group g's construction on the motif's indices: the map of the top-left `parte` of a cell
+// of size `celula` for the sizes t and `motivo`, with the copies and the record that `s` asks
+// for. Null when the memory cannot be had, and for a whole cell over the size that cells may have.
 std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const Tamanhos &t,
-                                         QSize tamanho, const QImage &motivo, Construcao &sobra) {
+                                         QSize celula, QSize parte, const QImage &motivo) {
     // Every index, plus one, must stay below 2^31 for the gather.
-    if (motivo.isNull() || CelulaGrandeDemais(tamanho) ||
+    if (motivo.isNull() || parte.isEmpty() || (parte == celula && CelulaGrandeDemais(celula)) ||
         qint64(motivo.bytesPerLine() / 4) * motivo.height() >= qint64(INT32_MAX))
         return nullptr;
-    std::shared_ptr<Mapa> mapa;
     try {
-        mapa = std::make_shared<Mapa>();
+        auto mapa = std::make_shared<Mapa>();
+        mapa->indices = Matriz::Nova(parte.width(), parte.height());
+        if (mapa->indices.Vazia())
+            return nullptr;
+        mapa->celula = celula;
+        mapa->largMotivo = motivo.width();
+        mapa->altMotivo = motivo.height();
+        mapa->passoMotivo = motivo.bytesPerLine() / qsizetype(sizeof(QRgb));
+
+        Construcao c;
+        c.motivo = MotivoDe(motivo, true);
+        c.RegistroDestinos = s.RegistroDestinos;
+        // A new Matriz holds IndiceVazio throughout: the white of the sizing.
+        c.Branco = IndiceVazio;
+        c.Larg = t.Larg;
+        c.Alt = t.Alt;
+        c.Lado = t.Lado;
+        Plano plano = mapa->indices.plano();
+        ConstroiParte(g, c, celula, plano);
+        return mapa;
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
-    mapa->indices = Matriz::Nova(tamanho.width(), tamanho.height());
-    if (mapa->indices.Vazia())
+}
+
+// A map of the current group and sizes for `motivo`, for the part of the cell that the canvas
+// shows; null when the memory cannot be had.
+std::shared_ptr<const Mapa> MapaPara(const Estado &s, const QImage &motivo) {
+    const Grupo *g = GrupoDe(s.Orbifold);
+    if (!g || !g->Desenvolve || !s.mapa)
         return nullptr;
-    mapa->largMotivo = motivo.width();
-    mapa->altMotivo = motivo.height();
-    mapa->passoMotivo = motivo.bytesPerLine() / qsizetype(sizeof(QRgb));
-
-    Construcao c;
-    c.motivo = MotivoDe(motivo, true);
-    c.Bitmap = mapa->indices.plano();
-    c.RegistroDestinos = s.RegistroDestinos;
-    c.Branco = IndiceVazio;
-    c.JaBranca = true; // a new Matriz holds IndiceVazio throughout: the white of the sizing
-    c.Larg = t.Larg;
-    c.Alt = t.Alt;
-    c.Lado = t.Lado;
-    // The program-wide points keep their values where a construction leaves them alone.
-    c.P1 = s.P1, c.P2 = s.P2, c.P3 = s.P3, c.P4 = s.P4, c.V = s.V;
-    c.Cor = IndiceVazio;
-    g.Desenvolve(c);
-    if (g.FechaCosturas) {
-        try {
-            FechaCosturas(c.Bitmap);
-        } catch (const std::bad_alloc &) {
-            return nullptr;
-        }
-    }
-    sobra = c;
-    return mapa;
+    const QSize celula = s.mapa->celula;
+    return ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula,
+                        ParteMostrada(celula, s.TamanhoTela), motivo);
 }
 
-// Keeps what the construction of the new map left in the program-wide work points and Cor.
-void GuardaSobras(Estado &s, const Construcao &c) {
-    s.P1 = c.P1, s.P2 = c.P2, s.P3 = c.P3, s.P4 = c.P4, s.V = c.V;
-    if (c.Cor != IndiceVazio)
-        s.Cor = reinterpret_cast<const QRgb *>(s.Image3.constBits())[c.Cor - 1];
-}
-
-// A map of the current group and sizes for `motivo`; null when the memory cannot be had.
-std::shared_ptr<const Mapa> MapaPara(const Estado &s, const QImage &motivo, Construcao &sobra) {
-    const Grupo &g = Grupos()[s.Orbifold - 1];
-    const Tamanhos t{s.Larg, s.Alt, s.Lado};
-    const QSize tamanho(s.mapa->indices.largura(), s.mapa->indices.altura());
-    return ConstroiMapa(s, g, t, tamanho, motivo, sobra);
+// Whether the map serves the current state: it refers to this motif's pixels and holds the part
+// of the cell that the canvas shows.
+bool MapaServe(const Estado &s, const Mapa &m, const QImage &motivo) {
+    return MapaServe(m, motivo) &&
+           QSize(m.indices.largura(), m.indices.altura()) == ParteMostrada(m.celula, s.TamanhoTela);
 }
 
 // Makes the map refer to the current motif, after the motif changed its size. False (and no
@@ -131,23 +128,16 @@ std::shared_ptr<const Mapa> MapaPara(const Estado &s, const QImage &motivo, Cons
 bool AcertaMapa(Estado &s) {
     if (!s.mapa)
         return false;
-    if (MapaServe(*s.mapa, s.Image3))
+    if (MapaServe(s, *s.mapa, s.Image3))
         return true;
-    Construcao sobra;
-    s.mapa = MapaPara(s, s.Image3, sobra);
-    if (!s.mapa)
-        return false;
-    GuardaSobras(s, sobra);
-    return true;
+    s.mapa = MapaPara(s, s.Image3);
+    return s.mapa != nullptr;
 }
 
-bool CabeNaTela(QSize celula, QSize tela) {
-    return celula.width() <= tela.width() && celula.height() <= tela.height();
-}
-
-// Gathers the whole cell into Bitmap; false when it cannot be allocated.
-bool RecolheCelula(Estado &s) {
-    const Matriz &m = s.mapa->indices;
+// Gathers the map, which must hold the whole cell, into Bitmap; false when it cannot be
+// allocated.
+bool RecolheCelula(Estado &s, const Mapa &mapa) {
+    const Matriz &m = mapa.indices;
     const QSize tamanho(m.largura(), m.altura());
     if (s.Bitmap.size() != tamanho || s.Bitmap.format() != QImage::Format_RGB32) {
         s.Bitmap = NovaCelula(tamanho);
@@ -160,23 +150,23 @@ bool RecolheCelula(Estado &s) {
     return true;
 }
 
-// The rebuild of groups 2 to 17 through the map. A cell that fits the canvas is gathered
-// whole and paved; of a larger one only the part the canvas shows is gathered, straight into
-// the canvas's top-left corner, which then repeats across the rest.
+// The rebuild through the map. A cell that fits the canvas is gathered whole and paved; of a
+// larger one the map holds only the part the canvas shows, which is gathered straight into the
+// canvas's top-left corner and then repeats across the rest.
 void Recompoe(Estado &s) {
     QImage &tela = s.Tela();
-    const Matriz &m = s.mapa->indices;
-    const QSize celula(m.largura(), m.altura());
-    QRgb *destino = reinterpret_cast<QRgb *>(tela.bits());
-    const qsizetype passo = tela.bytesPerLine() / 4;
-    if (CabeNaTela(celula, tela.size())) {
-        if (!RecolheCelula(s))
+    const Mapa &mapa = *s.mapa;
+    const Matriz &m = mapa.indices;
+    if (QSize(m.largura(), m.altura()) == mapa.celula) {
+        if (!RecolheCelula(s, mapa))
             return;
         Tessamura(tela, s.Bitmap);
         return;
     }
-    const int32_t w = std::min(celula.width(), tela.width());
-    const int32_t h = std::min(celula.height(), tela.height());
+    QRgb *destino = reinterpret_cast<QRgb *>(tela.bits());
+    const qsizetype passo = tela.bytesPerLine() / 4;
+    const int32_t w = std::min(m.largura(), tela.width());
+    const int32_t h = std::min(m.altura(), tela.height());
     Recolhe(m.Linha(0), m.largura(), reinterpret_cast<const QRgb *>(s.Image3.constBits()), destino,
             passo, w, h, Branco);
     Pavimenta(destino, tela.width(), tela.height(), passo, destino, w, h, passo);
@@ -191,6 +181,7 @@ void DesenvolveToro(Estado &s) {
 const std::array<Grupo, 17> &Grupos() {
     static const std::array<Grupo, 17> tabela = [] {
         std::array<Grupo, 17> t{};
+        // Toro has no construction: its cell is the motif.
         t[0] = {1, "Toro", "Toro", nullptr, nullptr, nullptr};
         std::copy(GruposRetangulares().begin(), GruposRetangulares().end(), t.begin() + 1);
         std::copy(GruposHexagonais().begin(), GruposHexagonais().end(), t.begin() + 12);
@@ -199,11 +190,18 @@ const std::array<Grupo, 17> &Grupos() {
     return tabela;
 }
 
+const Grupo *GrupoDe(int32_t numero) {
+    for (const Grupo &g : Grupos())
+        if (g.numero == numero)
+            return &g;
+    return nullptr;
+}
+
 const Grupo *AchaGrupo(const QString &nome) {
     bool numero = false;
     const int n = nome.toInt(&numero);
     if (numero)
-        return n >= 1 && n <= 17 ? &Grupos()[n - 1] : nullptr;
+        return GrupoDe(n);
     for (const Grupo &g : Grupos())
         if (nome.compare(QLatin1String(g.botao), Qt::CaseInsensitive) == 0 ||
             nome.compare(QString::fromUtf8(g.legenda), Qt::CaseInsensitive) == 0)
@@ -212,29 +210,28 @@ const Grupo *AchaGrupo(const QString &nome) {
 }
 
 bool Clica(Estado &s, int32_t grupo) {
-    if (grupo < 1 || grupo > 17)
-        return true;
-    if (grupo == 1) {
-        s.Orbifold = 1;
+    const Grupo *g = GrupoDe(grupo);
+    if (!g)
+        return false;
+    if (!g->Desenvolve) {
+        // The motif is the cell: no map to keep.
+        s.Orbifold = grupo;
+        s.mapa.reset();
         DesenvolveToro(s);
         DesenhaMotivoNaMiniatura(s);
         return true;
     }
-    const Grupo &g = Grupos()[grupo - 1];
     Tamanhos t{s.Image3.width(), s.Image3.height(), s.Lado};
-    const QSize tamanho = g.Dimensiona(t);
+    const QSize tamanho = g->Dimensiona(t);
     // Everything is made before anything changes, so that a press that cannot have its memory
     // leaves the state exactly as it was.
     std::shared_ptr<const Mapa> mapa;
     QImage bitmap;
-    Construcao sobra;
-    sobra.Cor = IndiceVazio;
-    sobra.P1 = s.P1, sobra.P2 = s.P2, sobra.P3 = s.P3, sobra.P4 = s.P4, sobra.V = s.V;
     if (!tamanho.isEmpty()) {
-        mapa = ConstroiMapa(s, g, t, tamanho, s.Image3, sobra);
+        mapa = ConstroiMapa(s, *g, t, tamanho, ParteMostrada(tamanho, s.TamanhoTela), s.Image3);
         if (!mapa)
             return false;
-        if (CabeNaTela(tamanho, s.TamanhoTela)) {
+        if (ParteMostrada(tamanho, s.TamanhoTela) == tamanho) {
             bitmap = NovaCelula(tamanho);
             if (bitmap.isNull())
                 return false;
@@ -246,26 +243,63 @@ bool Clica(Estado &s, int32_t grupo) {
     s.Lado = t.Lado;
     s.mapa = std::move(mapa);
     s.Bitmap = std::move(bitmap);
-    GuardaSobras(s, sobra);
     DesenvolveAtual(s);
     DesenhaMotivoNaMiniatura(s);
-    SombreiaMiniatura(s, g, t);
+    SombreiaMiniatura(s, *g, t);
     return true;
 }
 
 void DesenvolveAtual(Estado &s) {
-    if (s.Orbifold == 1)
-        return DesenvolveToro(s);
-    if (s.Orbifold < 2 || s.Orbifold > 17 || !AcertaMapa(s))
+    const Grupo *g = GrupoDe(s.Orbifold);
+    if (!g)
         return;
-    Recompoe(s);
+    if (!g->Desenvolve)
+        return DesenvolveToro(s);
+    if (AcertaMapa(s))
+        Recompoe(s);
 }
 
-const QImage &CelulaCompleta(Estado &s) {
+std::shared_ptr<const Mapa> MapaDaParte(const Estado &s, QSize parte) {
+    const Grupo *g = GrupoDe(s.Orbifold);
+    if (!g || !g->Desenvolve || !s.mapa)
+        return nullptr;
+    const QSize celula = s.mapa->celula;
+    return ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula, parte.boundedTo(celula), s.Image3);
+}
+
+const QImage &CelulaCompleta(Estado &s, QString *erro) {
     static const QImage nenhuma;
-    if (s.Orbifold < 2 || s.Orbifold > 17 || !AcertaMapa(s) || !RecolheCelula(s))
+    const Grupo *g = GrupoDe(s.Orbifold);
+    if (!g || !g->Desenvolve || !AcertaMapa(s)) {
+        if (erro)
+            *erro = QStringLiteral("there is no cell of a group's construction to make");
         return nenhuma;
-    return s.Bitmap;
+    }
+    const QSize celula = s.mapa->celula;
+    if (QSize(s.mapa->indices.largura(), s.mapa->indices.altura()) == celula) {
+        if (RecolheCelula(s, *s.mapa))
+            return s.Bitmap;
+    } else if (CelulaGrandeDemais(celula)) {
+        if (erro)
+            *erro = QStringLiteral("the cell of %1 for this motif is %2 x %3 pixels, and cells "
+                                   "of over 2 GiB (%4 pixels) are refused")
+                        .arg(QString::fromUtf8(g->legenda))
+                        .arg(celula.width())
+                        .arg(celula.height())
+                        .arg(std::numeric_limits<int32_t>::max() / 4);
+        return nenhuma;
+    } else {
+        // Made whole only here, and not kept: the rebuilds need only the part they show.
+        const std::shared_ptr<const Mapa> inteiro =
+            ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula, celula, s.Image3);
+        if (inteiro && RecolheCelula(s, *inteiro))
+            return s.Bitmap;
+    }
+    if (erro)
+        *erro = QStringLiteral("there is not enough memory for the %1 x %2 cell")
+                    .arg(celula.width())
+                    .arg(celula.height());
+    return nenhuma;
 }
 
 void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula) {
@@ -302,13 +336,17 @@ Motor::Motor()
 }
 
 void Motor::Clica(int32_t grupo) {
-    if (grupo < 1 || grupo > 17)
+    const Grupo *g = GrupoDe(grupo);
+    if (!g) {
+        Avisa(QStringLiteral("There is no group %1: the groups are 1 to %2.")
+                  .arg(grupo)
+                  .arg(Grupos().size()));
         return;
-    const Grupo &g = Grupos()[grupo - 1];
+    }
     if (!tessamura::Clica(s, grupo))
-        Avisa(QStringLiteral("\"%1\": there is not enough memory for the cell of a %2 x %3 "
+        Avisa(QStringLiteral("\"%1\": there is not enough memory for the map of a %2 x %3 "
                              "motif.")
-                  .arg(QString::fromUtf8(g.legenda))
+                  .arg(QString::fromUtf8(g->legenda))
                   .arg(s.Image3.width())
                   .arg(s.Image3.height()));
 }
@@ -358,11 +396,10 @@ bool Motor::CarregaMotivo(const QString &nome) {
         Avisa(QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro));
         return false;
     }
-    // A motif of another size needs a map of its own; without the memory for it, nothing changes.
-    if (s.Orbifold >= 2 && s.mapa && !MapaServe(*s.mapa, motivo)) {
-        Construcao sobra;
-        sobra.Cor = IndiceVazio;
-        std::shared_ptr<const Mapa> mapa = MapaPara(s, motivo, sobra);
+    // A motif of another size needs a map of its own (of the part of the cell that the canvas
+    // shows, as any map); without the memory for it, nothing changes.
+    if (s.mapa && !MapaServe(s, *s.mapa, motivo)) {
+        std::shared_ptr<const Mapa> mapa = MapaPara(s, motivo);
         if (!mapa) {
             Avisa(QStringLiteral("Cannot load \"%1\": there is not enough memory to rebuild the "
                                  "pattern from a %2 x %3 motif.")
@@ -372,11 +409,8 @@ bool Motor::CarregaMotivo(const QString &nome) {
             return false;
         }
         s.mapa = std::move(mapa);
-        s.Image3 = std::move(motivo);
-        GuardaSobras(s, sobra);
-    } else {
-        s.Image3 = std::move(motivo);
     }
+    s.Image3 = std::move(motivo);
     DesenhaMotivoNaMiniatura(s);
     DesenvolveAtual(s);
     return true;

@@ -18,6 +18,9 @@ namespace tessamura {
 // it paves with the motif itself.
 const std::array<Grupo, 17> &Grupos();
 
+// The group of that number; null when there is none.
+const Grupo *GrupoDe(int32_t numero);
+
 // The group named by a number ("7"), a button name ("D2222") or a caption ("D(2222)").
 const Grupo *AchaGrupo(const QString &nome);
 
@@ -27,18 +30,26 @@ QImage MotivoEmbutido();
 void FormCreate(Estado &s);
 void DesenvolveToro(Estado &s);
 
-// A group button: set Orbifold, Larg and Alt (and Lado), size the cell, work out its map,
-// rebuild, redraw the thumbnail and shade it where the group reads only part of the motif.
-// Returns false, with the state exactly as it was, when the memory cannot be had.
+// A group button: set Orbifold, Larg and Alt (and Lado), size the cell, work out the map of the
+// part of it that the canvas shows, rebuild, redraw the thumbnail and shade it where the group
+// reads only part of the motif. Returns false, with the state exactly as it was, when there is
+// no such group or the memory cannot be had.
 bool Clica(Estado &s, int32_t grupo);
 
 // Rebuilds the current group from the motif with the sizes its button last set: the gather
 // through the map, then the paving (Toro paves with the motif).
 void DesenvolveAtual(Estado &s);
 
-// The whole cell of the current group (2 to 17) in colours, as of the current motif; null
-// when there is none or the memory cannot be had.
-const QImage &CelulaCompleta(Estado &s);
+// The whole cell of the current group in colours, as of the current motif, made by the whole
+// construction; null when the group has no construction (Toro's cell is the motif), when the
+// cell is over 2 GiB or when the memory cannot be had, and then `erro` says which.
+const QImage &CelulaCompleta(Estado &s, QString *erro = nullptr);
+
+// The map of the top-left part of the current group's cell of size `parte` (cut to the cell),
+// for the current motif and the sizes the button last set: exactly that corner of the whole
+// cell's map, made without making the cell. Null when the group has no construction, before a
+// press, or when the memory cannot be had. The gather through it (Recolhe) gives the colours.
+std::shared_ptr<const Mapa> MapaDaParte(const Estado &s, QSize parte);
 
 // The construction of group `g` (2 to 17) run on colours, pixel by pixel, into `celula`, which
 // must have the cell's size and holds what the cell held before; with `Larg`, `Alt` and `Lado`

@@ -17,9 +17,11 @@ constexpr QRgb Branco = 0xFFFFFFFF; // the cell's background
 // Where every pixel of the current group's cell takes its colour from: the index of a motif
 // pixel plus one (row * passoMotivo + column + 1), or IndiceVazio for the white fill. It depends
 // only on the group and the sizes, never on colours, so a button press works it out once and every
-// rebuild after it is a copy through it.
+// rebuild after it is a copy through it. It holds only the top-left part of the cell that the
+// canvas shows (the whole cell when that fits the canvas).
 struct Mapa {
-    Matriz indices; // cell-sized
+    Matriz indices; // the shown part of the cell, its top-left corner
+    QSize celula;   // the whole cell's size
     // The motif that the indices refer to; a motif of another size needs a map of its own.
     int32_t largMotivo = 0, altMotivo = 0;
     qsizetype passoMotivo = 0;
@@ -28,16 +30,13 @@ struct Mapa {
 struct Estado {
     int32_t Orbifold = 0; // current group, 1 to 17
     bool Escreve = false; // a stroke is under way
-    // The cell in colours. A rebuild makes it whole when it fits the canvas; a larger cell is
-    // gathered only where the canvas shows it, and made whole by CelulaCompleta.
+    // The cell in colours. A rebuild makes it whole when it fits the canvas; of a larger cell only
+    // the part the canvas shows is made, and CelulaCompleta makes the whole.
     QImage Bitmap;
-    int32_t Larg = 0;     // motif width when a group button was last pressed
-    int32_t Alt = 0;      // motif height when a group button was last pressed
-    int32_t Lado = 0;     // side length of the hexagonal cells
-    Point P1, P2, P3, P4; // work points of the hexagonal routines, as the last map left them
-    Point V;              // work vector of the hexagonal routines
-    QRgb Cor = 0;         // the colour read last by the construction of the last map
-    std::shared_ptr<const Mapa> mapa; // of the current group, groups 2 to 17
+    int32_t Larg = 0;                 // motif width when a group button was last pressed
+    int32_t Alt = 0;                  // motif height when a group button was last pressed
+    int32_t Lado = 0;                 // side length of the hexagonal cells
+    std::shared_ptr<const Mapa> mapa; // of the current group, when it has a construction
     // When set, the hexagonal constructions of the maps append the destination of every
     // triangle copy they make, in order: a window into the construction.
     std::vector<Triangulo> *RegistroDestinos = nullptr;

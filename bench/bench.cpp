@@ -38,15 +38,19 @@ namespace {
 
 using namespace tessamura;
 
-QImage Aleatoria(int lado) {
-    QImage img(lado, lado, QImage::Format_RGB32);
+QImage Aleatoria(int largura, int altura) {
+    QImage img(largura, altura, QImage::Format_RGB32);
     std::mt19937 gerador(2024);
-    for (int y = 0; y < lado; ++y) {
+    for (int y = 0; y < altura; ++y) {
         auto *linha = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < lado; ++x)
+        for (int x = 0; x < largura; ++x)
             linha[x] = 0xFF000000u | (gerador() & 0xFFFFFFu);
     }
     return img;
+}
+
+QImage Aleatoria(int lado) {
+    return Aleatoria(lado, lado);
 }
 
 void Piso(benchmark::State &estado) {
@@ -82,6 +86,26 @@ void Pressao(benchmark::State &estado, int grupo, const QImage &motivo) {
     motor.s.Image3 = motivo;
     for (auto _ : estado) {
         motor.Clica(grupo);
+        benchmark::DoNotOptimize(motor.s.Image2.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A small motif loaded after a press of D(632) with a large one: the map of the part that the
+// canvas shows is made again for the small motif, at the cell's size that the press set.
+void PequenoAposGrande(benchmark::State &estado, const QImage &grande) {
+    const QImage pequeno = Aleatoria(3);
+    Motor motor;
+    motor.s.Image3 = grande;
+    motor.Clica(17);
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        motor.s.Image3 = grande;
+        DesenvolveAtual(motor.s);
+        estado.ResumeTiming();
+        // What a load does once the file is read: the new motif, then the rebuild.
+        motor.s.Image3 = pequeno;
+        DesenvolveAtual(motor.s);
         benchmark::DoNotOptimize(motor.s.Image2.constBits());
         benchmark::ClobberMemory();
     }
@@ -129,6 +153,14 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark(("press/" + std::to_string(g) + "/1000").c_str(), Pressao, g,
                                      grande)
             ->Unit(benchmark::kMillisecond);
+    // A camera's picture: the cells are far larger than the canvas.
+    const QImage foto = Aleatoria(6000, 4000);
+    for (int g = 1; g <= 17; ++g)
+        benchmark::RegisterBenchmark(("press/" + std::to_string(g) + "/6000x4000").c_str(), Pressao,
+                                     g, foto)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load/small-after-large", PequenoAposGrande, foto)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando)
         ->Unit(benchmark::kMicrosecond);
 

@@ -211,16 +211,19 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
         return Falha;
     }
 
-    const QImage &imagemCelula = g.numero == 1 ? motor.s.Image3 : CelulaCompleta(motor.s);
+    // The whole cell is made only when it is asked for: the canvas needs only its shown part.
+    QString porQue = QStringLiteral("not enough memory for a picture of that size");
+    static const QImage nenhuma;
+    const QImage &imagemCelula = p.celula.isEmpty() ? nenhuma
+                                 : g.Desenvolve     ? CelulaCompleta(motor.s, &porQue)
+                                                    : motor.s.Image3;
     const std::pair<const QString *, const QImage *> saidas[] = {
         {&p.saida, &motor.s.Tela()}, {&p.celula, &imagemCelula}, {&p.miniatura, &motor.s.Image1}};
     for (const auto &[nome, imagem] : saidas) {
         if (nome->isEmpty())
             continue;
         if (imagem->isNull()) {
-            Erro(QStringLiteral("cannot write \"%1\": not enough memory for a picture of that "
-                                "size")
-                     .arg(*nome));
+            Erro(QStringLiteral("cannot write \"%1\": %2").arg(*nome, porQue));
             return Falha;
         }
         if (const auto erro = Grava(*imagem, *nome)) {

@@ -32,7 +32,7 @@ QImage MotivoAleatorio(FuzzedDataProvider &d) {
 // for the one that the reruns kept; groups 13 to 17 whiten theirs, and their seams, white in
 // the plain cell since no motif pixel is white, are closed in the map: only those may differ.
 void ConfereComAConstrucao(Estado &s) {
-    if (s.Orbifold < 2 || !s.mapa)
+    if (!s.mapa)
         return;
     const QImage &celula = CelulaCompleta(s);
     Exige(!celula.isNull(), "a small cell could not be made whole");
@@ -48,6 +48,13 @@ void ConfereComAConstrucao(Estado &s) {
             else
                 Exige(feito == esperado, "the cell differs from the plain construction");
         }
+    // The canvas, made from the map of the part of the cell it shows, is the whole cell paved.
+    if (!s.Image2.isNull()) {
+        QImage tela(s.Image2.size(), QImage::Format_RGB32);
+        tela.fill(Branco);
+        Tessamura(tela, celula);
+        Exige(tela == s.Image2, "the canvas differs from the whole cell paved");
+    }
 }
 
 // What a rerun of the dispatch must not change.
@@ -56,7 +63,7 @@ struct Medidas {
     QSize celula;
     explicit Medidas(const Estado &s)
         : Orbifold(s.Orbifold), Larg(s.Larg), Alt(s.Alt), Lado(s.Lado),
-          celula(s.mapa ? QSize(s.mapa->indices.largura(), s.mapa->indices.altura()) : QSize()) {}
+          celula(s.mapa ? s.mapa->celula : QSize()) {}
     bool operator==(const Medidas &) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include "raster.h"
 
 #include <QSize>
+#include <functional>
 #include <vector>
 
 namespace tessamura {
@@ -33,9 +34,15 @@ struct Motivo {
     }
 };
 
+// One triangle copy of a construction: the triangle of the cell it reads and the one it writes.
+struct CopiaDeTriangulo {
+    Triangulo fonte, destino;
+};
+
 // Everything a cell construction works with. The same construction builds a cell of colours
 // (the motif's pixels, a white fill) or the map (the motif pixels' indices plus one, IndiceVazio
-// for the fill): it only moves values about.
+// for the fill): it only moves values about. Handed an empty plane, it writes nothing and only
+// notes its copies, when asked to.
 struct Construcao {
     Motivo motivo;
     Plano Bitmap;          // the cell being built, already sized
@@ -44,12 +51,11 @@ struct Construcao {
     int32_t Larg = 0;      // the motif's width when the group's button was pressed
     int32_t Alt = 0;       // and its height
     int32_t Lado = 0;      // side length of the hexagonal cells
-    Point P1, P2, P3, P4;  // work points of the hexagonal constructions
-    Point V;               // their work vector
-    uint32_t Cor = 0;      // the value read last, where the construction keeps it
     // When set, the hexagonal constructions append the destination of every triangle copy they
     // make, in order (a quadrilateral gives its two triangles): a window into the construction.
     std::vector<Triangulo> *RegistroDestinos = nullptr;
+    // When set, they append every copy, source and destination, in order.
+    std::vector<CopiaDeTriangulo> *Copias = nullptr;
 
     uint32_t LeMotivo(int32_t x, int32_t y) const { return motivo.Le(x, y); }
     // Whitens the whole cell; a cell handed over white is left as it is. What comes after
@@ -87,6 +93,11 @@ struct Grupo {
     // belong to no copy. The white that groups 10 to 12 leave in the cell of a motif that is
     // not square is how those groups are made, and stays.
     bool FechaCosturas = false;
+    // For the groups whose constructions copy triangles of the cell onto the cell: for the
+    // construction c, the function that gives the value that the construction's start (before
+    // any copy) leaves at cell pixel (x, y), without building anything. What the part of the
+    // cell that is shown needs, pixel by pixel.
+    std::function<uint32_t(int32_t x, int32_t y)> (*ValorInicial)(const Construcao &c) = nullptr;
 };
 
 } // namespace tessamura

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace tessamura {
 
@@ -12,38 +16,39 @@ long double Raiz3() {
     return sqrtl(3.0L);
 }
 
-// The cell routines copy through these, so that the destination of every copy can be noted
-// when a record is asked for.
-void Registra(Construcao &c, const Triangulo &destino) {
+// The cell routines copy through these, so that every copy can be noted when a record is asked
+// for.
+void Registra(Construcao &c, const Triangulo &fonte, const Triangulo &destino) {
     if (c.RegistroDestinos)
         c.RegistroDestinos->push_back(destino);
-}
-
-void Registra(Construcao &c, const std::array<Triangulo, 2> &destinos) {
-    Registra(c, destinos[0]);
-    Registra(c, destinos[1]);
+    if (c.Copias)
+        c.Copias->push_back({fonte, destino});
 }
 
 void CopiaTriangulo(Construcao &c, Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
     tessamura::CopiaTriangulo(c.Bitmap, P1, P2, P3, Q1, Q2, Q3);
-    Registra(c, Triangulo{Q1, Q2, Q3});
+    Registra(c, {P1, P2, P3}, {Q1, Q2, Q3});
 }
 
 void TransladaTriangulo(Construcao &c, Point P1, Point P2, Point P3, Point V) {
-    Registra(c, tessamura::TransladaTriangulo(c.Bitmap, P1, P2, P3, V));
+    Registra(c, {P1, P2, P3}, tessamura::TransladaTriangulo(c.Bitmap, P1, P2, P3, V));
 }
 
 void TransladaQuadrilatero(Construcao &c, Point P1, Point P2, Point P3, Point P4, Point V) {
-    Registra(c, tessamura::TransladaQuadrilatero(c.Bitmap, P1, P2, P3, P4, V));
+    const auto destinos = tessamura::TransladaQuadrilatero(c.Bitmap, P1, P2, P3, P4, V);
+    Registra(c, {P1, P2, P3}, destinos[0]);
+    Registra(c, {P1, P3, P4}, destinos[1]);
 }
 
 void RodaTriangulo(Construcao &c, Point P1, Point P2, Point P3, Point C, double Angulo) {
-    Registra(c, tessamura::RodaTriangulo(c.Bitmap, P1, P2, P3, C, Angulo));
+    Registra(c, {P1, P2, P3}, tessamura::RodaTriangulo(c.Bitmap, P1, P2, P3, C, Angulo));
 }
 
 void RodaQuadrilatero(Construcao &c, Point P1, Point P2, Point P3, Point P4, Point C,
                       double Angulo) {
-    Registra(c, tessamura::RodaQuadrilatero(c.Bitmap, P1, P2, P3, P4, C, Angulo));
+    const auto destinos = tessamura::RodaQuadrilatero(c.Bitmap, P1, P2, P3, P4, C, Angulo);
+    Registra(c, {P1, P2, P3}, destinos[0]);
+    Registra(c, {P1, P3, P4}, destinos[1]);
 }
 
 // The cell is W x 2L for every hexagonal group.
@@ -84,15 +89,31 @@ QSize DimensionaPeloMeioTriangulo(Tamanhos &t) {
     return TamanhoDaCelula(t.Lado);
 }
 
-// The white cell with the motif's square of side L + 1 in its top-left corner; `desce` moves
-// the motif down by a third of L. Every pixel of the square is written once, from the motif
-// alone, so going row by row gives the same square as going column by column.
+// The motif row that row Y of the three-fold cell's square shows; `desce` moves the motif down
+// by a third of L.
+int32_t LinhaDoMotivo333(int32_t Y, int32_t L, bool desce) {
+    return desce ? Round(Y - L / 3.0L) : Y;
+}
+
+// The white cell with the motif's square of side L + 1 in its top-left corner. Every pixel of
+// the square is written once, from the motif alone, so going row by row gives the same square
+// as going column by column.
 void ComecaCelula333(Construcao &c, bool desce) {
     c.Branqueia();
     const int32_t L = c.Lado;
     const int32_t colunas = std::min(L + 1, c.Bitmap.largura);
     for (int32_t Y = 0; Y <= L && Y < c.Bitmap.altura; ++Y)
-        c.motivo.LeLinha(desce ? Round(Y - L / 3.0L) : Y, colunas, c.Bitmap.Linha(Y));
+        c.motivo.LeLinha(LinhaDoMotivo333(Y, L, desce), colunas, c.Bitmap.Linha(Y));
+}
+
+template <bool Desce>
+std::function<uint32_t(int32_t, int32_t)> ValorInicial333(const Construcao &c) {
+    return [&c](int32_t x, int32_t y) {
+        const int32_t L = c.Lado;
+        if (x < 0 || y < 0 || x > L || y > L)
+            return c.Branco;
+        return c.LeMotivo(x, LinhaDoMotivo333(y, L, Desce));
+    };
 }
 
 // The 120-degree and 60-degree corners of the rhombus that the three-fold cells grow from.
@@ -175,42 +196,180 @@ void SombreiaD632(const Tamanhos &t, std::vector<FaixaCinza> &cinza) {
         [&](int32_t X) { return Round(L / 3 - X / r3); }, cinza);
 }
 
-// The start of the S632 cell, white but for the motif's triangle, which goes down by a third of L
-// onto P1 P2 P4, and its half-turn about the middle of P2 P4 onto P2 P3 P4: together the rhombus.
-void ComecaCelulaS632(Construcao &c, const Medidas632 &m) {
+// The last of two writes to one pixel stays: a write is known by the motif pixel (X, Y) whose
+// turn it is and, within that turn, by its place (0 the first write, 1 the second).
+struct Escrita {
+    int32_t X = -1, Y = -1, ordem = -1;
+    bool operator<(const Escrita &o) const {
+        return X != o.X ? X < o.X : (Y != o.Y ? Y < o.Y : ordem < o.ordem);
+    }
+};
+
+// The integers n near `perto` for which f(n) == alvo, at most three of them: f is a rounded
+// c - n, which every integer n moves by exactly one.
+template <class F, class Faz> void Inversos(int32_t perto, int32_t alvo, const F &f, Faz faz) {
+    for (int32_t n = perto - 1; n <= perto + 1; ++n)
+        if (f(n) == alvo)
+            faz(n);
+}
+
+// f(n) for every n from `de` to `ate`, worked out once; outside them, f itself.
+class Tabela {
+  public:
+    Tabela() = default;
+    template <class F> Tabela(int32_t de, int32_t ate, F f) : de_(de), f_(f) {
+        for (int32_t n = de; n <= ate; ++n)
+            valores_.push_back(f(n));
+    }
+    int32_t operator()(int32_t n) const {
+        const int64_t i = int64_t{n} - de_;
+        return i >= 0 && i < int64_t(valores_.size()) ? valores_[size_t(i)] : f_(n);
+    }
+
+  private:
+    int32_t de_ = 0;
+    std::function<int32_t(int32_t)> f_;
+    std::vector<int32_t> valores_;
+};
+
+// The start of the S632 cell, white but for the motif's triangle, which goes down by a third of
+// L onto P1 P2 P4, and its half-turn about the middle of P2 P4 onto P2 P3 P4: together the
+// rhombus. Each motif pixel of column X, row by row, is written to (X, Y), then to
+// (Girada(X), LinhaGirada(Y)).
+struct InicioS632 {
+    long double L, r3, terco, cincoTercos;
+    int32_t s;
+    explicit InicioS632(int32_t Lado)
+        : L(Lado), r3(Raiz3()), terco(L / 3), cincoTercos(5 * L / 3), s(MedidasDe632(Lado).s) {}
+    // The quotients that do not depend on the pixel are worked out once: the same values.
+    long double Recuo(int32_t X) const { return (L / r3 - X) / r3; }
+    int32_t Primeira(int32_t X) const { return Round(2 * L / 3 - Recuo(X)) - 1; }
+    int32_t Ultima(int32_t X) const { return Round(2 * L / 3 + Recuo(X)); }
+    int32_t Girada(int32_t X) const { return Round(L / r3 - X); }
+    int32_t LinhaGirada(int32_t Y) const { return Round(cincoTercos - Y); }
+    int32_t LinhaDoMotivo(int32_t Y) const { return Round(Y - terco); }
+};
+
+void ComecaCelulaS632(Construcao &c) {
     c.Branqueia();
-    const long double L = c.Lado;
-    const long double r3 = Raiz3();
-    // The quotients do not depend on the pixel: worked out once, they give the same values.
-    const long double terco = L / 3, cincoTercos = 5 * L / 3;
-    for (int32_t X = 0; X <= m.s; ++X) {
-        const long double recuo = (L / r3 - X) / r3;
-        const int32_t fim = Round(2 * L / 3 + recuo);
-        const int32_t girado = Round(L / r3 - X);
-        for (int32_t Y = Round(2 * L / 3 - recuo) - 1; Y <= fim; ++Y) {
-            c.Cor = c.LeMotivo(X, Round(Y - terco));
-            c.Bitmap.Escreve(X, Y, c.Cor);
-            c.Bitmap.Escreve(girado, Round(cincoTercos - Y), c.Cor);
+    if (c.Bitmap.Vazio())
+        return;
+    const InicioS632 i(c.Lado);
+    for (int32_t X = 0; X <= i.s; ++X) {
+        const int32_t girada = i.Girada(X);
+        for (int32_t Y = i.Primeira(X), fim = i.Ultima(X); Y <= fim; ++Y) {
+            const uint32_t v = c.LeMotivo(X, i.LinhaDoMotivo(Y));
+            c.Bitmap.Escreve(X, Y, v);
+            c.Bitmap.Escreve(girada, i.LinhaGirada(Y), v);
         }
     }
 }
 
+// InicioS632's rounded values, for the columns and rows that the start writes.
+struct TabelasS632 {
+    InicioS632 i;
+    Tabela primeira, ultima, girada, linhaGirada, linhaDoMotivo;
+    int32_t giradaDe0 = i.LinhaGirada(0); // where the inverse of linhaGirada is sought
+    explicit TabelasS632(int32_t Lado)
+        : i(Lado), primeira(0, i.s, [i = i](int32_t X) { return i.Primeira(X); }),
+          ultima(0, i.s, [i = i](int32_t X) { return i.Ultima(X); }),
+          girada(0, i.s, [i = i](int32_t X) { return i.Girada(X); }),
+          linhaGirada(Linhas().first, Linhas().second,
+                      [i = i](int32_t Y) { return i.LinhaGirada(Y); }),
+          linhaDoMotivo(Linhas().first, Linhas().second,
+                        [i = i](int32_t Y) { return i.LinhaDoMotivo(Y); }) {}
+    std::pair<int32_t, int32_t> Linhas() const {
+        int32_t de = INT32_MAX, ate = INT32_MIN;
+        for (int32_t X = 0; X <= i.s; ++X) {
+            de = std::min(de, primeira(X));
+            ate = std::max(ate, ultima(X));
+        }
+        return {de, ate};
+    }
+};
+
+uint32_t ValorInicialS632(const Construcao &c, const TabelasS632 &t, int32_t x, int32_t y) {
+    Escrita ultima;
+    if (x >= 0 && x <= t.i.s && y >= t.primeira(x) && y <= t.ultima(x))
+        ultima = {x, y, 0};
+    Inversos(t.girada(0) - x, x, t.girada, [&](int32_t X) {
+        if (X < 0 || X > t.i.s)
+            return;
+        Inversos(t.giradaDe0 - y, y, t.linhaGirada, [&](int32_t Y) {
+            if (Y >= t.primeira(X) && Y <= t.ultima(X) && ultima < Escrita{X, Y, 1})
+                ultima = {X, Y, 1};
+        });
+    });
+    return ultima.X < 0 ? c.Branco : c.LeMotivo(ultima.X, t.linhaDoMotivo(ultima.Y));
+}
+
 // The start of the D(632) cell, white but for the motif's right triangle, which goes down by two
 // thirds of L, and its mirror image across the row 2L/3 above it: together the triangle P1 P2 P3.
-void ComecaCelula632(Construcao &c, const Medidas632 &m) {
+// Each motif pixel of column X, row by row, is written to (X, Y), then to (X, LinhaEspelhada(Y)).
+struct Inicio632 {
+    long double L, r3, doisTercos, quatroTercos;
+    int32_t s, u;
+    explicit Inicio632(int32_t Lado)
+        : L(Lado), r3(Raiz3()), doisTercos(2 * L / 3), quatroTercos(4 * L / 3),
+          s(MedidasDe632(Lado).s), u(MedidasDe632(Lado).u) {}
+    int32_t Primeira() const { return u - 1; }
+    int32_t Ultima(int32_t X) const { return Round(2 * L / 3 + (L / r3 - X) / r3); }
+    int32_t LinhaEspelhada(int32_t Y) const { return Round(quatroTercos - Y); }
+    int32_t LinhaDoMotivo(int32_t Y) const { return Round(Y - doisTercos); }
+};
+
+void ComecaCelula632(Construcao &c) {
     c.Branqueia();
-    const long double L = c.Lado;
-    const long double r3 = Raiz3();
-    // The quotients do not depend on the pixel: worked out once, they give the same values.
-    const long double doisTercos = 2 * L / 3, quatroTercos = 4 * L / 3;
-    for (int32_t X = 0; X <= m.s; ++X) {
-        const int32_t fim = Round(2 * L / 3 + (L / r3 - X) / r3);
-        for (int32_t Y = m.u - 1; Y <= fim; ++Y) {
-            c.Cor = c.LeMotivo(X, Round(Y - doisTercos));
-            c.Bitmap.Escreve(X, Y, c.Cor);
-            c.Bitmap.Escreve(X, Round(quatroTercos - Y), c.Cor);
+    if (c.Bitmap.Vazio())
+        return;
+    const Inicio632 i(c.Lado);
+    for (int32_t X = 0; X <= i.s; ++X) {
+        for (int32_t Y = i.Primeira(), fim = i.Ultima(X); Y <= fim; ++Y) {
+            const uint32_t v = c.LeMotivo(X, i.LinhaDoMotivo(Y));
+            c.Bitmap.Escreve(X, Y, v);
+            c.Bitmap.Escreve(X, i.LinhaEspelhada(Y), v);
         }
     }
+}
+
+// Inicio632's rounded values, for the columns and rows that the start writes.
+struct Tabelas632 {
+    Inicio632 i;
+    Tabela ultima, linhaEspelhada, linhaDoMotivo;
+    int32_t espelhadaDe0 = i.LinhaEspelhada(0); // where the inverse of linhaEspelhada is sought
+    explicit Tabelas632(int32_t Lado)
+        : i(Lado), ultima(0, i.s, [i = i](int32_t X) { return i.Ultima(X); }),
+          linhaEspelhada(i.Primeira(), i.Ultima(0),
+                         [i = i](int32_t Y) { return i.LinhaEspelhada(Y); }),
+          linhaDoMotivo(i.Primeira(), i.Ultima(0),
+                        [i = i](int32_t Y) { return i.LinhaDoMotivo(Y); }) {}
+};
+
+uint32_t ValorInicial632(const Construcao &c, const Tabelas632 &t, int32_t x, int32_t y) {
+    if (x < 0 || x > t.i.s)
+        return c.Branco;
+    const int32_t de = t.i.Primeira(), fim = t.ultima(x);
+    Escrita ultima;
+    if (y >= de && y <= fim)
+        ultima = {x, y, 0};
+    Inversos(t.espelhadaDe0 - y, y, t.linhaEspelhada, [&](int32_t Y) {
+        if (Y >= de && Y <= fim && ultima < Escrita{x, Y, 1})
+            ultima = {x, Y, 1};
+    });
+    return ultima.X < 0 ? c.Branco : c.LeMotivo(x, t.linhaDoMotivo(ultima.Y));
+}
+
+// The start's constants are worked out once for all the pixels asked for.
+std::function<uint32_t(int32_t, int32_t)> ValorInicialS632(const Construcao &c) {
+    return [&c, t = std::make_shared<const TabelasS632>(c.Lado)](int32_t x, int32_t y) {
+        return ValorInicialS632(c, *t, x, y);
+    };
+}
+
+std::function<uint32_t(int32_t, int32_t)> ValorInicial632(const Construcao &c) {
+    return [&c, t = std::make_shared<const Tabelas632>(c.Lado)](int32_t x, int32_t y) {
+        return ValorInicial632(c, *t, x, y);
+    };
 }
 
 } // namespace
@@ -252,15 +411,16 @@ void DesenvolveD333(Construcao &c) {
     // The motif's triangle lands on P1 P2 P3; its mirror image across P1 P3 completes the
     // rhombus.
     ComecaCelula333(c, true);
-    PontosPadrao333(m, c.Lado, c.P1, c.P2, c.P3, c.P4);
-    CopiaTriangulo(c, c.P1, c.P2, c.P3, c.P1, c.P4, c.P3);
-    CompletaCelula333(c, m, c.P1, c.P2, c.P3, c.P4, c.V);
+    Point P1, P2, P3, P4, V;
+    PontosPadrao333(m, c.Lado, P1, P2, P3, P4);
+    CopiaTriangulo(c, P1, P2, P3, P1, P4, P3);
+    CompletaCelula333(c, m, P1, P2, P3, P4, V);
 }
 
 void DesenvolveD33(Construcao &c) {
     const int32_t L = c.Lado;
     const Medidas333 m = MedidasDe333(L);
-    Point &P1 = c.P1, &P2 = c.P2, &P3 = c.P3, &P4 = c.P4, &V = c.V;
+    Point P1, P2, P3, P4, V;
     ComecaCelula333(c, false);
     PontosPadrao333(m, L, P1, P2, P3, P4);
     // The triangle P1 P2 P4 mirrored across its long side completes the rhombus.
@@ -287,20 +447,18 @@ void DesenvolveD33(Construcao &c) {
 }
 
 // The points that the six-fold cells start from: P1 and P2 on the left edge, at a third of
-// Lado and at Lado - 1; P3 and P4 as the group places them.
-void PontosPadrao632(Construcao &c, const Medidas632 &m, Point P3, Point P4) {
-    c.P1 = {0, m.t};
-    c.P2 = {0, c.Lado - 1};
-    c.P3 = P3;
-    c.P4 = P4;
+// Lado and at Lado - 1.
+void PontosPadrao632(const Medidas632 &m, int32_t Lado, Point &P1, Point &P2) {
+    P1 = {0, m.t};
+    P2 = {0, Lado - 1};
 }
 
 void DesenvolveS632(Construcao &c) {
     const int32_t Lado = c.Lado;
     const Medidas632 m = MedidasDe632(Lado);
-    ComecaCelulaS632(c, m);
-    PontosPadrao632(c, m, {m.s, m.d}, {m.s, m.u});
-    Point &P1 = c.P1, &P2 = c.P2, &P3 = c.P3, &P4 = c.P4, &V = c.V;
+    ComecaCelulaS632(c);
+    Point P1, P2, P3{m.s, m.d}, P4{m.s, m.u}, V;
+    PontosPadrao632(m, Lado, P1, P2);
 
     RodaQuadrilatero(c, P1, P2, P3, P4, P1, 60);
     RodaTriangulo(c, P1, P2, P4, P1, 120);
@@ -323,9 +481,9 @@ void DesenvolveD632(Construcao &c) {
     const long double L = Lado;
     const long double r3 = Raiz3();
     const Medidas632 m = MedidasDe632(Lado);
-    ComecaCelula632(c, m);
-    PontosPadrao632(c, m, {m.s, m.u}, {m.s, 0});
-    Point &P1 = c.P1, &P2 = c.P2, &P3 = c.P3, &P4 = c.P4, &V = c.V;
+    ComecaCelula632(c);
+    Point P1, P2, P3{m.s, m.u}, P4{m.s, 0}, V;
+    PontosPadrao632(m, Lado, P1, P2);
 
     // Six turns about P3 fill the hexagon round it.
     RodaTriangulo(c, P1, P2, P3, P3, -60);
@@ -353,11 +511,16 @@ void DesenvolveD632(Construcao &c) {
 
 const std::array<Grupo, 5> &GruposHexagonais() {
     static const std::array<Grupo, 5> tabela{{
-        {13, "S333", "S333", DimensionaPeloMenorLado, DesenvolveS333, SombreiaS333, true},
-        {14, "D333", "D(333)", DimensionaPeloTriangulo, DesenvolveD333, SombreiaD333, true},
-        {15, "D33", "D3(3)", DimensionaPeloMenorLado, DesenvolveD33, SombreiaD33, true},
-        {16, "S632", "S632", DimensionaPeloTriangulo, DesenvolveS632, SombreiaD333, true},
-        {17, "D632", "D(632)", DimensionaPeloMeioTriangulo, DesenvolveD632, SombreiaD632, true},
+        {13, "S333", "S333", DimensionaPeloMenorLado, DesenvolveS333, SombreiaS333, true,
+         ValorInicial333<false>},
+        {14, "D333", "D(333)", DimensionaPeloTriangulo, DesenvolveD333, SombreiaD333, true,
+         ValorInicial333<true>},
+        {15, "D33", "D3(3)", DimensionaPeloMenorLado, DesenvolveD33, SombreiaD33, true,
+         ValorInicial333<false>},
+        {16, "S632", "S632", DimensionaPeloTriangulo, DesenvolveS632, SombreiaD333, true,
+         ValorInicialS632},
+        {17, "D632", "D(632)", DimensionaPeloMeioTriangulo, DesenvolveD632, SombreiaD632, true,
+         ValorInicial632},
     }};
     return tabela;
 }

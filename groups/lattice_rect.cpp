@@ -180,14 +180,52 @@ Intervalo LinhasDaColuna(Regiao r, int X, int Alt) {
     return {0, -1};
 }
 
+// The motif columns or rows v for which t (with `Larg`, `Alt` and the other coordinate left out)
+// falls in 0 .. limite - 1: t is ±v plus a constant.
+Intervalo Alcance(Termo t, int coeficiente, int Larg, int Alt, int limite) {
+    const int64_t c = int64_t{t.l} * Larg + int64_t{t.a} * Alt + t.k;
+    const int64_t de = coeficiente > 0 ? -c : c - limite + 1;
+    const int64_t ate = coeficiente > 0 ? limite - 1 - c : c;
+    auto corta = [](int64_t v) {
+        return int(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX - 1));
+    };
+    return {corta(de), corta(ate)};
+}
+
+Intervalo Corta(Intervalo a, Intervalo b) {
+    return {std::max(a.primeira, b.primeira), std::min(a.ultima, b.ultima)};
+}
+
+// For one table entry, the motif pixels (X, Y) whose write lands on the plane: a rectangle.
+struct Retangulo {
+    Intervalo X, Y;
+};
+
+template <std::size_t N>
+std::array<Retangulo, N> Alcances(const std::array<Posicao, N> &tabela, int Larg, int Alt,
+                                  int largura, int altura) {
+    std::array<Retangulo, N> r;
+    for (std::size_t k = 0; k < N; ++k) {
+        r[k] = {{INT32_MIN + 1, INT32_MAX - 1}, {INT32_MIN + 1, INT32_MAX - 1}};
+        for (const auto &[t, limite] :
+             {std::pair{tabela[k].coluna, largura}, std::pair{tabela[k].linha, altura}}) {
+            Intervalo &v = t.x != 0 ? r[k].X : r[k].Y;
+            v = Corta(v, Alcance(t, t.x != 0 ? t.x : t.y, Larg, Alt, limite));
+        }
+    }
+    return r;
+}
+
 // Copies each motif pixel of the region to its positions, X ascending, then Y ascending, then
-// in table order: where two writes meet, the later one stays. Positions off the cell are
-// dropped. Returns the value read last (`cor` when nothing is read).
-template <const auto &T> uint32_t PorTabela(Construcao &c, Regiao regiao, uint32_t cor) {
+// in table order: where two writes meet, the later one stays. Positions off the plane are
+// dropped, and so the motif pixels all of whose positions fall off it are not read at all: a
+// plane that holds only the top-left part of a large cell costs what that part holds.
+template <const auto &T> void PorTabela(Construcao &c, Regiao regiao) {
     const int Larg = c.Larg, Alt = c.Alt;
     // The table is a template argument so that its coefficients (0 or ±1) fold into the
     // arithmetic.
-    const auto escreve = [&]<std::size_t... k>(std::index_sequence<k...>, int X, int Y) {
+    const auto escreve = [&]<std::size_t... k>(std::index_sequence<k...>, int X, int Y,
+                                               uint32_t cor) {
         constexpr auto valor = [](Termo t, int X, int Y, int Larg, int Alt) {
             return t.x * X + t.y * Y + t.l * Larg + t.a * Alt + t.k;
         };
@@ -197,14 +235,24 @@ template <const auto &T> uint32_t PorTabela(Construcao &c, Regiao regiao, uint32
     };
     constexpr auto todas =
         std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(T)>>>{};
-    for (int X = 0; X <= UltimaColuna(regiao, Larg); ++X) {
-        const auto [primeira, ultima] = LinhasDaColuna(regiao, X, Alt);
-        for (int Y = primeira; Y <= ultima; ++Y) {
-            cor = c.LeMotivo(X, Y);
-            escreve(todas, X, Y);
-        }
+    const auto alcances = Alcances(T, Larg, Alt, c.Bitmap.largura, c.Bitmap.altura);
+    Intervalo colunas{INT32_MAX, INT32_MIN};
+    for (const Retangulo &r : alcances)
+        if (r.X.primeira <= r.X.ultima && r.Y.primeira <= r.Y.ultima)
+            colunas = {std::min(colunas.primeira, r.X.primeira),
+                       std::max(colunas.ultima, r.X.ultima)};
+    colunas = Corta(colunas, {0, UltimaColuna(regiao, Larg)});
+    for (int X = colunas.primeira; X <= colunas.ultima; ++X) {
+        // The rows of this column that some entry writes onto the plane.
+        Intervalo linhas{INT32_MAX, INT32_MIN};
+        for (const Retangulo &r : alcances)
+            if (X >= r.X.primeira && X <= r.X.ultima && r.Y.primeira <= r.Y.ultima)
+                linhas = {std::min(linhas.primeira, r.Y.primeira),
+                          std::max(linhas.ultima, r.Y.ultima)};
+        const auto [primeira, ultima] = Corta(linhas, LinhasDaColuna(regiao, X, Alt));
+        for (int Y = primeira; Y <= ultima; ++Y)
+            escreve(todas, X, Y, c.LeMotivo(X, Y));
     }
-    return cor;
 }
 
 // The pixels strictly above the diagonal from the top-left corner (column 0 gets none). The
@@ -235,13 +283,10 @@ QSize CelulaQuatroPorUm(Tamanhos &t) {
     return {4 * t.Larg, t.Alt};
 }
 
-// The cell routine of a group of this family (DesenvolveAnel ... DesenvolveD42): its table, the
-// part of the motif it reads, and whether it leaves the value read last in the shared Cor
-// (Klein, Möbius, D2(22), D(442) and D4(2) do; the others keep theirs to themselves).
-template <const auto &T, Regiao R, bool GuardaCor> void Desenvolve(Construcao &c) {
-    const uint32_t cor = PorTabela<T>(c, R, c.Cor);
-    if (GuardaCor)
-        c.Cor = cor;
+// The cell routine of a group of this family (DesenvolveAnel ... DesenvolveD42): its table and
+// the part of the motif it reads.
+template <const auto &T, Regiao R> void Desenvolve(Construcao &c) {
+    PorTabela<T>(c, R);
 }
 
 } // namespace
@@ -250,19 +295,19 @@ const std::array<Grupo, 11> &GruposRetangulares() {
     using namespace tabela;
     constexpr Regiao Tudo = Regiao::Tudo, Triangulo = Regiao::Triangulo, Quarto = Regiao::Quarto;
     static const std::array<Grupo, 11> grupos{{
-        {2, "Anel", "Anel", CelulaDoisPorUm, Desenvolve<Anel, Tudo, false>, nullptr},
-        {3, "Klein", "Klein", CelulaDoisPorUm, Desenvolve<Klein, Tudo, true>, nullptr},
-        {4, "Mobius", "Möbius", CelulaDoisPorDois, Desenvolve<Mobius, Tudo, true>, nullptr},
-        {5, "S2222", "S2222", CelulaDoisPorUm, Desenvolve<S2222, Tudo, false>, nullptr},
-        {6, "P22", "P22", CelulaDoisPorDois, Desenvolve<P22, Tudo, false>, nullptr},
-        {7, "D2222", "D(2222)", CelulaDoisPorDois, Desenvolve<D2222, Tudo, false>, nullptr},
-        {8, "D22", "D22", CelulaQuatroPorUm, Desenvolve<D22, Tudo, false>, nullptr},
-        {9, "D222", "D2(22)", CelulaDoisPorDois, Desenvolve<D222, Triangulo, true>,
+        {2, "Anel", "Anel", CelulaDoisPorUm, Desenvolve<Anel, Tudo>, nullptr},
+        {3, "Klein", "Klein", CelulaDoisPorUm, Desenvolve<Klein, Tudo>, nullptr},
+        {4, "Mobius", "Möbius", CelulaDoisPorDois, Desenvolve<Mobius, Tudo>, nullptr},
+        {5, "S2222", "S2222", CelulaDoisPorUm, Desenvolve<S2222, Tudo>, nullptr},
+        {6, "P22", "P22", CelulaDoisPorDois, Desenvolve<P22, Tudo>, nullptr},
+        {7, "D2222", "D(2222)", CelulaDoisPorDois, Desenvolve<D2222, Tudo>, nullptr},
+        {8, "D22", "D22", CelulaQuatroPorUm, Desenvolve<D22, Tudo>, nullptr},
+        {9, "D222", "D2(22)", CelulaDoisPorDois, Desenvolve<D222, Triangulo>,
          SombreiaAcimaDaDiagonal},
-        {10, "S442", "S442", CelulaDoisPorDois, Desenvolve<S442, Triangulo, false>,
+        {10, "S442", "S442", CelulaDoisPorDois, Desenvolve<S442, Triangulo>,
          SombreiaAcimaDaDiagonal},
-        {11, "D442", "D(442)", CelulaDoisPorDois, Desenvolve<D442, Quarto, true>, SombreiaQuarto},
-        {12, "D42", "D4(2)", CelulaDoisPorDois, Desenvolve<D42, Quarto, true>, SombreiaQuarto},
+        {11, "D442", "D(442)", CelulaDoisPorDois, Desenvolve<D442, Quarto>, SombreiaQuarto},
+        {12, "D42", "D4(2)", CelulaDoisPorDois, Desenvolve<D42, Quarto>, SombreiaQuarto},
     }};
     return grupos;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,10 @@ void RecolheSimples(const uint32_t *mapa, qsizetype passoMapa, const QRgb *motiv
 // repeats it. The passes stop when no pixel holds the fill, or when one changes nothing (a plane
 // with nothing but the fill stays so).
 void FechaCosturas(Plano mapa);
+// The same on a plane that may be a piece of a larger one: at most `maximoDePassos` passes, and
+// wrapping around only at the edges that voltaX (left and right) and voltaY (top and bottom)
+// say; beyond the others a pixel has no neighbour. Returns the passes made.
+int32_t FechaCosturas(Plano mapa, int32_t maximoDePassos, bool voltaX, bool voltaY);
 
 // Copies the triangle P1 P2 P3 of `cell` onto its triangle Q1 Q2 Q3 by the affine map that
 // carries each Qi to Pi, column by column, reading each source pixel just before the write.
@@ -158,5 +163,14 @@ std::array<Triangulo, 2> TransladaQuadrilatero(Plano cell, Point P1, Point P2, P
 Triangulo RodaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point C, double Angulo);
 std::array<Triangulo, 2> RodaQuadrilatero(Plano cell, Point P1, Point P2, Point P3, Point P4,
                                           Point C, double Angulo);
+
+// The columns that a copy onto Q1 Q2 Q3 scans in a cell of `largura` x `altura`, in its order:
+// porColuna(X, de, ate) for rows de..ate of column X (none when de > ate). The column of the
+// middle vertex comes twice, once from each pass. Nothing when k is collinear.
+void ColunasDaCopia(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
+                    const std::function<void(int32_t X, int32_t de, int32_t ate)> &porColuna);
+// The cell pixel that a copy with coefficients k reads for destination pixel (X, Y): the
+// rounded source position clamped to the cell, exactly as the copy works it out.
+Point FonteDaCopia(const Afim &k, int32_t largura, int32_t altura, int32_t X, int32_t Y);
 
 } // namespace tessamura

@@ -652,3 +652,20 @@ std::array<Triangulo, 2> RodaQuadrilatero(Plano cell, Point P1, Point P2, Point 
 }
 
 } // namespace tessamura
+
+namespace tessamura {
+
+void ColunasDaCopia(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
+                    const std::function<void(int32_t X, int32_t de, int32_t ate)> &porColuna) {
+    PercorreColunas(k, largura, altura, Q1, Q2, Q3, porColuna);
+}
+
+Point FonteDaCopia(const Afim &k, int32_t largura, int32_t altura, int32_t X, int32_t Y) {
+    // As Percorre evaluates it: ((X*A + E) + Y*B) in long double.
+    const long double x = X, y = Y;
+    const long double somaX = x * static_cast<long double>(k.A) + k.E;
+    const long double somaY = x * static_cast<long double>(k.C) + k.F;
+    return {Amostra(somaX + y * k.B, largura - 1), Amostra(somaY + y * k.D, altura - 1)};
+}
+
+} // namespace tessamura

@@ -70,15 +70,22 @@ TEST(Engine, StartState) {
     EXPECT_EQ(m.s.Image3.format(), QImage::Format_RGB32);
 }
 
+// A group number outside the table is refused, with a message, and changes nothing.
 TEST(Engine, DispatchOutsideTheGroupsDoesNothing) {
     for (int n : {0, -1, 18, 1000}) {
         Motor m;
+        std::vector<QString> avisos;
+        m.Avisa = [&](const QString &t) { avisos.push_back(t); };
         m.s.Orbifold = n;
         DesenvolveAtual(m.s);
         EXPECT_TRUE(m.s.Image2.isNull()) << n;
         m.Clica(n);
         EXPECT_EQ(m.s.Orbifold, n);
         EXPECT_TRUE(m.s.Image2.isNull()) << n;
+        ASSERT_EQ(avisos.size(), 1u) << n;
+        EXPECT_TRUE(avisos[0].contains(QString::number(n))) << avisos[0].toStdString();
+        EXPECT_FALSE(Clica(m.s, n)) << n;
+        EXPECT_EQ(GrupoDe(n), nullptr);
     }
 }
 

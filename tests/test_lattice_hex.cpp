@@ -154,12 +154,10 @@ struct Obra {
     std::vector<Triangulo> destinos;
 };
 
-// Runs a group's button on a random 100 x 100 motif, recording the copies' destinations. The
-// program-wide points start at a value that no routine sets.
+// Runs a group's button on a random 100 x 100 motif, recording the copies' destinations.
 Obra Constroi(int grupo) {
     Obra c{EstadoCom(MotivoAleatorio(100, 100, 7)), {}};
     c.s.RegistroDestinos = &c.destinos;
-    c.s.P1 = c.s.P2 = c.s.P3 = c.s.P4 = c.s.V = {-999, -999};
     EXPECT_TRUE(Clica(c.s, grupo));
     c.s.RegistroDestinos = nullptr;
     return c;
@@ -175,14 +173,6 @@ std::string Texto(const std::vector<Triangulo> &destinos) {
     for (const Triangulo &t : destinos)
         texto += Texto(t[0]) + " " + Texto(t[1]) + " " + Texto(t[2]) + "\n";
     return texto;
-}
-
-void EsperaPontos(const Estado &s, Point P1, Point P2, Point P3, Point P4, Point V) {
-    EXPECT_EQ(Texto(s.P1), Texto(P1));
-    EXPECT_EQ(Texto(s.P2), Texto(P2));
-    EXPECT_EQ(Texto(s.P3), Texto(P3));
-    EXPECT_EQ(Texto(s.P4), Texto(P4));
-    EXPECT_EQ(Texto(s.V), Texto(V));
 }
 
 // Cell pixel (cx, cy) holds motif pixel (mx, my): the motif copy put it there and no later copy
@@ -209,8 +199,6 @@ TEST(LatticeHexExemplo, S333) {
                                  Quad({116, 229}, {58, 197}, {116, 164}, {173, 197}),
                                  Quad({0, 229}, {-58, 197}, {0, 164}, {57, 197})});
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
-    // S333 works on points of its own.
-    EsperaPontos(c.s, {-999, -999}, {-999, -999}, {-999, -999}, {-999, -999}, {-999, -999});
     EsperaDoMotivo(c.s, 10, 50, 10, 50);
 }
 
@@ -229,7 +217,6 @@ TEST(LatticeHexExemplo, D333) {
         Quad({0, 346}, {-87, 297}, {0, 247}, {86, 297}),
     });
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
-    EsperaPontos(c.s, {87, 198}, P2, P3, {173, 149}, {-87, 148});
     // The motif goes down by t = 50.
     EsperaDoMotivo(c.s, 20, 100, 20, 50);
 }
@@ -247,7 +234,6 @@ TEST(LatticeHexExemplo, D33) {
         Quad({0, 99}, {0, 230}, {57, 198}, {57, 132}),
     });
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
-    EsperaPontos(c.s, {58, 0}, {58, 131}, {115, 99}, {115, 33}, {-58, 99});
     EsperaDoMotivo(c.s, 10, 50, 10, 50);
 }
 
@@ -264,7 +250,6 @@ TEST(LatticeHexExemplo, S632) {
         Quad({86, 198}, {86, 297}, {0, 348}, {0, 248}),
     });
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
-    EsperaPontos(c.s, {173, 50}, {173, 149}, {87, 200}, {87, 100}, {-87, 148});
     // Down by L/3 = 50, and the half-turn about the middle of P2 P4 to
     // (Round(86.60 - X), Round(250 - Y)).
     EsperaDoMotivo(c.s, 20, 100, 20, 50);
@@ -285,7 +270,6 @@ TEST(LatticeHexExemplo, D632) {
         Quad({100, -115}, {100, -1}, {200, 58}, {200, -173}),
     });
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
-    EsperaPontos(c.s, {0, 58}, {0, 172}, {100, 231}, {100, 0}, {100, -173});
     // Down by 2L/3 = 115.33, and mirrored across that row to Round(230.67 - Y).
     EsperaDoMotivo(c.s, 20, 130, 20, 15);
     EsperaDoMotivo(c.s, 20, 101, 20, 15);

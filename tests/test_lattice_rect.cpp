@@ -321,7 +321,6 @@ struct Execucao {
     std::vector<int> vezes;
     int lidos = 0;
     int fora = 0;
-    QRgb ultimaCor = 0; // the last colour read, when any was
     int Vezes(int x, int y) const { return vezes[y * celula.width() + x]; }
 };
 
@@ -335,7 +334,6 @@ Execucao Referencia(const Grupo &g, const QImage &motivo, int L, int A, QImage c
             ++e.lidos;
             const QRgb cor =
                 motivo.pixel(std::min(X, motivo.width() - 1), std::min(Y, motivo.height() - 1));
-            e.ultimaCor = cor;
             for (QPoint p : g.posicoes(X, Y, L, A)) {
                 if (!e.celula.rect().contains(p)) {
                     ++e.fora;
@@ -505,8 +503,7 @@ INSTANTIATE_TEST_SUITE_P(LatticeRect, LatticeRectGrupo, testing::ValuesIn(Grupos
 // which side is longer and by how much). Every group against the plain run over every size up
 // to 13 x 13 and some large ones: after the button, after a rerun, and after a smaller and a
 // larger motif were loaded without pressing again. One state goes through all of it, so the
-// map must follow every change of group and size. Klein, Möbius, D2(22), D(442) and D4(2)
-// leave the last colour read in Cor.
+// map must follow every change of group and size.
 TEST(LatticeRectCoverage, CellEqualsThePlainRunForEverySize) {
     std::vector<QSize> tamanhos;
     for (int L = 1; L <= 13; ++L)
@@ -515,23 +512,17 @@ TEST(LatticeRectCoverage, CellEqualsThePlainRunForEverySize) {
     for (QSize t :
          {QSize(257, 257), QSize(300, 299), QSize(301, 120), QSize(120, 301), QSize(40, 530)})
         tamanhos.push_back(t);
-    const std::vector<int> guardamCor{3, 4, 9, 11, 12};
     Estado s = EstadoCom(MotivoNumerado(1, 1));
     s.TamanhoTela = {16, 16}; // the paving is tested elsewhere; keep it cheap here
     for (QSize t : tamanhos) {
         const int L = t.width(), A = t.height();
         for (const Grupo &g : Grupos11()) {
             SCOPED_TRACE(testing::Message() << g.nome << " " << L << " x " << A);
-            const bool guardaCor =
-                std::find(guardamCor.begin(), guardamCor.end(), g.numero) != guardamCor.end();
             s.Image3 = MotivoNumerado(L, A);
-            constexpr QRgb CorAntes = 0xFF123456;
-            s.Cor = CorAntes;
             ASSERT_TRUE(Clica(s, g.numero));
             const QSize celula = CelulaCompleta(s).size();
             const Execucao r = Referencia(g, s.Image3, L, A, Preenchida(celula, Branco));
             ASSERT_EQ(CelulaCompleta(s), r.celula);
-            EXPECT_EQ(s.Cor, guardaCor && r.lidos > 0 ? r.ultimaCor : CorAntes);
 
             const QImage novos[] = {s.Image3, MotivoAleatorio((L + 1) / 2, (A + 2) / 3, L + A),
                                     MotivoAleatorio(L + 2, A + 1, L * A)};

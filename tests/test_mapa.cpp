@@ -177,7 +177,6 @@ TEST(Mapa, FastCopiesMakeTheSameMapAsThePlainScan) {
             ASSERT_TRUE(Clica(rapido, grupo));
             EXPECT_EQ(CelulaCompleta(rapido), CelulaCompleta(referencia));
             EXPECT_EQ(rapido.Image2, referencia.Image2);
-            EXPECT_EQ(rapido.Cor, referencia.Cor);
         }
 }
 

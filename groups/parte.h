@@ -1,0 +1,21 @@
+// The top-left part of a cell, made without making the cell: the paving starts at the cell's
+// top-left corner, so of a cell larger than the canvas only that part is ever seen.
+#pragma once
+
+#include "grupo.h"
+
+#include <QSize>
+
+namespace tessamura {
+
+// Fills `parte` (the plane of the cell's top-left parte.largura x parte.altura pixels, no larger
+// than the cell, holding nothing but the fill) with exactly what group g's construction leaves
+// there in a cell of size `celula`, seams closed where the group closes them. `c` carries the
+// motif, the fill and the sizes; its plane is ignored. The groups filled pixel by pixel run
+// their construction onto the part, since their writes outside it are dropped and they never
+// read the cell. The groups that copy triangles of the cell onto itself are followed backwards
+// from each pixel of the part through the copies to the start of the construction. Throws
+// std::bad_alloc when the memory cannot be had.
+void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte);
+
+} // namespace tessamura

@@ -1,0 +1,139 @@
+// The map of the part of the cell that the canvas shows, made without the cell, against the
+// same corner of the whole cell's map, value for value.
+#include "fixtures.h"
+#include "parte.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace tessamura {
+namespace {
+
+using teste::MotivoAleatorio;
+
+// The map of the whole cell after a press of `grupo` with `motivo`: the canvas is made as large
+// as the cell, so the press makes it all.
+Estado Inteiro(int grupo, const QImage &motivo) {
+    Estado s = teste::EstadoCom(motivo);
+    s.TamanhoTela = QSize(1, 1);
+    EXPECT_TRUE(Clica(s, grupo));
+    const QSize celula = s.mapa->celula;
+    s.TamanhoTela = celula;
+    EXPECT_TRUE(Clica(s, grupo));
+    EXPECT_EQ(QSize(s.mapa->indices.largura(), s.mapa->indices.altura()), celula);
+    return s;
+}
+
+// The first place where the part differs from the whole map's corner, or "" when nowhere.
+std::string Diferenca(const Mapa &parte, const Mapa &inteiro) {
+    for (int y = 0; y < parte.indices.altura(); ++y)
+        for (int x = 0; x < parte.indices.largura(); ++x)
+            if (parte.indices.Linha(y)[x] != inteiro.indices.Linha(y)[x])
+                return "(" + std::to_string(x) + ", " + std::to_string(y) +
+                       "): " + std::to_string(parte.indices.Linha(y)[x]) + " instead of " +
+                       std::to_string(inteiro.indices.Linha(y)[x]);
+    return "";
+}
+
+// Every group, motifs square, wide, tall, narrow and odd; parts one pixel short of the cell in
+// either direction or both, thin strips, and parts of random sizes, which cut through the
+// triangles and the seams anywhere.
+TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
+    const QSize motivos[] = {{13, 17},  {60, 100}, {100, 60}, {101, 101},
+                             {137, 91}, {91, 137}, {30, 210}, {210, 30}};
+    std::mt19937 aleatorio(16);
+    uint32_t semente = 1;
+    for (QSize t : motivos)
+        for (int grupo = 2; grupo <= 17; ++grupo) {
+            const Estado s = Inteiro(grupo, MotivoAleatorio(t.width(), t.height(), semente++));
+            const QSize c = s.mapa->celula;
+            auto ate = [&](int n) { return std::uniform_int_distribution<int>(1, n)(aleatorio); };
+            const QSize partes[] = {{c.width() - 1, c.height()},
+                                    {c.width(), c.height() - 1},
+                                    {c.width() - 1, c.height() - 1},
+                                    {1, c.height() - 2},
+                                    {c.width() - 3, 1},
+                                    {ate(c.width()), ate(c.height())},
+                                    {ate(c.width()), ate(c.height())}};
+            for (QSize p : partes) {
+                SCOPED_TRACE(testing::Message()
+                             << "group " << grupo << ", motif " << t.width() << "x" << t.height()
+                             << ", cell " << c.width() << "x" << c.height() << ", part "
+                             << p.width() << "x" << p.height());
+                const auto parte = MapaDaParte(s, p);
+                ASSERT_TRUE(parte);
+                ASSERT_EQ(QSize(parte->indices.largura(), parte->indices.altura()), p.boundedTo(c));
+                ASSERT_EQ(parte->celula, c);
+                ASSERT_EQ(Diferenca(*parte, *s.mapa), "");
+            }
+        }
+}
+
+// The canvas of a press with a motif whose cells are larger than the canvas, in every group, is
+// the whole cell paved: the part is gathered and paved as the cell would be.
+TEST(MapaDaParte, TheCanvasIsTheWholeCellPaved) {
+    const QSize motivos[] = {{1300, 1100}, {2000, 900}, {700, 2100}};
+    uint32_t semente = 3;
+    for (QSize t : motivos) {
+        const QImage motivo = MotivoAleatorio(t.width(), t.height(), semente++);
+        for (int grupo = 2; grupo <= 17; ++grupo) {
+            SCOPED_TRACE(testing::Message()
+                         << "group " << grupo << ", motif " << t.width() << "x" << t.height());
+            Motor m;
+            m.s.Image3 = motivo;
+            m.Clica(grupo);
+            ASSERT_EQ(m.s.Orbifold, grupo);
+            const QImage celula = CelulaCompleta(m.s).copy();
+            ASSERT_FALSE(celula.isNull());
+            QImage tela = teste::Solida(1200, 1000, Branco);
+            Tessamura(tela, celula);
+            ASSERT_TRUE(m.s.Image2 == tela);
+        }
+    }
+}
+
+// A construction whose start leaves the fill everywhere but a small patch far from the part,
+// and no copies: the seams to close are far wider than any first margin, so the part must come
+// out as the closing of the whole cell gives it all the same.
+const Grupo &GrupoDeUmaMancha() {
+    static const Grupo g = [] {
+        Grupo r{99, "Mancha", "Mancha", nullptr, nullptr, nullptr, true, nullptr};
+        r.ValorInicial = [](const Construcao &c) -> std::function<uint32_t(int32_t, int32_t)> {
+            return [&c](int32_t x, int32_t y) {
+                return x >= 150 && x < 153 && y >= 100 && y < 103 ? c.LeMotivo(x - 150, y - 100)
+                                                                  : c.Branco;
+            };
+        };
+        r.Desenvolve = [](Construcao &c) {
+            c.Branqueia();
+            const auto valor = GrupoDeUmaMancha().ValorInicial(c);
+            for (int32_t y = 0; y < c.Bitmap.altura; ++y)
+                for (int32_t x = 0; x < c.Bitmap.largura; ++x)
+                    c.Bitmap.Linha(y)[x] = valor(x, y);
+        };
+        return r;
+    }();
+    return g;
+}
+
+TEST(MapaDaParte, SeamsWiderThanTheMarginAreClosedAsOnTheWholeCell) {
+    const QSize celula(211, 157);
+    Construcao c;
+    c.motivo = {nullptr, 3, 3, 3};
+    c.Branco = IndiceVazio;
+    Matriz inteira = Matriz::Nova(celula.width(), celula.height());
+    ConstroiParte(GrupoDeUmaMancha(), c, celula, inteira.plano());
+    for (QSize p : {QSize(40, 30), QSize(1, 1), QSize(200, 20), QSize(20, 150)}) {
+        SCOPED_TRACE(testing::Message() << "part " << p.width() << "x" << p.height());
+        Matriz parte = Matriz::Nova(p.width(), p.height());
+        ConstroiParte(GrupoDeUmaMancha(), c, celula, parte.plano());
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                ASSERT_NE(parte.Linha(y)[x], IndiceVazio);
+                ASSERT_EQ(parte.Linha(y)[x], inteira.Linha(y)[x]) << x << ", " << y;
+            }
+    }
+}
+
+} // namespace
+} // namespace tessamura
