@@ -61,14 +61,14 @@ void Piso(benchmark::State &estado) {
 
 void Reconstrucao(benchmark::State &estado, int grupo, const QImage &motivo) {
     Motor motor;
-    motor.s.Image3 = motivo;
+    motor.UsaMotivo(motivo);
     motor.Clica(grupo);
-    DesenvolveAtual(motor.s); // the first rerun may still settle shared data
+    motor.DesenvolveAtual(); // the first rerun may still settle shared data
     const long antes = alocacoes.load();
     long rodadas = 0;
     for (auto _ : estado) {
-        DesenvolveAtual(motor.s);
-        benchmark::DoNotOptimize(motor.s.Image2.constBits());
+        motor.DesenvolveAtual();
+        benchmark::DoNotOptimize(motor.Tela().constBits());
         benchmark::ClobberMemory();
         ++rodadas;
     }
@@ -79,10 +79,10 @@ void Reconstrucao(benchmark::State &estado, int grupo, const QImage &motivo) {
 // One button press: the cell's map worked out from scratch, then the rebuild through it.
 void Pressao(benchmark::State &estado, int grupo, const QImage &motivo) {
     Motor motor;
-    motor.s.Image3 = motivo;
+    motor.UsaMotivo(motivo);
     for (auto _ : estado) {
         motor.Clica(grupo);
-        benchmark::DoNotOptimize(motor.s.Image2.constBits());
+        benchmark::DoNotOptimize(motor.Tela().constBits());
         benchmark::ClobberMemory();
     }
 }

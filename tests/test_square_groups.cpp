@@ -30,11 +30,11 @@ class NonSquareMotif : public testing::TestWithParam<Caso> {};
 TEST_P(NonSquareMotif, GivesACellTwiceItsSidesWithTheWhiteShareTheReadmeGives) {
     const Caso &c = GetParam();
     Motor m;
-    m.s.Image3 = teste::Solida(c.largura, c.altura, qRgb(40, 60, 90));
+    ASSERT_FALSE(m.UsaMotivo(teste::Solida(c.largura, c.altura, qRgb(40, 60, 90))));
     m.Clica(c.grupo);
-    ASSERT_EQ(m.s.Orbifold, c.grupo);
-    EXPECT_EQ(m.s.Bitmap.size(), QSize(2 * c.largura, 2 * c.altura));
-    const double branca = ParteBranca(m.s.Bitmap);
+    ASSERT_EQ(m.estado().Orbifold, c.grupo);
+    EXPECT_EQ(m.estado().Bitmap.size(), QSize(2 * c.largura, 2 * c.altura));
+    const double branca = ParteBranca(m.estado().Bitmap);
     EXPECT_GE(branca, c.minimo);
     EXPECT_LE(branca, c.maximo);
 }
