@@ -36,7 +36,6 @@ class TForm1 : public QWidget {
   public:
     explicit TForm1(QWidget *parent = nullptr);
 
-    const tessamura::Motor &motor() const { return motor_; }
     tessamura::Motor &motor() { return motor_; }
 
     // Controls, named after the layout they reproduce.

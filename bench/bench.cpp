@@ -61,8 +61,8 @@ void Piso(benchmark::State &estado) {
 
 void Reconstrucao(benchmark::State &estado, int grupo, const QImage &motivo) {
     Motor motor;
-    motor.UsaMotivo(motivo);
-    motor.Clica(grupo);
+    if (motor.UsaMotivo(motivo) || motor.Clica(grupo))
+        return estado.SkipWithError("the motif or the cell could not be had");
     motor.DesenvolveAtual(); // the first rerun may still settle shared data
     const long antes = alocacoes.load();
     long rodadas = 0;
@@ -79,7 +79,8 @@ void Reconstrucao(benchmark::State &estado, int grupo, const QImage &motivo) {
 // One button press: the cell's map worked out from scratch, then the rebuild through it.
 void Pressao(benchmark::State &estado, int grupo, const QImage &motivo) {
     Motor motor;
-    motor.UsaMotivo(motivo);
+    if (motor.UsaMotivo(motivo))
+        return estado.SkipWithError("the motif could not be had");
     for (auto _ : estado) {
         motor.Clica(grupo);
         benchmark::DoNotOptimize(motor.Tela().constBits());
