@@ -22,8 +22,11 @@ QImage &Estado::Tela() {
 
 namespace {
 
-// Draws the motif on the thumbnail with its top-left corner at (0, 0).
+// Draws the motif on the thumbnail with its top-left corner at (0, 0). Where a smaller motif
+// does not reach, the thumbnail is white: it must not go on showing a motif that is gone.
 void DesenhaMotivoNaMiniatura(Estado &s) {
+    if (s.Image3.width() < s.Image1.width() || s.Image3.height() < s.Image1.height())
+        s.Image1.fill(Branco);
     const int largura = std::min(s.Image3.width(), s.Image1.width());
     const int altura = std::min(s.Image3.height(), s.Image1.height());
     for (int y = 0; y < altura; ++y)
@@ -182,7 +185,8 @@ const std::array<Grupo, 17> &Grupos() {
     static const std::array<Grupo, 17> tabela = [] {
         std::array<Grupo, 17> t{};
         // Toro has no construction: its cell is the motif.
-        t[0] = {1, "Toro", "Toro", nullptr, nullptr, nullptr};
+        t[0] = {1,       "Toro",  "Toro", {"o", "translations only: the motif repeated as it is"},
+                nullptr, nullptr, nullptr};
         std::copy(GruposRetangulares().begin(), GruposRetangulares().end(), t.begin() + 1);
         std::copy(GruposHexagonais().begin(), GruposHexagonais().end(), t.begin() + 12);
         return t;
@@ -328,27 +332,26 @@ void FormCreate(Estado &s) {
     s.Bitmap = QImage();
 }
 
-Motor::Motor()
+Motor::Motor(QSize tela)
     : EscolheArquivoParaAbrir([] { return std::optional<QString>(); }),
-      EscolheArquivoParaSalvar([] { return std::optional<QString>(); }),
-      Avisa([](const QString &) {}) {
+      EscolheArquivoParaSalvar([] { return std::optional<QString>(); }) {
+    s.TamanhoTela = tela;
     FormCreate(s);
 }
 
-void Motor::Clica(int32_t grupo) {
+std::optional<QString> Motor::Clica(int32_t grupo) {
     const Grupo *g = GrupoDe(grupo);
-    if (!g) {
-        Avisa(QStringLiteral("There is no group %1: the groups are 1 to %2.")
-                  .arg(grupo)
-                  .arg(Grupos().size()));
-        return;
-    }
+    if (!g)
+        return QStringLiteral("There is no group %1: the groups are numbered 1 to %2.")
+            .arg(grupo)
+            .arg(Grupos().size());
     if (!tessamura::Clica(s, grupo))
-        Avisa(QStringLiteral("\"%1\": there is not enough memory for the map of a %2 x %3 "
-                             "motif.")
-                  .arg(QString::fromUtf8(g->legenda))
-                  .arg(s.Image3.width())
-                  .arg(s.Image3.height()));
+        return QStringLiteral("\"%1\": there is not enough memory for the map of a %2 x %3 "
+                              "motif.")
+            .arg(QString::fromUtf8(g->legenda))
+            .arg(s.Image3.width())
+            .arg(s.Image3.height());
+    return std::nullopt;
 }
 
 namespace {
@@ -360,68 +363,97 @@ void Risca(QImage &imagem, QPoint &caneta, QPoint ponto) {
 }
 } // namespace
 
-void Motor::Image1MouseDown(Botao botao, int X, int Y) {
+std::optional<QString> Motor::Image1MouseDown(Botao botao, int X, int Y) {
     if (botao == Botao::Esquerdo) {
         s.CanetaImage1 = QPoint(X, Y);
         s.CanetaImage3 = QPoint(X, Y);
         s.Escreve = true;
     } else if (botao == Botao::Direito) {
         if (const auto nome = EscolheArquivoParaAbrir())
-            CarregaMotivo(*nome);
+            return CarregaMotivo(*nome);
     }
+    return std::nullopt;
 }
 
 void Motor::Image1MouseMove(int X, int Y) {
     if (s.Escreve) {
         Risca(s.Image1, s.CanetaImage1, QPoint(X, Y));
         Risca(s.Image3, s.CanetaImage3, QPoint(X, Y));
+        s.Alterado = true;
     }
-    DesenvolveAtual(s);
+    tessamura::DesenvolveAtual(s);
 }
 
 void Motor::Image1MouseUp() {
     s.Escreve = false;
 }
 
-void Motor::Image2MouseDown(Botao botao) {
+std::optional<QString> Motor::Image2MouseDown(Botao botao) {
     if (botao != Botao::Direito)
-        return;
+        return std::nullopt;
     if (const auto nome = EscolheArquivoParaSalvar())
-        SalvaTela(*nome);
+        return SalvaTela(*nome);
+    return std::nullopt;
 }
 
-bool Motor::CarregaMotivo(const QString &nome) {
-    QImage motivo;
-    if (const auto erro = CarregaImagem(nome, &motivo)) {
-        Avisa(QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro));
-        return false;
-    }
+bool Motor::TrocaMotivo(QImage &motivo) {
     // A motif of another size needs a map of its own (of the part of the cell that the canvas
     // shows, as any map); without the memory for it, nothing changes.
     if (s.mapa && !MapaServe(s, *s.mapa, motivo)) {
         std::shared_ptr<const Mapa> mapa = MapaPara(s, motivo);
-        if (!mapa) {
-            Avisa(QStringLiteral("Cannot load \"%1\": there is not enough memory to rebuild the "
-                                 "pattern from a %2 x %3 motif.")
-                      .arg(nome)
-                      .arg(motivo.width())
-                      .arg(motivo.height()));
+        if (!mapa)
             return false;
-        }
         s.mapa = std::move(mapa);
     }
     s.Image3 = std::move(motivo);
+    s.Alterado = true;
     DesenhaMotivoNaMiniatura(s);
-    DesenvolveAtual(s);
+    tessamura::DesenvolveAtual(s);
     return true;
 }
 
-bool Motor::SalvaTela(const QString &nome) {
-    if (const auto erro = SalvaBmp(s.Tela(), nome)) {
-        Avisa(QStringLiteral("Cannot save \"%1\": %2.").arg(nome, *erro));
-        return false;
-    }
-    return true;
+std::optional<QString> Motor::CarregaMotivo(const QString &nome) {
+    QImage motivo;
+    if (const auto erro = CarregaImagem(nome, &motivo))
+        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro);
+    const QSize tamanho = motivo.size();
+    if (!TrocaMotivo(motivo))
+        return QStringLiteral("Cannot load \"%1\": there is not enough memory to rebuild the "
+                              "pattern from a %2 x %3 motif.")
+            .arg(nome)
+            .arg(tamanho.width())
+            .arg(tamanho.height());
+    return std::nullopt;
+}
+
+std::optional<QString> Motor::UsaMotivo(QImage motivo) {
+    const QSize tamanho = motivo.size();
+    if (motivo.isNull() || motivo.format() != QImage::Format_RGB32)
+        return QStringLiteral("The motif must be an opaque picture of at least one pixel.");
+    if (!TrocaMotivo(motivo))
+        return QStringLiteral("There is not enough memory to rebuild the pattern from a %1 x %2 "
+                              "motif.")
+            .arg(tamanho.width())
+            .arg(tamanho.height());
+    return std::nullopt;
+}
+
+std::optional<QString> Motor::SalvaTela(const QString &nome) {
+    if (const auto erro = SalvaBmp(s.Tela(), nome))
+        return QStringLiteral("Cannot save \"%1\": %2.").arg(nome, *erro);
+    s.Alterado = false;
+    return std::nullopt;
+}
+
+void Motor::DesenvolveAtual() {
+    tessamura::DesenvolveAtual(s);
+}
+
+const QImage &Motor::CelulaCompleta(QString *erro) {
+    // A group without a construction paves with the motif itself.
+    if (!GrupoAtual().Desenvolve)
+        return s.Image3;
+    return tessamura::CelulaCompleta(s, erro);
 }
 
 } // namespace tessamura

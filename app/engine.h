@@ -58,25 +58,52 @@ void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula);
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
 
-// The engine with its dialogs behind seams, so that tests never open a real one.
+// The engine as the window and the render tool drive it, with its dialogs behind seams so
+// that tests never open a real one. Every operation that can fail returns what went wrong, as a
+// sentence for the user, and then leaves the state as it was.
 class Motor {
   public:
-    Estado s;
     // Returns the chosen file name, or nothing when the user cancels.
     std::function<std::optional<QString>()> EscolheArquivoParaAbrir;
     std::function<std::optional<QString>()> EscolheArquivoParaSalvar;
-    // Shows an error to the user.
-    std::function<void(const QString &)> Avisa;
 
-    Motor();
-    void Clica(int32_t grupo); // a group button
-    void Image1MouseDown(Botao botao, int X, int Y);
+    // Starts as the program does, on a canvas of `tela`.
+    explicit Motor(QSize tela = QSize(1200, 1000));
+
+    std::optional<QString> Clica(int32_t grupo); // a group button
+    // The left button starts a stroke; the right one loads a motif chosen in the open dialog.
+    std::optional<QString> Image1MouseDown(Botao botao, int X, int Y);
     void Image1MouseMove(int X, int Y);
     void Image1MouseUp();
-    void Image2MouseDown(Botao botao);
-    // The load of a right click on the thumbnail once a file is chosen; false on failure.
-    bool CarregaMotivo(const QString &nome);
-    bool SalvaTela(const QString &nome);
+    // The right button saves the canvas under a name chosen in the save dialog.
+    std::optional<QString> Image2MouseDown(Botao botao);
+    // The load of a right click on the thumbnail once a file is chosen.
+    std::optional<QString> CarregaMotivo(const QString &nome);
+    // A picture as the new motif, as a loaded file becomes one.
+    std::optional<QString> UsaMotivo(QImage motivo);
+    std::optional<QString> SalvaTela(const QString &nome);
+    // Rebuilds the current group from the motif, as every mouse move over the thumbnail does.
+    void DesenvolveAtual();
+
+    const QImage &Motivo() const { return s.Image3; }
+    const QImage &Miniatura() const { return s.Image1; }
+    // The canvas: null until the first paving or save.
+    const QImage &Tela() const { return s.Image2; }
+    const Grupo &GrupoAtual() const { return Grupos()[s.Orbifold - 1]; }
+    // The whole cell of the current group as of the current motif (Toro's is the motif); null
+    // when the memory cannot be had.
+    const QImage &CelulaCompleta(QString *erro = nullptr);
+    // Whether there is a stroke or a loaded motif that no save has kept yet.
+    bool Alterado() const { return s.Alterado; }
+    // All of the state, to read.
+    const Estado &estado() const { return s; }
+
+  private:
+    // Makes `motivo` the motif, with a map that refers to it; false, with nothing changed, when
+    // the memory for the map cannot be had.
+    bool TrocaMotivo(QImage &motivo);
+
+    Estado s;
 };
 
 } // namespace tessamura

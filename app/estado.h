@@ -30,6 +30,8 @@ struct Mapa {
 struct Estado {
     int32_t Orbifold = 0; // current group, 1 to 17
     bool Escreve = false; // a stroke is under way
+    // A stroke or a load since the canvas (or the tile) was last saved: closing would lose it.
+    bool Alterado = false;
     // The cell in colours. A rebuild makes it whole when it fits the canvas; of a larger cell only
     // the part the canvas shows is made, and CelulaCompleta makes the whole.
     QImage Bitmap;

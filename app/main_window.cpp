@@ -1,9 +1,12 @@
 #include "main_window.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
@@ -45,41 +48,43 @@ constexpr Lugar Lugares[17] = {
 
 constexpr int LarguraPanel1 = 125;
 
-// What each button makes, in group number order: the symmetry in orbifold notation (* a mirror,
-// × a glide reflection, a digit n a centre of n-fold rotation, o none of these) and what the
-// pattern has. The quarter-turn groups read the motif as a square of its width and height.
-struct Dica {
-    const char *simetria, *descricao;
-    bool quadrado = false;
-};
-const Dica Dicas[17] = {
-    {"o", "translations only: the motif repeated as it is"},
-    {"**", "parallel mirror lines"},
-    {"××", "parallel glide reflections"},
-    {"22×", "glide reflections in two directions, half-turns"},
-    {"2222", "four kinds of half-turn centre"},
-    {"22×", "half-turns and glide reflections"},
-    {"*2222", "mirrors in two directions, half-turns where they cross"},
-    {"22*", "mirrors in one direction, half-turns between them"},
-    {"2*22", "mirrors in two directions and half-turns off them"},
-    {"442", "quarter-turns and half-turns", true},
-    {"*442", "the mirrors of a square: every turn centre on a mirror", true},
-    {"4*2", "quarter-turns off the mirrors, half-turns on them", true},
-    {"333", "three kinds of third-turn centre"},
-    {"*333", "mirrors of an equilateral triangle"},
-    {"3*3", "third-turns off the mirrors as well as on them"},
-    {"632", "sixth-turns, third-turns and half-turns"},
-    {"*632", "the full symmetry of the hexagonal lattice"},
-};
-
-QString TextoDaDica(const Dica &d) {
+// A button's tooltip: the symmetry and what the pattern has, and for the groups that take the
+// motif to be square, what one that is not gives.
+QString TextoDaDica(const tessamura::Descricao &d) {
     QString texto = QStringLiteral("Symmetry %1: %2.")
-                        .arg(QString::fromUtf8(d.simetria), QString::fromUtf8(d.descricao));
-    if (d.quadrado)
-        texto += QStringLiteral("\nTakes the motif to be square; a motif that is not square "
-                                "gives an incomplete pattern.");
+                        .arg(QString::fromUtf8(d.simetria), QString::fromUtf8(d.padrao));
+    if (d.naoQuadrado)
+        texto += QStringLiteral("\nTakes the motif to be square; %1.")
+                     .arg(QString::fromUtf8(d.naoQuadrado));
     return texto;
 }
+
+// Nothing says otherwise what the two pictures do with the mouse: there is no menu.
+const char *const DicaDaMiniatura =
+    "The motif: draw on it with the left button.\n"
+    "Right click or Ctrl+O loads a picture as the motif; so does dropping a picture file on the "
+    "window.";
+const char *const DicaDaTela =
+    "The pattern: right click or Ctrl+S saves it as a BMP file; Ctrl+E saves its tile.";
+
+// The busy cursor while it lives. The program does its work in the event loop's thread, so the
+// cursor is all that shows the user that a click was taken.
+class CursorOcupado {
+  public:
+    explicit CursorOcupado(int &contador) : contador_(contador) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        ++contador_;
+    }
+    ~CursorOcupado() {
+        --contador_;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    CursorOcupado(const CursorOcupado &) = delete;
+    CursorOcupado &operator=(const CursorOcupado &) = delete;
+
+  private:
+    int &contador_;
+};
 
 // The file that a drag carries, when it carries exactly one file of this machine: a picture
 // may come from anywhere, but only a file can be loaded as the motif.
@@ -172,7 +177,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         b->setGeometry(5, l.top, 115, l.height);
         // Checked marks the current group; only MostraGrupoAtual sets it.
         b->setCheckable(true);
-        b->setToolTip(TextoDaDica(Dicas[g.numero - 1]));
+        b->setToolTip(TextoDaDica(g.descricao));
         const int numero = g.numero;
         connect(b, &QPushButton::clicked, this, [this, numero] { GrupoClick(numero); });
         botoes_[g.numero - 1] = b;
@@ -193,6 +198,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(14, 608, 100, 100);
     Image1->setMouseTracking(true); // moves without a button rebuild the tiling too
+    Image1->setToolTip(QString::fromUtf8(DicaDaMiniatura));
+    Image2->setToolTip(QString::fromUtf8(DicaDaTela));
 
     OpenPictureDialog1 = new QFileDialog(this);
     OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
@@ -210,9 +217,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
 
     motor_.EscolheArquivoParaAbrir = [this] { return MostraDialogo(OpenPictureDialog1); };
     motor_.EscolheArquivoParaSalvar = [this] { return MostraDialogo(SavePictureDialog1); };
-    motor_.Avisa = [this](const QString &texto) {
+    MostraErro = [this](const QString &texto) {
         QMessageBox::warning(this, QStringLiteral("Tessamura"), texto);
     };
+    PerguntaAoFechar = [this] { return PerguntaSeSalva(); };
 
     Image1->OnMouseDown = [this](Botao b, int x, int y) { Image1MouseDown(b, x, y); };
     Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
@@ -232,16 +240,16 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
 
 void TForm1::FormCreate() {
     // The engine has already set up its state; the views show its pictures.
-    Image1->setPicture(&motor_.s.Image1);
-    Image2->setPicture(&motor_.s.Image2);
-    Image3->setPicture(&motor_.s.Image3);
+    Image1->setPicture(&motor_.Miniatura());
+    Image2->setPicture(&motor_.Tela());
+    Image3->setPicture(&motor_.Motivo());
     MostraGrupoAtual();
 }
 
 void TForm1::MostraGrupoAtual() {
-    for (int grupo = 1; grupo <= 17; ++grupo) {
-        QPushButton *b = botao(grupo);
-        const bool atual = grupo == motor_.s.Orbifold;
+    for (const tessamura::Grupo &g : tessamura::Grupos()) {
+        QPushButton *b = botao(g.numero);
+        const bool atual = &g == &motor_.GrupoAtual();
         b->setChecked(atual);
         // Many styles draw a checked button only a shade darker; the bold caption makes the
         // current group plain at a glance.
@@ -252,11 +260,21 @@ void TForm1::MostraGrupoAtual() {
 }
 
 std::optional<QString> TForm1::MostraDialogo(QFileDialog *dialogo) {
+    if (!pasta_.isEmpty())
+        dialogo->setDirectory(pasta_);
+    // The dialog waits on the user, not the user on the program: no busy cursor over it.
+    const int ocupado = ocupado_;
+    for (int i = 0; i < ocupado; ++i)
+        QGuiApplication::restoreOverrideCursor();
     const int resposta = dialogo->exec();
+    for (int i = 0; i < ocupado; ++i)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     EscondeSobrasDoDialogo(dialogo);
     if (resposta != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialogo->selectedFiles().constFirst();
+    const QString nome = dialogo->selectedFiles().constFirst();
+    pasta_ = QFileInfo(nome).absolutePath();
+    return nome;
 }
 
 void TForm1::EscondeSobrasDoDialogo(QFileDialog *dialogo) {
@@ -273,19 +291,30 @@ void TForm1::Atualiza() {
     Image2->repaint();
 }
 
+void TForm1::Executa(const std::function<std::optional<QString>()> &operacao) {
+    std::optional<QString> erro;
+    {
+        const CursorOcupado ocupado(ocupado_);
+        erro = operacao();
+    }
+    Atualiza();
+    if (erro)
+        MostraErro(*erro);
+}
+
 void TForm1::GrupoClick(int grupo) {
     // The press has toggled the button. Until the group is built (a failure shows a message
     // first), and after a failure, the lit button is the one of the group still current.
     MostraGrupoAtual();
-    motor_.Clica(grupo);
+    Executa([this, grupo] { return motor_.Clica(grupo); });
     MostraGrupoAtual();
-    Atualiza();
 }
 
 void TForm1::Image1MouseDown(Botao Button, int X, int Y) {
-    motor_.Image1MouseDown(Button, X, Y);
     if (Button == Botao::Direito)
-        Atualiza();
+        Executa([this, Button, X, Y] { return motor_.Image1MouseDown(Button, X, Y); });
+    else
+        motor_.Image1MouseDown(Button, X, Y);
 }
 
 void TForm1::Image1MouseMove(int X, int Y) {
@@ -298,7 +327,34 @@ void TForm1::Image1MouseUp() {
 }
 
 void TForm1::Image2MouseDown(Botao Button) {
-    motor_.Image2MouseDown(Button);
+    if (Button == Botao::Direito)
+        Executa([this, Button] { return motor_.Image2MouseDown(Button); });
+}
+
+QMessageBox::StandardButton TForm1::PerguntaSeSalva() {
+    QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Tessamura"),
+                      QStringLiteral("Save the canvas before closing?"),
+                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    caixa.setInformativeText(QStringLiteral("A stroke or a loaded motif has not been saved; "
+                                            "closing without saving loses it."));
+    caixa.setDefaultButton(QMessageBox::Save);
+    caixa.setEscapeButton(QMessageBox::Cancel);
+    return QMessageBox::StandardButton(caixa.exec());
+}
+
+void TForm1::closeEvent(QCloseEvent *e) {
+    if (!motor_.Alterado())
+        return e->accept();
+    switch (PerguntaAoFechar()) {
+    case QMessageBox::Save:
+        // The canvas's own save, dialog and all; the window closes only once it has saved.
+        Image2MouseDown(Botao::Direito);
+        return motor_.Alterado() ? e->ignore() : e->accept();
+    case QMessageBox::Discard:
+        return e->accept();
+    default:
+        return e->ignore();
+    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *e) {
@@ -321,8 +377,7 @@ void TForm1::dropEvent(QDropEvent *e) {
 
 void TForm1::CarregaArquivo(const QString &nome) {
     // The same load, checks and messages as a file chosen in the open dialog.
-    motor_.CarregaMotivo(nome);
-    Atualiza();
+    Executa([this, &nome] { return motor_.CarregaMotivo(nome); });
 }
 
 void TForm1::resizeEvent(QResizeEvent *) {

@@ -5,6 +5,7 @@
 #include "engine.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
@@ -55,8 +56,11 @@ class TForm1 : public QWidget {
     std::function<std::optional<QString>()> &EscolheArquivoParaSalvar() {
         return motor_.EscolheArquivoParaSalvar;
     }
-    // How errors reach the user; by default a message box.
-    std::function<void(const QString &)> &Avisa() { return motor_.Avisa; }
+    // How what went wrong reaches the user; by default a message box.
+    std::function<void(const QString &)> MostraErro;
+    // The question on closing with unsaved work: Save, Discard or Cancel. By default a message
+    // box, where Escape is Cancel.
+    std::function<QMessageBox::StandardButton()> PerguntaAoFechar;
 
     QPushButton *botao(int grupo) const { return botoes_[grupo - 1]; }
 
@@ -68,6 +72,7 @@ class TForm1 : public QWidget {
     void GrupoClick(int grupo); // ToroClick ... D632Click
 
   protected:
+    void closeEvent(QCloseEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void dragEnterEvent(QDragEnterEvent *) override;
     void dragMoveEvent(QDragMoveEvent *) override;
@@ -75,6 +80,10 @@ class TForm1 : public QWidget {
 
   private:
     void Atualiza();
+    // Runs a load, a press or a save with the busy cursor up, then shows the pictures as they
+    // now are and what went wrong, if anything.
+    void Executa(const std::function<std::optional<QString>()> &operacao);
+    QMessageBox::StandardButton PerguntaSeSalva();
     // Loads a picture file as the motif, as when it is chosen in the open dialog.
     void CarregaArquivo(const QString &nome);
     // Lights the button of the current group, and no other.
@@ -85,4 +94,8 @@ class TForm1 : public QWidget {
 
     tessamura::Motor motor_;
     QPushButton *botoes_[17] = {};
+    // The folder of the file last chosen in either dialog, where both start next; kept for
+    // this run only.
+    QString pasta_;
+    int ocupado_ = 0; // operations under way with the busy cursor up
 };

@@ -65,14 +65,14 @@ void Piso(benchmark::State &estado) {
 
 void Reconstrucao(benchmark::State &estado, int grupo, const QImage &motivo) {
     Motor motor;
-    motor.s.Image3 = motivo;
-    motor.Clica(grupo);
-    DesenvolveAtual(motor.s); // the first rerun may still settle shared data
+    if (motor.UsaMotivo(motivo) || motor.Clica(grupo))
+        return estado.SkipWithError("the motif or the cell could not be had");
+    motor.DesenvolveAtual(); // the first rerun may still settle shared data
     const long antes = alocacoes.load();
     long rodadas = 0;
     for (auto _ : estado) {
-        DesenvolveAtual(motor.s);
-        benchmark::DoNotOptimize(motor.s.Image2.constBits());
+        motor.DesenvolveAtual();
+        benchmark::DoNotOptimize(motor.Tela().constBits());
         benchmark::ClobberMemory();
         ++rodadas;
     }
@@ -83,10 +83,11 @@ void Reconstrucao(benchmark::State &estado, int grupo, const QImage &motivo) {
 // One button press: the cell's map worked out from scratch, then the rebuild through it.
 void Pressao(benchmark::State &estado, int grupo, const QImage &motivo) {
     Motor motor;
-    motor.s.Image3 = motivo;
+    if (motor.UsaMotivo(motivo))
+        return estado.SkipWithError("the motif could not be had");
     for (auto _ : estado) {
         motor.Clica(grupo);
-        benchmark::DoNotOptimize(motor.s.Image2.constBits());
+        benchmark::DoNotOptimize(motor.Tela().constBits());
         benchmark::ClobberMemory();
     }
 }
@@ -96,17 +97,15 @@ void Pressao(benchmark::State &estado, int grupo, const QImage &motivo) {
 void PequenoAposGrande(benchmark::State &estado, const QImage &grande) {
     const QImage pequeno = Aleatoria(3);
     Motor motor;
-    motor.s.Image3 = grande;
-    motor.Clica(17);
+    if (motor.UsaMotivo(grande) || motor.Clica(17))
+        return estado.SkipWithError("the large motif could not be had");
     for (auto _ : estado) {
         estado.PauseTiming();
-        motor.s.Image3 = grande;
-        DesenvolveAtual(motor.s);
+        motor.UsaMotivo(grande);
         estado.ResumeTiming();
         // What a load does once the file is read: the new motif, then the rebuild.
-        motor.s.Image3 = pequeno;
-        DesenvolveAtual(motor.s);
-        benchmark::DoNotOptimize(motor.s.Image2.constBits());
+        motor.UsaMotivo(pequeno);
+        benchmark::DoNotOptimize(motor.Tela().constBits());
         benchmark::ClobberMemory();
     }
 }

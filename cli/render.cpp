@@ -101,20 +101,17 @@ std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
     fonte.setPixelSize(20);
     pintor.setFont(fonte);
     pintor.setPen(QColor(0xee, 0xee, 0xee));
-    for (const Grupo &g : Grupos()) {
-        Motor motor;
-        motor.s.TamanhoTela = QSize(Lado, Lado);
-        QString aviso;
-        motor.Avisa = [&aviso](const QString &texto) { aviso = texto; };
-        if (!motivo.isEmpty() && !motor.CarregaMotivo(motivo))
-            return aviso;
-        motor.Clica(g.numero);
-        if (!aviso.isEmpty())
-            return aviso;
-        const int i = g.numero - 1;
-        const QPoint canto(Margem + (i % Colunas) * (Lado + Margem),
-                           Margem + (i / Colunas) * (Lado + Legenda + Margem));
-        pintor.drawImage(canto, motor.s.Tela());
+    for (std::size_t i = 0; i < Grupos().size(); ++i) {
+        const Grupo &g = Grupos()[i];
+        Motor motor(QSize(Lado, Lado));
+        if (!motivo.isEmpty())
+            if (auto erro = motor.CarregaMotivo(motivo))
+                return erro;
+        if (auto erro = motor.Clica(g.numero))
+            return erro;
+        const QPoint canto(Margem + int(i % Colunas) * (Lado + Margem),
+                           Margem + int(i / Colunas) * (Lado + Legenda + Margem));
+        pintor.drawImage(canto, motor.Tela());
         pintor.drawText(QRect(canto.x(), canto.y() + Lado, Lado, Legenda), Qt::AlignCenter,
                         QStringLiteral("%1  %2").arg(g.numero).arg(QString::fromUtf8(g.legenda)));
     }
@@ -197,28 +194,23 @@ int FolhaParaArquivo(const Pedido &p) {
 }
 
 int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
-    Motor motor;
-    motor.s.TamanhoTela = p.tamanho;
-    QString aviso;
-    motor.Avisa = [&aviso](const QString &texto) { aviso = texto; };
-    if (!p.motivo.isEmpty() && !motor.CarregaMotivo(p.motivo)) {
-        Erro(aviso);
-        return Falha;
-    }
-    motor.Clica(g.numero);
-    if (!aviso.isEmpty()) {
-        Erro(aviso);
+    Motor motor(p.tamanho);
+    if (!p.motivo.isEmpty())
+        if (const auto erro = motor.CarregaMotivo(p.motivo)) {
+            Erro(*erro);
+            return Falha;
+        }
+    if (const auto erro = motor.Clica(g.numero)) {
+        Erro(*erro);
         return Falha;
     }
 
     // The whole cell is made only when it is asked for: the canvas needs only its shown part.
     QString porQue = QStringLiteral("not enough memory for a picture of that size");
     static const QImage nenhuma;
-    const QImage &imagemCelula = p.celula.isEmpty() ? nenhuma
-                                 : g.Desenvolve     ? CelulaCompleta(motor.s, &porQue)
-                                                    : motor.s.Image3;
+    const QImage &imagemCelula = p.celula.isEmpty() ? nenhuma : motor.CelulaCompleta(&porQue);
     const std::pair<const QString *, const QImage *> saidas[] = {
-        {&p.saida, &motor.s.Tela()}, {&p.celula, &imagemCelula}, {&p.miniatura, &motor.s.Image1}};
+        {&p.saida, &motor.Tela()}, {&p.celula, &imagemCelula}, {&p.miniatura, &motor.Miniatura()}};
     for (const auto &[nome, imagem] : saidas) {
         if (nome->isEmpty())
             continue;
@@ -238,10 +230,6 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
 
 int main(int argc, char *argv[]) {
     qInstallMessageHandler(MensagemDoQt);
-    if (argc < 2) {
-        std::fputs(Uso, stderr);
-        return ErroDeUso;
-    }
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -259,17 +247,23 @@ int main(int argc, char *argv[]) {
             std::printf("%d\t%s\t%s\n", g.numero, g.botao, g.legenda);
         return 0;
     }
-    if (pedido.grupo.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+    const bool folha = pedido.grupo.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+    const Grupo *g = folha ? nullptr : AchaGrupo(pedido.grupo);
+    if (!folha && !g) {
+        Erro(QStringLiteral("unknown group \"%1\" (see --list)").arg(pedido.grupo));
+        return ErroDeUso;
+    }
+    if (pedido.saida.isEmpty() && pedido.celula.isEmpty() && pedido.miniatura.isEmpty()) {
+        // Nothing to write: a run would build the pattern only to throw it away, silently.
+        std::fputs(Uso, stderr);
+        return ErroDeUso;
+    }
+    if (folha) {
         // The captions need fonts, and fonts a GUI platform; no window is ever shown, so the
         // offscreen one does, whatever the environment names for the user's windows.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return FolhaParaArquivo(pedido);
-    }
-    const Grupo *g = AchaGrupo(pedido.grupo);
-    if (!g) {
-        Erro(QStringLiteral("unknown group \"%1\" (see --list)").arg(pedido.grupo));
-        return ErroDeUso;
     }
     // Pictures are read, built and written without any GUI platform: starting one costs more
     // than the whole pattern.

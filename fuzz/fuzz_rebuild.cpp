@@ -31,14 +31,15 @@ QImage MotivoAleatorio(FuzzedDataProvider &d) {
 // without a map. For groups 2 to 12 every rerun writes the same pixels, so a white cell stands
 // for the one that the reruns kept; groups 13 to 17 whiten theirs, and their seams, white in
 // the plain cell since no motif pixel is white, are closed in the map: only those may differ.
-void ConfereComAConstrucao(Estado &s) {
-    if (!s.mapa)
+void ConfereComAConstrucao(Motor &m) {
+    const Estado &s = m.estado();
+    if (!m.GrupoAtual().Desenvolve || !s.mapa)
         return;
-    const QImage &celula = CelulaCompleta(s);
+    const QImage &celula = m.CelulaCompleta();
     Exige(!celula.isNull(), "a small cell could not be made whole");
     QImage simples(celula.size(), QImage::Format_RGB32);
     simples.fill(Branco);
-    const Grupo &g = Grupos()[s.Orbifold - 1];
+    const Grupo &g = m.GrupoAtual();
     ConstroiEmCores(s, g, simples);
     for (int y = 0; y < celula.height(); ++y)
         for (int x = 0; x < celula.width(); ++x) {
@@ -68,34 +69,33 @@ struct Medidas {
 };
 
 void Reexecuta(Motor &m, int x, int y) {
-    const Medidas antes(m.s);
+    const Medidas antes(m.estado());
     m.Image1MouseMove(x, y);
-    Exige(Medidas(m.s) == antes, "a rerun changed the group, its sizes or the cell's size");
-    ConfereComAConstrucao(m.s);
-    if (m.s.Escreve)
+    Exige(Medidas(m.estado()) == antes, "a rerun changed the group, its sizes or the cell's size");
+    ConfereComAConstrucao(m);
+    if (m.estado().Escreve)
         return; // the move drew into the motif: the next rerun reads another motif
-    const QImage celula = CelulaCompleta(m.s).copy(), tela = m.s.Tela().copy();
+    const QImage celula = m.CelulaCompleta().copy(), tela = m.Tela().copy();
     m.Image1MouseMove(x, y);
-    Exige(CelulaCompleta(m.s) == celula && m.s.Image2 == tela, "two reruns in a row disagree");
+    Exige(m.CelulaCompleta() == celula && m.Tela() == tela, "two reruns in a row disagree");
 }
 
 // A new motif as a loaded file becomes one, then the dispatch.
 void TrocaMotivo(Motor &m, const QImage &motivo) {
-    const Medidas antes(m.s);
-    m.s.Image3 = motivo;
-    DesenvolveAtual(m.s);
-    Exige(Medidas(m.s) == antes, "a new motif changed the group, its sizes or the cell's size");
+    const Medidas antes(m.estado());
+    Exige(!m.UsaMotivo(motivo), "a small motif could not be had");
+    Exige(Medidas(m.estado()) == antes,
+          "a new motif changed the group, its sizes or the cell's size");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
     FuzzedDataProvider d(dados, tamanho);
-    Motor m;
-    m.s.TamanhoTela = QSize(64, 48); // before anything is paved: a small canvas runs fast
-    m.s.Image3 = MotivoAleatorio(d);
+    Motor m(QSize(64, 48)); // a small canvas runs fast
+    Exige(!m.UsaMotivo(MotivoAleatorio(d)), "a small motif could not be had");
     m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));
-    ConfereComAConstrucao(m.s);
+    ConfereComAConstrucao(m);
     for (int passo = 0; passo < 6 && d.remaining_bytes() > 0; ++passo) {
         const int x = d.ConsumeIntegralInRange<int>(-50, 350);
         const int y = d.ConsumeIntegralInRange<int>(-50, 350);
@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
             m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));
             break;
         }
-        Exige(m.s.Image1.size() == QSize(100, 100), "the thumbnail changed its size");
-        Exige(m.s.Image2.isNull() || m.s.Image2.size() == QSize(64, 48),
+        Exige(m.estado().Image1.size() == QSize(100, 100), "the thumbnail changed its size");
+        Exige(m.estado().Image2.isNull() || m.estado().Image2.size() == QSize(64, 48),
               "the canvas changed its size");
     }
     return 0;

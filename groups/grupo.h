@@ -78,10 +78,22 @@ struct Tamanhos {
     int32_t Larg = 0, Alt = 0, Lado = 0;
 };
 
+// What a group's button tells the user about its pattern.
+struct Descricao {
+    // The symmetry in orbifold notation (UTF-8): * a mirror, × a glide reflection, a digit n a
+    // centre of n-fold rotation, o none of these.
+    const char *simetria;
+    const char *padrao; // what the pattern has
+    // What a motif that is not square gives, for the groups that take it to be square; null
+    // for the others.
+    const char *naoQuadrado = nullptr;
+};
+
 struct Grupo {
     int32_t numero;
     const char *botao;   // the button's name, e.g. "Mobius"
     const char *legenda; // its caption (UTF-8), e.g. "Möbius"
+    Descricao descricao;
     // The cell's size for t.Larg x t.Alt, setting t.Lado where the group uses it.
     QSize (*Dimensiona)(Tamanhos &t);
     // The cell routine: builds the cell in c.Bitmap.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real program the way a new user would, in a virtual X display with a window
-# manager (openbox): the lit group button, a tooltip, Ctrl+O with a path typed into the open
-# dialog and Return, Ctrl+S, and un-maximizing the window by its title bar. Prints what it
+# manager (openbox): the lit group button, the tooltips of a button, the thumbnail and the
+# canvas, Ctrl+O with a path typed into the open dialog and Return, Ctrl+S, the dialogs starting
+# in the folder last used, un-maximizing the window by its title bar, and closing it with a
+# motif not saved: the question, Escape, then Save. Prints what it
 # measures, keeps its screenshots in build/window-check/ and exits non-zero when a check fails.
 # Needs a build (scripts/setup.sh); installs the X tools it uses when they are missing.
 set -euo pipefail
@@ -20,8 +22,8 @@ finish() {
 }
 trap finish EXIT
 
-# A display number that no other X server holds.
-n=90
+# A display number that no other X server holds, from FIRST_DISPLAY on.
+n=${FIRST_DISPLAY:-90}
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 export DISPLAY=:$n
 width=1366 height=768
@@ -36,7 +38,8 @@ for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -
 mkdir -m 700 "$work/config" "$work/runtime"
 XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
     ./build/tessamura 2>"$work/app.log" &
-pids+=($!)
+app=$!
+pids+=($app)
 w=""
 for _ in $(seq 50); do
     w=$(xdotool search --onlyvisible --name '^Tessamura$' 2>/dev/null | head -n1) && [ -n "$w" ] && break
@@ -161,6 +164,41 @@ else
     check "Ctrl+S saves" 1 "no dialog appeared"
 fi
 
+# 6. The tooltips of the thumbnail and of the canvas.
+hover() { # hover NAME X Y: the tooltip that hovering there maps, and a screenshot of it
+    local before tip
+    before=$(mapped)
+    xdotool mousemove "$2" "$3"
+    tip=$(wait_new "$before" || true)
+    sleep 0.3
+    shot "tooltip-$1"
+    check "tooltip of the $1" "$([ -n "$tip" ] && echo 0 || echo 1)" "window mapped: ${tip:-none}"
+    # Off to the panel's bare strip between the buttons and the thumbnail, where no tooltip is.
+    xdotool mousemove $((panel + 60)) $((cy + 601))
+    sleep 1.5
+}
+hover thumbnail $((panel + 14 + 50)) $((cy + 608 + 50))
+hover canvas $((cx + 300)) $((cy + 300))
+
+# 7. The open dialog starts in the folder of the file last chosen (by Ctrl+S, the folder of
+# canvas.bmp, which is that of the motifs): a bare name typed there loads from that folder.
+before=$(mapped)
+xdotool key ctrl+o
+if wait_new "$before" >/dev/null; then
+    sleep 0.5
+    shot open-again
+    xdotool type --delay 40 "motif2.png"
+    xdotool key Return
+    sleep 1.5
+    shot open-again-after
+    got=$(pixel "$out/open-again-after.png" "$cx" $((cy + 53)))
+    want=$(pixel "$work/motif2.png" 8 45)
+    check "dialog starts in the last folder" "$([ "$got" = "$want" ] && echo 0 || echo 1)" \
+        "motif2.png typed without its folder: canvas pixel $got, motif2 pixel $want"
+else
+    check "dialog starts in the last folder" 1 "Ctrl+O showed nothing"
+fi
+
 # 4. Un-maximize by a double click on the title bar: the frame, title bar included, stays on
 # the screen, at the layout's position.
 f=$(frame "$w")
@@ -176,6 +214,39 @@ echo "restored:  frame $f at $fx $fy $fsize, client at $(geometry "$w")," \
 shot restored
 check "restored frame" "$([ "$fx" -eq 419 ] && [ "$fy" -eq 4 ] && echo 0 || echo 1)" \
     "frame's top-left corner at $fx,$fy (the layout's 419,4)"
+
+# 8. Close with Alt+F4 while the motif loaded in 7 is not saved: the question; Escape keeps the
+# window; then Return (Save), the save dialog, a name and Return write the canvas and close.
+before=$(mapped)
+xdotool key --window "$w" alt+F4
+if question=$(wait_new "$before"); then
+    sleep 0.5
+    shot close-question
+    echo "closing asked: $question"
+    xdotool key Escape
+    sleep 0.8
+    still=$(kill -0 "$app" 2>/dev/null && xwininfo -id "$w" | grep -c IsViewable || echo 0)
+    check "Escape keeps the window" "$([ "$still" = 1 ] && echo 0 || echo 1)" \
+        "window still shown after Escape: $still"
+    before=$(mapped)
+    xdotool key --window "$w" alt+F4
+    wait_new "$before" >/dev/null && sleep 0.5
+    before=$(mapped)
+    xdotool key Return
+    if wait_new "$before" >/dev/null; then
+        sleep 0.5
+        xdotool type --delay 40 "$work/on-close.bmp"
+        xdotool key Return
+    fi
+    for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.2; done
+    saved=$(identify -format '%m %wx%h' "$work/on-close.bmp" 2>/dev/null || echo "no file")
+    closed=$(kill -0 "$app" 2>/dev/null && echo "still running" || echo "ended")
+    check "Save closes once saved" \
+        "$([[ "$saved" == BMP*" 1200x1000" && "$closed" == ended ]] && echo 0 || echo 1)" \
+        "$saved, program $closed"
+else
+    check "close question" 1 "Alt+F4 with a motif not saved showed no question"
+fi
 
 echo "screenshots in $out/"
 exit $failed

@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -110,6 +111,12 @@ class JanelaTeste : public QObject {
     void soltarOutraCoisaEhRecusado_data();
     void soltarOutraCoisaEhRecusado();
     void dialogoNaoDeixaACompletacaoNaTela();
+    void fecharComTrabalhoNaoSalvoPergunta_data();
+    void fecharComTrabalhoNaoSalvoPergunta();
+    void perguntaAoFecharEscapeCancela();
+    void dialogosComecamNaUltimaPasta();
+    void dicasDaMiniaturaEDaTela();
+    void cursorOcupadoDuranteCargaESalvamento();
 };
 
 void JanelaTeste::tituloLegendasEGeometria() {
@@ -144,7 +151,7 @@ void JanelaTeste::tituloLegendasEGeometria() {
     // The smallest window still shows every button, the whole thumbnail and some canvas.
     QVERIFY(f.minimumHeight() > f.Image1->geometry().bottom());
     QVERIFY(f.minimumWidth() > 125 + 100);
-    QVERIFY(f.motor().s.Image2.isNull());
+    QVERIFY(f.motor().estado().Image2.isNull());
 }
 
 void JanelaTeste::ordemDeTabulacao() {
@@ -164,8 +171,8 @@ void JanelaTeste::movimentoSobreAMiniaturaPavimenta() {
     TForm1 f;
     f.show();
     Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {50, 50});
-    QVERIFY(Pavimentada(f.motor().s.Image2, f.motor().s.Image3));
-    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
+    QVERIFY(Pavimentada(f.motor().estado().Image2, f.motor().estado().Image3));
+    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
 }
 
 void JanelaTeste::tracoMudaMotivoMiniaturaECopias() {
@@ -174,7 +181,7 @@ void JanelaTeste::tracoMudaMotivoMiniaturaECopias() {
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 30});
     Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
     Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {40, 30});
-    const tessamura::Estado &s = f.motor().s;
+    const tessamura::Estado &s = f.motor().estado();
     for (int x = 10; x <= 40; ++x) {
         QCOMPARE(Px(s.Image3, x, 30), 0xFF000000u);
         QCOMPARE(Px(s.Image1, x, 30), 0xFF000000u);
@@ -190,8 +197,8 @@ void JanelaTeste::pressionarESoltarSemMoverNaoDesenha() {
     TForm1 f;
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {20, 20});
     Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {20, 20});
-    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
-    QVERIFY(f.motor().s.Image2.isNull());
+    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().estado().Image2.isNull());
 }
 
 void JanelaTeste::cliqueDireitoCarregaPeloSeam() {
@@ -201,7 +208,7 @@ void JanelaTeste::cliqueDireitoCarregaPeloSeam() {
     TForm1 f;
     f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("m.png")); };
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
-    const tessamura::Estado &s = f.motor().s;
+    const tessamura::Estado &s = f.motor().estado();
     QCOMPARE(s.Image1, figura.copy(0, 0, 100, 100));
     QVERIFY(Pavimentada(s.Image2, figura));
     QCOMPARE(Px(s.Image2, 900 + 7, 800 + 9), Px(figura, 7, 9));
@@ -215,8 +222,8 @@ void JanelaTeste::cancelarNaoMudaNada() {
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     QCOMPARE(perguntas, 2);
-    QVERIFY(f.motor().s.Image2.isNull());
-    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().estado().Image2.isNull());
+    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
 }
 
 void JanelaTeste::salvarEscreveBmpMesmoComNomePng() {
@@ -233,7 +240,7 @@ void JanelaTeste::salvarEscreveBmpMesmoComNomePng() {
     QCOMPARE(bytes.left(2), QByteArray("BM"));
     const QImage lida = QImage::fromData(bytes, "bmp");
     QCOMPARE(lida.size(), QSize(1200, 1000));
-    QCOMPARE(lida.convertToFormat(QImage::Format_RGB32), f.motor().s.Image2);
+    QCOMPARE(lida.convertToFormat(QImage::Format_RGB32), f.motor().estado().Image2);
 }
 
 void JanelaTeste::falhaDeCarregarMostraMensagemENaoMudaNada() {
@@ -244,13 +251,13 @@ void JanelaTeste::falhaDeCarregarMostraMensagemENaoMudaNada() {
     lixo.close();
     TForm1 f;
     QStringList avisos;
-    f.Avisa() = [&](const QString &t) { avisos << t; };
+    f.MostraErro = [&](const QString &t) { avisos << t; };
     f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("lixo.jpg")); };
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     QCOMPARE(avisos.size(), 1);
     QVERIFY(avisos[0].contains(QStringLiteral("lixo.jpg")));
-    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
-    QVERIFY(f.motor().s.Image2.isNull());
+    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().estado().Image2.isNull());
     // A save that cannot be written is reported the same way.
     f.EscolheArquivoParaSalvar() = [&] { return std::optional(dir.filePath("falta/x.bmp")); };
     Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
@@ -264,7 +271,7 @@ void JanelaTeste::umPixelDaFiguraPorPixelIndependente() {
     TForm1 f;
     f.show();
     Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {50, 50});
-    const tessamura::Estado &s = f.motor().s;
+    const tessamura::Estado &s = f.motor().estado();
     for (TImage *vista : {f.Image1, f.Image2}) {
         const QImage tela = vista->grab().toImage();
         const qreal razao = tela.devicePixelRatio();
@@ -305,7 +312,7 @@ void JanelaTeste::botaoDoGrupoAtualSeDestaca() {
     const QImage aceso = f.botao(1)->grab().toImage();
     for (int g : {10, 17, 3, 3, 1, 12, 12, 16}) {
         QTest::mouseClick(f.botao(g), Qt::LeftButton);
-        QCOMPARE(f.motor().s.Orbifold, g);
+        QCOMPARE(f.motor().estado().Orbifold, g);
         QCOMPARE(Destacados(f), QList<int>{g});
     }
     // Lit and unlit look different: the same button with the same caption, drawn both ways.
@@ -313,7 +320,7 @@ void JanelaTeste::botaoDoGrupoAtualSeDestaca() {
     // The keyboard's press (space on the focused button) goes the same way.
     f.botao(5)->setFocus();
     QTest::keyClick(f.botao(5), Qt::Key_Space);
-    QCOMPARE(f.motor().s.Orbifold, 5);
+    QCOMPARE(f.motor().estado().Orbifold, 5);
     QCOMPARE(Destacados(f), QList<int>{5});
 }
 
@@ -325,15 +332,15 @@ void JanelaTeste::pressionarDeNovoRefazOGrupo() {
     TForm1 f;
     f.show();
     QTest::mouseClick(f.D442, Qt::LeftButton);
-    QCOMPARE(f.motor().s.Larg, 100);
+    QCOMPARE(f.motor().estado().Larg, 100);
     f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("m.png")); };
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
-    QCOMPARE(f.motor().s.Image3.size(), QSize(60, 40));
-    QCOMPARE(f.motor().s.Larg, 100);
+    QCOMPARE(f.motor().estado().Image3.size(), QSize(60, 40));
+    QCOMPARE(f.motor().estado().Larg, 100);
     QTest::mouseClick(f.D442, Qt::LeftButton);
-    QCOMPARE(f.motor().s.Larg, 60);
-    QCOMPARE(f.motor().s.Alt, 40);
-    QCOMPARE(f.motor().s.Bitmap.size(), QSize(120, 80));
+    QCOMPARE(f.motor().estado().Larg, 60);
+    QCOMPARE(f.motor().estado().Alt, 40);
+    QCOMPARE(f.motor().estado().Bitmap.size(), QSize(120, 80));
     QCOMPARE(Destacados(f), QList<int>{11});
 }
 
@@ -345,17 +352,17 @@ void JanelaTeste::grupoQueFalhaDeixaODestaqueNoAtual() {
     QTest::mouseClick(f.S2222, Qt::LeftButton);
     // D22 puts four motifs side by side: one more pixel than a picture row may hold. The
     // motif's memory is never touched, so it costs nothing.
-    f.motor().s.Image3 = QImage(16'777'216, 1, QImage::Format_RGB32);
+    QVERIFY(!f.motor().UsaMotivo(QImage(16'777'216, 1, QImage::Format_RGB32)));
     QList<QList<int>> vistos;
-    f.Avisa() = [&](const QString &) { vistos << Destacados(f); };
+    f.MostraErro = [&](const QString &) { vistos << Destacados(f); };
     QTest::mouseClick(f.D22, Qt::LeftButton);
     QCOMPARE(vistos, QList<QList<int>>{{5}});
-    QCOMPARE(f.motor().s.Orbifold, 5);
+    QCOMPARE(f.motor().estado().Orbifold, 5);
     QCOMPARE(Destacados(f), QList<int>{5});
 }
 
 // Every button's tooltip gives the symmetry and the line of the README's table of the buttons,
-// and, for the three quarter-turn groups alone, that the motif is taken to be square.
+// and, for D2(22) and the three quarter-turn groups alone, that the motif is taken to be square.
 void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
     const QString caminho = QFINDTESTDATA("../README.md");
     QVERIFY(!caminho.isEmpty());
@@ -377,7 +384,7 @@ void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
         QCOMPARE(b->text(), m.captured(2));
         const QStringList dica = b->toolTip().split(u'\n');
         QCOMPARE(dica[0], QStringLiteral("Symmetry %1: %2.").arg(m.captured(3), m.captured(4)));
-        const bool quadrado = g >= 10 && g <= 12;
+        const bool quadrado = g >= 9 && g <= 12;
         QCOMPARE(dica.size(), quadrado ? 2 : 1);
         if (quadrado)
             QVERIFY(dica[1].startsWith(QStringLiteral("Takes the motif to be square")));
@@ -425,7 +432,7 @@ void JanelaTeste::atalhosFazemOsCliquesDireitos() {
     QTest::keyClick(f.D42, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
     QCOMPARE(abertas, aberturas);
     QCOMPARE(gravadas, gravacoes);
-    const tessamura::Estado &s = f.motor().s;
+    const tessamura::Estado &s = f.motor().estado();
     if (aberturas) {
         QCOMPARE(s.Image3, figura);
         QVERIFY(Pavimentada(s.Image2, figura));
@@ -473,8 +480,8 @@ void JanelaTeste::soltarArquivoCarregaComoODialogo() {
     // dropped.
     TForm1 escolhe, recebe;
     QStringList avisosEscolhe, avisosRecebe;
-    escolhe.Avisa() = [&](const QString &t) { avisosEscolhe << t; };
-    recebe.Avisa() = [&](const QString &t) { avisosRecebe << t; };
+    escolhe.MostraErro = [&](const QString &t) { avisosEscolhe << t; };
+    recebe.MostraErro = [&](const QString &t) { avisosRecebe << t; };
     int perguntas = 0;
     recebe.EscolheArquivoParaAbrir() = [&] {
         ++perguntas;
@@ -496,7 +503,7 @@ void JanelaTeste::soltarArquivoCarregaComoODialogo() {
     QCOMPARE(perguntas, 0);
     QCOMPARE(avisosRecebe, avisosEscolhe);
     QCOMPARE(avisosRecebe.isEmpty(), carrega);
-    const tessamura::Estado &a = escolhe.motor().s, &b = recebe.motor().s;
+    const tessamura::Estado &a = escolhe.motor().estado(), &b = recebe.motor().estado();
     QCOMPARE(b.Image3, a.Image3);
     QCOMPARE(b.Image3 == figura, carrega);
     QCOMPARE(b.Image1, a.Image1);
@@ -540,11 +547,11 @@ void JanelaTeste::soltarOutraCoisaEhRecusado() {
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QStringList avisos;
-    f.Avisa() = [&](const QString &t) { avisos << t; };
+    f.MostraErro = [&](const QString &t) { avisos << t; };
     QVERIFY(!Solta(f, NaTela(), dados, Qt::DropActions(acoes)));
     QVERIFY(avisos.isEmpty());
-    QCOMPARE(f.motor().s.Image3, tessamura::MotivoEmbutido());
-    QVERIFY(f.motor().s.Image2.isNull());
+    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().estado().Image2.isNull());
 }
 
 // A name typed into the open dialog, with the list of names that complete it showing, and
@@ -559,7 +566,7 @@ void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QStringList avisos;
-    f.Avisa() = [&](const QString &t) { avisos << t; };
+    f.MostraErro = [&](const QString &t) { avisos << t; };
     f.OpenPictureDialog1->setDirectory(dir.path());
     QPointer<QAbstractItemView> lista;
     bool listaVista = false;
@@ -586,7 +593,7 @@ void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     QVERIFY(listaVista);
     QVERIFY(avisos.isEmpty());
-    QCOMPARE(f.motor().s.Image3, figura);
+    QCOMPARE(f.motor().estado().Image3, figura);
     QVERIFY(!f.OpenPictureDialog1->isVisible());
     QVERIFY(lista && !lista->isVisible());
     // Nor does anything come back once the events after the close have run.
@@ -595,6 +602,216 @@ void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY2(w == &f || !w->isVisible(), w->metaObject()->className());
+}
+
+// Closing asks only when a stroke or a load has not been saved; Save goes through the save
+// dialog and closes only once the canvas is written, Cancel keeps the window.
+void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta_data() {
+    QTest::addColumn<QString>("passos");  // in order: t a stroke, l a load, f a failed load,
+                                          // s a save, g a group press
+    QTest::addColumn<int>("resposta");    // to the question
+    QTest::addColumn<QString>("salvaEm"); // the save dialog's answer: a name, or "" to cancel
+    QTest::addColumn<bool>("pergunta");
+    QTest::addColumn<bool>("fecha");
+    const int salva = QMessageBox::Save, descarta = QMessageBox::Discard,
+              cancela = QMessageBox::Cancel;
+    QTest::newRow("nothing done") << "" << cancela << "" << false << true;
+    QTest::newRow("a group pressed") << "g" << cancela << "" << false << true;
+    QTest::newRow("a failed load") << "f" << cancela << "" << false << true;
+    QTest::newRow("stroke, saved") << "ts" << cancela << "" << false << true;
+    QTest::newRow("stroke, Discard") << "t" << descarta << "" << true << true;
+    QTest::newRow("stroke, Cancel") << "t" << cancela << "" << true << false;
+    QTest::newRow("load, Cancel") << "l" << cancela << "" << true << false;
+    QTest::newRow("saved, then a load") << "sl" << cancela << "" << true << false;
+    QTest::newRow("saved, then a stroke") << "stg" << cancela << "" << true << false;
+    QTest::newRow("stroke, Save") << "t" << salva << "fim.bmp" << true << true;
+    QTest::newRow("stroke, Save, dialog cancelled") << "t" << salva << "" << true << false;
+    QTest::newRow("stroke, Save that fails") << "t" << salva << "falta/fim.bmp" << true << false;
+}
+
+void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta() {
+    QFETCH(QString, passos);
+    QFETCH(int, resposta);
+    QFETCH(QString, salvaEm);
+    QFETCH(bool, pergunta);
+    QFETCH(bool, fecha);
+    QTemporaryDir dir;
+    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QStringList erros;
+    f.MostraErro = [&](const QString &t) { erros << t; };
+    for (const QChar passo : passos) {
+        if (passo == u't') {
+            Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 30});
+            Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
+            Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {40, 30});
+        } else if (passo == u'l' || passo == u'f') {
+            const QString nome = dir.filePath(passo == u'l' ? "m.png" : "nada.png");
+            f.EscolheArquivoParaAbrir() = [nome] { return std::optional(nome); };
+            Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+        } else if (passo == u's') {
+            f.EscolheArquivoParaSalvar() = [&] { return std::optional(dir.filePath("antes.bmp")); };
+            Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+        } else {
+            QTest::mouseClick(f.D442, Qt::LeftButton);
+        }
+    }
+    QCOMPARE(erros.size(), passos.count(u'f'));
+    int perguntas = 0;
+    f.PerguntaAoFechar = [&] {
+        ++perguntas;
+        return QMessageBox::StandardButton(resposta);
+    };
+    int dialogos = 0;
+    f.EscolheArquivoParaSalvar() = [&] {
+        ++dialogos;
+        return salvaEm.isEmpty() ? std::optional<QString>() : std::optional(dir.filePath(salvaEm));
+    };
+    QCOMPARE(f.close(), fecha);
+    QCOMPARE(perguntas, pergunta ? 1 : 0);
+    QCOMPARE(f.isVisible(), !fecha);
+    QCOMPARE(dialogos, resposta == QMessageBox::Save ? 1 : 0);
+    if (resposta == QMessageBox::Save && !salvaEm.isEmpty()) {
+        const QImage salva(dir.filePath(salvaEm));
+        QCOMPARE(salva.isNull(), !fecha);
+        if (fecha)
+            QCOMPARE(salva.convertToFormat(QImage::Format_RGB32), f.motor().Tela());
+        QCOMPARE(erros.size(), passos.count(u'f') + (fecha ? 0 : 1));
+    }
+}
+
+// The real question: Save, Discard and Cancel, and Escape is Cancel.
+void JanelaTeste::perguntaAoFecharEscapeCancela() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 30});
+    Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
+    Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {40, 30});
+    int salvos = 0;
+    f.EscolheArquivoParaSalvar() = [&] {
+        ++salvos;
+        return std::optional<QString>();
+    };
+    QMessageBox::StandardButtons botoes;
+    QTimer::singleShot(0, &f, [&] {
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(caixa);
+        botoes = caixa->standardButtons();
+        QTest::keyClick(caixa, Qt::Key_Escape);
+    });
+    QVERIFY(!f.close());
+    QCOMPARE(botoes, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QVERIFY(f.isVisible());
+    QCOMPARE(salvos, 0);
+    // Discard, this time, closes.
+    QTimer::singleShot(0, &f, [&] {
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(caixa);
+        caixa->button(QMessageBox::Discard)->click();
+    });
+    QVERIFY(f.close());
+    QVERIFY(!f.isVisible());
+}
+
+// Both dialogs start in the folder of the file last chosen in either, also when the name was
+// typed with its whole path; and neither shows the busy cursor while it waits on the user.
+void JanelaTeste::dialogosComecamNaUltimaPasta() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("a") && QDir(dir.path()).mkdir("b"));
+    const QString a = QDir(dir.filePath("a")).canonicalPath();
+    const QString b = QDir(dir.filePath("b")).canonicalPath();
+    const QImage figura = Aleatoria(60, 40);
+    QVERIFY(figura.save(a + "/m.png"));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QStringList erros;
+    f.MostraErro = [&](const QString &t) { erros << t; };
+    QStringList pastas;
+    QList<bool> ocupados;
+    // Waits for the dialog, notes where it starts, then types `nome` (a whole path) and Return,
+    // or, without a name, cancels.
+    const auto responde = [&](QFileDialog *d, const QString &nome) {
+        QTimer::singleShot(0, &f, [&, d, nome] {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            pastas << QDir(d->directory()).canonicalPath();
+            ocupados << (QGuiApplication::overrideCursor() != nullptr);
+            if (nome.isEmpty())
+                return d->reject();
+            auto *campo = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(campo);
+            campo->setText(nome);
+            QTest::keyClick(campo, Qt::Key_Return);
+        });
+    };
+    const auto abre = [&] { f.Image1MouseDown(Botao::Direito, 0, 0); };
+    const auto salva = [&] { f.Image2MouseDown(Botao::Direito); };
+    responde(f.OpenPictureDialog1, a + "/m.png");
+    abre();
+    QCOMPARE(f.motor().Motivo(), figura);
+    responde(f.SavePictureDialog1, b + "/tela.bmp");
+    salva();
+    QVERIFY(QFile::exists(b + "/tela.bmp"));
+    responde(f.OpenPictureDialog1, QString());
+    abre();
+    responde(f.SavePictureDialog1, QString());
+    salva();
+    QCOMPARE(pastas.size(), 4);
+    QCOMPARE(pastas.mid(1), (QStringList{a, b, b}));
+    QCOMPARE(ocupados, (QList<bool>{false, false, false, false}));
+    QVERIFY(erros.isEmpty());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The thumbnail and the canvas say what the mouse and the keys do with them: there is no menu.
+void JanelaTeste::dicasDaMiniaturaEDaTela() {
+    TForm1 f;
+    const QString miniatura = f.Image1->toolTip(), tela = f.Image2->toolTip();
+    for (const char *parte : {"left button", "Right click", "Ctrl+O", "dropping"})
+        QVERIFY2(miniatura.contains(QLatin1String(parte)), parte);
+    for (const char *parte : {"Right click", "Ctrl+S", "BMP", "Ctrl+E", "tile"})
+        QVERIFY2(tela.contains(QLatin1String(parte), Qt::CaseInsensitive), parte);
+}
+
+// A load and a save run under the busy cursor, which is gone again before any message shows.
+void JanelaTeste::cursorOcupadoDuranteCargaESalvamento() {
+    QTemporaryDir dir;
+    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    TForm1 f;
+    f.show();
+    QList<int> cursores; // the shape of the busy cursor when asked for a name, -1 for none
+    const auto cursor = [] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        return c ? int(c->shape()) : -1;
+    };
+    QString nome;
+    f.EscolheArquivoParaAbrir() = [&] {
+        cursores << cursor();
+        return std::optional(nome);
+    };
+    f.EscolheArquivoParaSalvar() = f.EscolheArquivoParaAbrir();
+    QList<int> nasMensagens;
+    f.MostraErro = [&](const QString &) { nasMensagens << cursor(); };
+    for (const char *arquivo : {"m.png", "nada.png"}) {
+        nome = dir.filePath(arquivo);
+        Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+        QCOMPARE(cursor(), -1);
+    }
+    for (const char *arquivo : {"tela.bmp", "falta/tela.bmp"}) {
+        nome = dir.filePath(arquivo);
+        Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+        QCOMPARE(cursor(), -1);
+    }
+    const int ocupado = Qt::WaitCursor;
+    QCOMPARE(cursores, (QList<int>{ocupado, ocupado, ocupado, ocupado}));
+    QCOMPARE(nasMensagens, (QList<int>{-1, -1}));
+    QCOMPARE(f.motor().Motivo().size(), QSize(60, 40));
+    QVERIFY(QFile::exists(dir.filePath("tela.bmp")));
 }
 
 QTEST_MAIN(JanelaTeste)

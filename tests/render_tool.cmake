@@ -46,13 +46,25 @@ function(expect_bmp file ew eh)
   endif()
 endfunction()
 
-# No arguments at all: the usage, on stderr, as a usage error.
-execute_process(COMMAND ${RENDER} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
-                WORKING_DIRECTORY ${WORK})
-if(NOT rc EQUAL 2 OR NOT err MATCHES "^usage: tessamura-render" OR NOT out STREQUAL "")
-  message(FATAL_ERROR "tessamura-render without arguments: exit ${rc}, expected 2 and the usage "
-                      "on stderr\nstdout: ${out}\nstderr: ${err}")
-endif()
+# No arguments at all, or none that says what to write: the usage, on stderr, as a usage error,
+# and nothing written.
+function(expect_usage)
+  file(GLOB before ${WORK}/*)
+  execute_process(COMMAND ${RENDER} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err WORKING_DIRECTORY ${WORK})
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "^usage: tessamura-render" OR NOT out STREQUAL "")
+    message(FATAL_ERROR "tessamura-render ${ARGN}: exit ${rc}, expected 2 and the usage on "
+                        "stderr\nstdout: ${out}\nstderr: ${err}")
+  endif()
+  file(GLOB after ${WORK}/*)
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "tessamura-render ${ARGN} wrote files: ${after}")
+  endif()
+endfunction()
+expect_usage()
+expect_usage(--group 3)
+expect_usage(--group all)
+expect_usage(--motif missing.png --size 20x10)
 
 run(0 --help)
 if(NOT out MATCHES "usage: tessamura-render")
@@ -95,7 +107,6 @@ run(1 --out small.xyz)
 # The contact sheet: all seventeen patterns in one picture.
 run(0 --group all --out sheet.bmp)
 expect_bmp(sheet.bmp 2004 1110)
-run(2 --group all)
 run(2 --group all --out a.bmp --cell b.bmp)
 
 # No run needs the platform that the environment names for windows: the pattern runs start
@@ -120,10 +131,10 @@ foreach(size 23171x23170 1x536870912 99999999999x1)
     message(FATAL_ERROR "--size ${size}: the limit is not given:\n${err}")
   endif()
 endforeach()
-run(1 --motif missing.png)
+run(1 --motif missing.png --out not-written.bmp)
 run(1 --motif canvas.bmp --out no/such/folder/x.bmp)
 file(WRITE ${WORK}/junk.png "not a picture")
-run(1 --motif junk.png)
+run(1 --motif junk.png --out not-written.bmp)
 # A PNG cut short: libpng reports it on stderr itself unless kept from it.
 run(0 --out whole.png)
 file(SIZE ${WORK}/whole.png png_size)
@@ -133,4 +144,7 @@ execute_process(COMMAND truncate -s ${half} ${WORK}/cut.png RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot cut cut.png")
 endif()
-run(1 --motif cut.png)
+run(1 --motif cut.png --out not-written.bmp)
+if(EXISTS ${WORK}/not-written.bmp)
+  message(FATAL_ERROR "a motif that cannot be loaded still gave a canvas")
+endif()

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,32 +60,43 @@ TEST(Paving, OtherCanvasSizesArePavedToo) {
 
 TEST(Engine, StartState) {
     Motor m;
-    EXPECT_EQ(m.s.Orbifold, 1);
-    EXPECT_FALSE(m.s.Escreve);
-    EXPECT_TRUE(m.s.Bitmap.isNull());
-    EXPECT_TRUE(m.s.Image2.isNull()) << "nothing is paved before the first event";
+    EXPECT_EQ(m.estado().Orbifold, 1);
+    EXPECT_FALSE(m.estado().Escreve);
+    EXPECT_TRUE(m.estado().Bitmap.isNull());
+    EXPECT_TRUE(m.estado().Image2.isNull()) << "nothing is paved before the first event";
     const QImage embutido = MotivoEmbutido();
     ASSERT_EQ(embutido.size(), QSize(100, 100));
-    EXPECT_EQ(m.s.Image3, embutido);
-    EXPECT_EQ(m.s.Image1, embutido);
-    EXPECT_EQ(m.s.Image3.format(), QImage::Format_RGB32);
+    EXPECT_EQ(m.estado().Image3, embutido);
+    EXPECT_EQ(m.estado().Image1, embutido);
+    EXPECT_EQ(m.estado().Image3.format(), QImage::Format_RGB32);
 }
 
-// A group number outside the table is refused, with a message, and changes nothing.
+// The dispatch of a group number outside the table paves nothing.
 TEST(Engine, DispatchOutsideTheGroupsDoesNothing) {
     for (int n : {0, -1, 18, 1000}) {
+        Estado s;
+        FormCreate(s);
+        s.Orbifold = n;
+        DesenvolveAtual(s);
+        EXPECT_TRUE(s.Image2.isNull()) << n;
+    }
+}
+
+// A press of a group that does not exist is refused, and says so.
+TEST(Engine, PressingAGroupThatDoesNotExistIsAnError) {
+    for (int n : {0, -1, 18, 1000}) {
+        SCOPED_TRACE(n);
         Motor m;
-        std::vector<QString> avisos;
-        m.Avisa = [&](const QString &t) { avisos.push_back(t); };
-        m.s.Orbifold = n;
-        DesenvolveAtual(m.s);
-        EXPECT_TRUE(m.s.Image2.isNull()) << n;
-        m.Clica(n);
-        EXPECT_EQ(m.s.Orbifold, n);
-        EXPECT_TRUE(m.s.Image2.isNull()) << n;
-        ASSERT_EQ(avisos.size(), 1u) << n;
-        EXPECT_TRUE(avisos[0].contains(QString::number(n))) << avisos[0].toStdString();
-        EXPECT_FALSE(Clica(m.s, n)) << n;
+        ASSERT_FALSE(m.Clica(12));
+        const Estado antes = m.estado();
+        const auto erro = m.Clica(n);
+        ASSERT_TRUE(erro.has_value());
+        EXPECT_TRUE(erro->contains(QString::number(n))) << erro->toStdString();
+        EXPECT_EQ(m.estado().Orbifold, 12);
+        EXPECT_EQ(m.Tela(), antes.Image2);
+        Estado s;
+        FormCreate(s);
+        EXPECT_FALSE(Clica(s, n));
         EXPECT_EQ(GrupoDe(n), nullptr);
     }
 }
@@ -92,9 +104,9 @@ TEST(Engine, DispatchOutsideTheGroupsDoesNothing) {
 TEST(Engine, MovingOverTheThumbnailPavesWithTheMotif) {
     Motor m;
     m.Image1MouseMove(50, 50);
-    ASSERT_EQ(m.s.Image2.size(), QSize(1200, 1000));
-    EsperaPavimentado(m.s.Image2, m.s.Image3);
-    EXPECT_EQ(m.s.Image3, MotivoEmbutido()) << "a move without a press draws nothing";
+    ASSERT_EQ(m.estado().Image2.size(), QSize(1200, 1000));
+    EsperaPavimentado(m.estado().Image2, m.estado().Image3);
+    EXPECT_EQ(m.estado().Image3, MotivoEmbutido()) << "a move without a press draws nothing";
 }
 
 TEST(Engine, GroupNamesResolveByNumberButtonOrCaption) {
@@ -114,43 +126,43 @@ TEST(Engine, GroupNamesResolveByNumberButtonOrCaption) {
 // A stroke goes into the motif and the thumbnail; every copy on the canvas follows.
 TEST(Engine, StrokeDrawsIntoMotifThumbnailAndEveryCopy) {
     Motor m;
-    const QImage antes = m.s.Image3.copy();
+    const QImage antes = m.estado().Image3.copy();
     m.Image1MouseDown(Botao::Esquerdo, 10, 20);
-    EXPECT_TRUE(m.s.Image2.isNull()) << "a press rebuilds nothing";
+    EXPECT_TRUE(m.estado().Image2.isNull()) << "a press rebuilds nothing";
     m.Image1MouseMove(30, 20);
     m.Image1MouseUp();
-    EXPECT_FALSE(m.s.Escreve);
+    EXPECT_FALSE(m.estado().Escreve);
     for (int x = 10; x <= 30; ++x) {
-        EXPECT_EQ(Px(m.s.Image3, x, 20), 0xFF000000u) << x;
-        EXPECT_EQ(Px(m.s.Image1, x, 20), 0xFF000000u) << x;
+        EXPECT_EQ(Px(m.estado().Image3, x, 20), 0xFF000000u) << x;
+        EXPECT_EQ(Px(m.estado().Image1, x, 20), 0xFF000000u) << x;
     }
-    EXPECT_EQ(m.s.Image3.copy(0, 0, 100, 19), antes.copy(0, 0, 100, 19));
-    EXPECT_EQ(m.s.Image3.copy(0, 21, 100, 79), antes.copy(0, 21, 100, 79));
-    EsperaPavimentado(m.s.Image2, m.s.Image3);
+    EXPECT_EQ(m.estado().Image3.copy(0, 0, 100, 19), antes.copy(0, 0, 100, 19));
+    EXPECT_EQ(m.estado().Image3.copy(0, 21, 100, 79), antes.copy(0, 21, 100, 79));
+    EsperaPavimentado(m.estado().Image2, m.estado().Image3);
     // After the release, moves no longer draw.
-    const QImage depois = m.s.Image3.copy();
+    const QImage depois = m.estado().Image3.copy();
     m.Image1MouseMove(60, 70);
-    EXPECT_EQ(m.s.Image3, depois);
+    EXPECT_EQ(m.estado().Image3, depois);
 }
 
 TEST(Engine, StrokeOutsideTheThumbnailIsClippedByEachPicture) {
     Motor m;
-    m.s.Image3 = MotivoAleatorio(300, 200, 4);
+    ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(300, 200, 4)));
     m.Image1MouseDown(Botao::Esquerdo, 90, 50);
     m.Image1MouseMove(150, 50); // the grab keeps delivering moves beyond the thumbnail
-    EXPECT_EQ(Px(m.s.Image3, 150, 50), 0xFF000000u);
-    EXPECT_EQ(Px(m.s.Image3, 120, 50), 0xFF000000u);
-    EXPECT_EQ(Px(m.s.Image1, 99, 50), 0xFF000000u);
+    EXPECT_EQ(Px(m.estado().Image3, 150, 50), 0xFF000000u);
+    EXPECT_EQ(Px(m.estado().Image3, 120, 50), 0xFF000000u);
+    EXPECT_EQ(Px(m.estado().Image1, 99, 50), 0xFF000000u);
 }
 
 TEST(Engine, PressAndReleaseWithoutMoveDrawsNothing) {
     Motor m;
-    const Estado antes = m.s;
+    const Estado antes = m.estado();
     m.Image1MouseDown(Botao::Esquerdo, 40, 40);
     m.Image1MouseUp();
-    EXPECT_EQ(m.s.Image3, antes.Image3);
-    EXPECT_EQ(m.s.Image1, antes.Image1);
-    EXPECT_TRUE(m.s.Image2.isNull());
+    EXPECT_EQ(m.estado().Image3, antes.Image3);
+    EXPECT_EQ(m.estado().Image1, antes.Image1);
+    EXPECT_TRUE(m.estado().Image2.isNull());
 }
 
 TEST(Engine, MiddleButtonDoesNothing) {
@@ -163,8 +175,8 @@ TEST(Engine, MiddleButtonDoesNothing) {
     m.Image2MouseDown(Botao::Meio);
     m.Image2MouseDown(Botao::Esquerdo);
     EXPECT_FALSE(abriu);
-    EXPECT_FALSE(m.s.Escreve);
-    EXPECT_EQ(m.s.Image3, MotivoEmbutido());
+    EXPECT_FALSE(m.estado().Escreve);
+    EXPECT_EQ(m.estado().Image3, MotivoEmbutido());
 }
 
 class Arquivos : public testing::Test {
@@ -195,23 +207,43 @@ TEST_F(Arquivos, LoadingA300x200PictureWhileToroPaves4By5Copies) {
     Motor m;
     m.EscolheArquivoParaAbrir = [&] { return std::optional(Caminho("f.png")); };
     m.Image1MouseDown(Botao::Direito, 5, 5);
-    EXPECT_EQ(m.s.Image3, figura);
-    EXPECT_EQ(m.s.Image1.size(), QSize(100, 100));
-    EXPECT_EQ(m.s.Image1, figura.copy(0, 0, 100, 100));
-    EsperaPavimentado(m.s.Image2, figura);
-    EXPECT_EQ(Px(m.s.Image2, 3 * 300 + 5, 4 * 200 + 6), Px(figura, 5, 6)) << "4 x 5 copies";
-    EXPECT_FALSE(m.s.Escreve);
+    EXPECT_EQ(m.estado().Image3, figura);
+    EXPECT_EQ(m.estado().Image1.size(), QSize(100, 100));
+    EXPECT_EQ(m.estado().Image1, figura.copy(0, 0, 100, 100));
+    EsperaPavimentado(m.estado().Image2, figura);
+    EXPECT_EQ(Px(m.estado().Image2, 3 * 300 + 5, 4 * 200 + 6), Px(figura, 5, 6)) << "4 x 5 copies";
+    EXPECT_FALSE(m.estado().Escreve);
 }
 
-TEST_F(Arquivos, ASmallerMotifCoversOnlyItsOwnAreaOfTheThumbnail) {
-    const QImage figura = MotivoAleatorio(30, 40, 3);
-    ASSERT_TRUE(figura.save(Caminho("f.bmp")));
-    Motor m;
-    const QImage antes = m.s.Image1.copy();
-    ASSERT_TRUE(m.CarregaMotivo(Caminho("f.bmp")));
-    EXPECT_EQ(m.s.Image1.copy(0, 0, 30, 40), figura);
-    EXPECT_EQ(m.s.Image1.copy(30, 0, 70, 100), antes.copy(30, 0, 70, 100));
-    EXPECT_EQ(m.s.Image1.copy(0, 40, 100, 60), antes.copy(0, 40, 100, 60));
+// The thumbnail shows the motif at its top-left corner and, where a smaller motif does not
+// reach, white: never what an earlier motif or stroke left there.
+TEST_F(Arquivos, TheThumbnailShowsTheMotifAndWhiteBeyondIt) {
+    const QSize tamanhos[] = {{3, 3}, {30, 40}, {100, 40}, {40, 100}, {100, 100}, {300, 200}};
+    for (QSize t : tamanhos) {
+        SCOPED_TRACE(testing::Message() << t.width() << " x " << t.height());
+        const QImage figura = MotivoAleatorio(t.width(), t.height(), t.width() + 7 * t.height());
+        ASSERT_TRUE(figura.save(Caminho("f.bmp")));
+        QImage esperada(100, 100, QImage::Format_RGB32);
+        esperada.fill(Branco);
+        QPainter(&esperada).drawImage(0, 0, figura);
+        Motor m;
+        ASSERT_FALSE(m.Clica(2));
+        // A stroke across the whole thumbnail, then the load.
+        m.Image1MouseDown(Botao::Esquerdo, 0, 0);
+        m.Image1MouseMove(99, 99);
+        m.Image1MouseUp();
+        ASSERT_FALSE(m.CarregaMotivo(Caminho("f.bmp")));
+        EXPECT_EQ(m.Miniatura(), esperada) << "after the load";
+        // A stroke beyond the motif shows on the thumbnail until the group is pressed again.
+        m.Image1MouseDown(Botao::Esquerdo, 99, 0);
+        m.Image1MouseMove(0, 99);
+        m.Image1MouseUp();
+        ASSERT_FALSE(m.Clica(2));
+        esperada = m.Motivo().copy(0, 0, 100, 100);
+        QPainter(&esperada).fillRect(QRect(QPoint(t.width(), 0), QPoint(99, 99)), Qt::white);
+        QPainter(&esperada).fillRect(QRect(QPoint(0, t.height()), QPoint(99, 99)), Qt::white);
+        EXPECT_EQ(m.Miniatura(), esperada) << "after the press";
+    }
 }
 
 TEST_F(Arquivos, TransparencyIsFlattenedOntoWhite) {
@@ -222,12 +254,12 @@ TEST_F(Arquivos, TransparencyIsFlattenedOntoWhite) {
     figura.setPixel(3, 0, qRgba(0, 0, 0, 128));
     ASSERT_TRUE(figura.save(Caminho("t.png")));
     Motor m;
-    ASSERT_TRUE(m.CarregaMotivo(Caminho("t.png")));
-    EXPECT_EQ(m.s.Image3.format(), QImage::Format_RGB32);
-    EXPECT_EQ(Px(m.s.Image3, 0, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(Px(m.s.Image3, 1, 0), 0xFFFF0000u);
-    EXPECT_EQ(Px(m.s.Image3, 2, 0), 0xFFFFFFFFu);
-    EXPECT_NEAR(qRed(Px(m.s.Image3, 3, 0)), 127, 1);
+    ASSERT_FALSE(m.CarregaMotivo(Caminho("t.png")));
+    EXPECT_EQ(m.estado().Image3.format(), QImage::Format_RGB32);
+    EXPECT_EQ(Px(m.estado().Image3, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Px(m.estado().Image3, 1, 0), 0xFFFF0000u);
+    EXPECT_EQ(Px(m.estado().Image3, 2, 0), 0xFFFFFFFFu);
+    EXPECT_NEAR(qRed(Px(m.estado().Image3, 3, 0)), 127, 1);
 }
 
 TEST_F(Arquivos, FormatIsChosenByExtension) {
@@ -240,8 +272,8 @@ TEST_F(Arquivos, FormatIsChosenByExtension) {
         QImageWriter w(Caminho(nome), formato);
         ASSERT_TRUE(w.write(figura)) << w.errorString().toStdString();
         Motor m;
-        ASSERT_TRUE(m.CarregaMotivo(Caminho(nome)));
-        EXPECT_EQ(m.s.Image3.size(), figura.size());
+        ASSERT_FALSE(m.CarregaMotivo(Caminho(nome)));
+        EXPECT_EQ(m.estado().Image3.size(), figura.size());
     }
 }
 
@@ -264,17 +296,15 @@ TEST_F(Arquivos, BadFilesShowAMessageAndChangeNothing) {
         Motor m;
         m.Clica(1);
         m.Image1MouseMove(1, 1);
-        const Estado antes = m.s;
-        QString aviso;
-        m.Avisa = [&](const QString &t) { aviso = t; };
+        const Estado antes = m.estado();
         m.EscolheArquivoParaAbrir = [&] { return std::optional(Caminho(nome)); };
-        m.Image1MouseDown(Botao::Direito, 1, 1);
+        const QString aviso = m.Image1MouseDown(Botao::Direito, 1, 1).value_or(QString());
         EXPECT_TRUE(aviso.contains(QString::fromUtf8(nome))) << aviso.toStdString();
         EXPECT_GT(aviso.size(), QString(nome).size() + 20) << "the message gives a reason";
-        EXPECT_EQ(m.s.Image3, antes.Image3);
-        EXPECT_EQ(m.s.Image1, antes.Image1);
-        EXPECT_EQ(m.s.Image2, antes.Image2);
-        EXPECT_EQ(m.s.Orbifold, antes.Orbifold);
+        EXPECT_EQ(m.estado().Image3, antes.Image3);
+        EXPECT_EQ(m.estado().Image1, antes.Image1);
+        EXPECT_EQ(m.estado().Image2, antes.Image2);
+        EXPECT_EQ(m.estado().Orbifold, antes.Orbifold);
     }
 }
 
@@ -286,8 +316,8 @@ TEST_F(Arquivos, CancellingEitherDialogChangesNothing) {
     m.Image1MouseDown(Botao::Direito, 1, 1);
     m.Image2MouseDown(Botao::Direito);
     EXPECT_TRUE(perguntou);
-    EXPECT_TRUE(m.s.Image2.isNull()) << "nothing rebuilt, nothing saved";
-    EXPECT_EQ(m.s.Image3, MotivoEmbutido());
+    EXPECT_TRUE(m.estado().Image2.isNull()) << "nothing rebuilt, nothing saved";
+    EXPECT_EQ(m.estado().Image3, MotivoEmbutido());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
@@ -309,22 +339,22 @@ TEST_F(Arquivos, SaveWritesTheWholeCanvasAs24BitBmpUnderTheNameAsChosen) {
     ASSERT_GT(bytes.size(), 54);
     EXPECT_EQ(bytes.left(2), QByteArray("BM"));
     EXPECT_EQ(CabecalhoBmp(bytes), std::make_tuple(1200, 1000, 24));
-    EXPECT_EQ(QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32), m.s.Image2);
+    EXPECT_EQ(QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32),
+              m.estado().Image2);
     EXPECT_FALSE(QFile::exists(Caminho("tela.png.bmp")));
 }
 
 TEST_F(Arquivos, TheCanvasSavedUnderAnyNameLoadsBackIdentical) {
     Motor m;
     m.Clica(17);
-    const QImage tela = m.s.Image2.copy();
+    const QImage tela = m.estado().Image2.copy();
     for (const char *nome : {"padrao.png", "padrao.jpg", "padrao.bmp", "padrao.gif"}) {
         SCOPED_TRACE(nome);
-        ASSERT_TRUE(m.SalvaTela(Caminho(nome)));
+        ASSERT_FALSE(m.SalvaTela(Caminho(nome)));
         Motor outro;
-        QString aviso;
-        outro.Avisa = [&](const QString &t) { aviso = t; };
-        ASSERT_TRUE(outro.CarregaMotivo(Caminho(nome))) << aviso.toStdString();
-        EXPECT_EQ(outro.s.Image3, tela);
+        const auto erro = outro.CarregaMotivo(Caminho(nome));
+        ASSERT_FALSE(erro) << erro->toStdString();
+        EXPECT_EQ(outro.estado().Image3, tela);
     }
 }
 
@@ -345,7 +375,7 @@ TEST_F(Arquivos, SavedBmpHasTheBytesOfQtsOwnBmpWriter) {
 
 TEST_F(Arquivos, SavingBeforeAnyPavingWritesAWhiteCanvas) {
     Motor m;
-    ASSERT_TRUE(m.SalvaTela(Caminho("branca.bmp")));
+    ASSERT_FALSE(m.SalvaTela(Caminho("branca.bmp")));
     QImage lida(Caminho("branca.bmp"));
     ASSERT_EQ(lida.size(), QSize(1200, 1000));
     QImage branca(1200, 1000, QImage::Format_RGB32);
@@ -360,10 +390,8 @@ TEST_F(Arquivos, FailedSaveShowsAMessageAndKeepsWhatWasThere) {
     const char *nomes[] = {"falta/tela.bmp", "pasta"};
     for (const char *nome : nomes) {
         SCOPED_TRACE(nome);
-        QString aviso;
-        m.Avisa = [&](const QString &t) { aviso = t; };
         m.EscolheArquivoParaSalvar = [&] { return std::optional(Caminho(nome)); };
-        m.Image2MouseDown(Botao::Direito);
+        const QString aviso = m.Image2MouseDown(Botao::Direito).value_or(QString());
         EXPECT_TRUE(aviso.contains(Caminho(nome))) << aviso.toStdString();
     }
     EXPECT_TRUE(QFileInfo(Caminho("pasta")).isDir());

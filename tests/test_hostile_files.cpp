@@ -45,6 +45,7 @@ void EsperaMesmoEstado(const Estado &agora, const Estado &antes) {
     EXPECT_TRUE(agora.Image1 == antes.Image1) << "thumbnail";
     EXPECT_TRUE(agora.Image2 == antes.Image2) << "canvas";
     EXPECT_TRUE(agora.TamanhoTela == antes.TamanhoTela);
+    EXPECT_EQ(agora.Alterado, antes.Alterado) << "unsaved work";
     EXPECT_TRUE(agora.CanetaImage1 == antes.CanetaImage1 &&
                 agora.CanetaImage3 == antes.CanetaImage3)
         << "pens";
@@ -55,10 +56,10 @@ void EmUso(Motor &m, int32_t grupo) {
     m.Image1MouseDown(Botao::Esquerdo, 10, 12);
     m.Image1MouseMove(60, 40);
     m.Image1MouseUp();
-    m.Clica(grupo);
+    ASSERT_FALSE(m.Clica(grupo));
     m.Image1MouseMove(5, 5);
-    ASSERT_EQ(m.s.Orbifold, grupo);
-    ASSERT_FALSE(m.s.Image2.isNull());
+    ASSERT_EQ(m.estado().Orbifold, grupo);
+    ASSERT_FALSE(m.estado().Image2.isNull());
 }
 
 // Exactly one message; it names `nome` and gives a reason besides the name.
@@ -308,8 +309,8 @@ TEST_P(HostileFile, GivesOneMessageNamingItAndChangesNothing) {
         Grava(QStringLiteral("intacta.%1").arg(formato().extensao), formato().valida());
     {
         Motor m;
-        ASSERT_TRUE(m.CarregaMotivo(intacta));
-        ASSERT_EQ(m.s.Image3.size(), QSize(32, 32));
+        ASSERT_FALSE(m.CarregaMotivo(intacta));
+        ASSERT_EQ(m.estado().Image3.size(), QSize(32, 32));
     }
 
     const QString nome = Grava(QStringLiteral("%1.%2").arg(hostil().nome, formato().extensao),
@@ -318,9 +319,8 @@ TEST_P(HostileFile, GivesOneMessageNamingItAndChangesNothing) {
     // Some group, different from case to case, with its cell built and the canvas paved.
     ASSERT_NO_FATAL_FAILURE(
         EmUso(m, 2 + (std::get<0>(GetParam()) * 7 + std::get<1>(GetParam())) % 16));
-    const Estado antes = m.s;
+    const Estado antes = m.estado();
     std::vector<QString> avisos;
-    m.Avisa = [&](const QString &t) { avisos.push_back(t); };
     m.EscolheArquivoParaAbrir = [&] { return std::optional(nome); };
     // Both programs route Qt's messages through this handler; with it, the user's terminal
     // hears nothing of the decoders' complaints (libpng writes its own, past Qt).
@@ -328,13 +328,14 @@ TEST_P(HostileFile, GivesOneMessageNamingItAndChangesNothing) {
     QByteArray terminal;
     {
         CapturaStderr captura;
-        m.Image1MouseDown(Botao::Direito, 7, 8);
+        if (const auto erro = m.Image1MouseDown(Botao::Direito, 7, 8))
+            avisos.push_back(*erro);
         terminal = captura.Texto();
     }
     qInstallMessageHandler(anterior);
     EXPECT_EQ(terminal.toStdString(), "");
     EsperaUmAvisoSobre(avisos, nome);
-    EsperaMesmoEstado(m.s, antes);
+    EsperaMesmoEstado(m.estado(), antes);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, HostileFile,
@@ -360,11 +361,9 @@ TEST_P(ContentOfAnotherFormat, LoadsAsThePictureItHolds) {
     ASSERT_GT(arquivo.write(Escrita(Amostra(), outro)), 0);
     arquivo.close();
     Motor m;
-    std::vector<QString> avisos;
-    m.Avisa = [&](const QString &t) { avisos.push_back(t); };
-    ASSERT_TRUE(m.CarregaMotivo(nome)) << (avisos.empty() ? "" : avisos[0].toStdString());
-    EXPECT_TRUE(avisos.empty());
-    EXPECT_EQ(m.s.Image3, Amostra()) << outro << " content named ." << f.extensao;
+    const auto erro = m.CarregaMotivo(nome);
+    ASSERT_FALSE(erro) << erro->toStdString();
+    EXPECT_EQ(m.estado().Image3, Amostra()) << outro << " content named ." << f.extensao;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ContentOfAnotherFormat,
@@ -459,26 +458,26 @@ TEST_P(ImpossibleCell, TheButtonWorksAndOnlyTheWholeCellIsRefused) {
     const CelulaImpossivel &c = GetParam();
     Motor m;
     ASSERT_NO_FATAL_FAILURE(EmUso(m, 5));
-    m.s.Image3 = MotivoSemMemoria(c.largura, c.altura);
-    ASSERT_EQ(m.s.Image3.size(), QSize(c.largura, c.altura));
-    std::vector<QString> avisos;
-    m.Avisa = [&](const QString &t) { avisos.push_back(t); };
-    m.Clica(c.grupo);
-    EXPECT_TRUE(avisos.empty()) << avisos[0].toStdString();
-    ASSERT_EQ(m.s.Orbifold, c.grupo);
-    ASSERT_TRUE(m.s.mapa);
-    const QSize celula = m.s.mapa->celula;
-    EXPECT_EQ(QSize(m.s.mapa->indices.largura(), m.s.mapa->indices.altura()),
-              celula.boundedTo(m.s.TamanhoTela));
-    EXPECT_TRUE(m.s.Bitmap.isNull()) << "no picture of the whole cell for the canvas";
-    const Estado depois = m.s;
+    // The motif's memory is never touched beyond what the current group's cell reads.
+    ASSERT_FALSE(m.UsaMotivo(MotivoSemMemoria(c.largura, c.altura)));
+    ASSERT_EQ(m.Motivo().size(), QSize(c.largura, c.altura));
+    const auto falha = m.Clica(c.grupo);
+    EXPECT_FALSE(falha.has_value()) << falha.value_or(QString()).toStdString();
+    const Estado &e = m.estado();
+    ASSERT_EQ(e.Orbifold, c.grupo);
+    ASSERT_TRUE(e.mapa);
+    const QSize celula = e.mapa->celula;
+    EXPECT_EQ(QSize(e.mapa->indices.largura(), e.mapa->indices.altura()),
+              celula.boundedTo(e.TamanhoTela));
+    EXPECT_TRUE(e.Bitmap.isNull()) << "no picture of the whole cell for the canvas";
+    const Estado depois = e;
     QString erro;
-    EXPECT_TRUE(CelulaCompleta(m.s, &erro).isNull());
+    EXPECT_TRUE(m.CelulaCompleta(&erro).isNull());
     EXPECT_TRUE(erro.contains(QStringLiteral("refused")) &&
                 erro.contains(QStringLiteral("%1 x %2").arg(celula.width()).arg(celula.height())))
         << erro.toStdString();
     EXPECT_FALSE(erro.contains(QStringLiteral("memory"))) << erro.toStdString();
-    EsperaMesmoEstado(m.s, depois);
+    EsperaMesmoEstado(m.estado(), depois);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motifs, ImpossibleCell, testing::ValuesIn(kCelulas),
@@ -600,15 +599,15 @@ TEST_P(FailedSave, GivesOneMessageAndKeepsTheCanvasAndAnyOldFile) {
 
     Motor m;
     ASSERT_NO_FATAL_FAILURE(EmUso(m, 13));
-    const Estado antes = m.s;
+    const Estado antes = m.estado();
     const QStringList conteudoAntes = Conteudo(pastaVigiada);
     std::vector<QString> avisos;
-    m.Avisa = [&](const QString &t) { avisos.push_back(t); };
     m.EscolheArquivoParaSalvar = [&] { return std::optional(alvo); };
     {
         ArquivosAte ate(limite);
         ASSERT_TRUE(ate.valido());
-        m.Image2MouseDown(Botao::Direito);
+        if (const auto erro = m.Image2MouseDown(Botao::Direito))
+            avisos.push_back(*erro);
     }
     EsperaUmAvisoSobre(avisos, alvo);
     if (!avisos.empty()) {
@@ -616,7 +615,7 @@ TEST_P(FailedSave, GivesOneMessageAndKeepsTheCanvasAndAnyOldFile) {
             << "not the system's reason, " << std::strerror(erro) << ": "
             << avisos[0].toStdString();
     }
-    EsperaMesmoEstado(m.s, antes);
+    EsperaMesmoEstado(m.estado(), antes);
     if (existente)
         EXPECT_EQ(Le(alvo), anterior) << "the old file was changed";
     else

@@ -479,7 +479,6 @@ TEST_P(LatticeRectGrupo, ThumbnailShading) {
         if (L == A) {
             ASSERT_TRUE(Clica(s, 12)); // grey everywhere that any group greys
         }
-        const QImage antes = s.Image1.copy();
         ASSERT_TRUE(Clica(s, g.numero));
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x) {
@@ -487,7 +486,7 @@ TEST_P(LatticeRectGrupo, ThumbnailShading) {
                 if (x < L && y < A)
                     esperada = sombreia && !Le(g.leitura, x, y, L, A) ? Cinza : Px(s.Image3, x, y);
                 else
-                    esperada = sombreia && A <= y && y < x && x <= L - 1 ? Cinza : Px(antes, x, y);
+                    esperada = sombreia && A <= y && y < x && x <= L - 1 ? Cinza : Branco;
                 if (Px(s.Image1, x, y) != esperada) {
                     ADD_FAILURE() << "thumbnail pixel (" << x << ", " << y << ")";
                     return;

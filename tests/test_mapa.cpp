@@ -125,34 +125,33 @@ TEST(Mapa, GatherEqualsThePlainRunThroughEverySequence) {
             SCOPED_TRACE(testing::Message()
                          << "group " << grupo << ", motif " << w << "x" << h << ", canvas "
                          << c.tela.width() << "x" << c.tela.height());
-            Motor m;
-            m.s.TamanhoTela = c.tela;
-            m.s.Image3 = MotivoAleatorio(w, h, semente++);
+            Motor m(c.tela);
+            ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(w, h, semente++)));
             m.Clica(grupo);
-            ASSERT_EQ(m.s.Orbifold, grupo);
+            ASSERT_EQ(m.estado().Orbifold, grupo);
             ExecucaoSimples simples;
-            simples.Clica(m.s);
+            simples.Clica(m.estado());
             const auto confere = [&](const char *passo) {
                 SCOPED_TRACE(passo);
-                ASSERT_EQ(CelulaCompleta(m.s), simples.mostrada);
-                ASSERT_EQ(m.s.Image2, simples.tela);
+                ASSERT_EQ(m.CelulaCompleta(), simples.mostrada);
+                ASSERT_EQ(m.estado().Image2, simples.tela);
             };
             ASSERT_NO_FATAL_FAILURE(confere("button"));
 
             m.Image1MouseDown(Botao::Esquerdo, 0, h / 2);
             m.Image1MouseMove(w - 1, h / 3);
             m.Image1MouseUp();
-            simples.Refaz(m.s);
+            simples.Refaz(m.estado());
             ASSERT_NO_FATAL_FAILURE(confere("stroke"));
 
             for (QSize novo : {QSize((w + 1) / 2, (h + 2) / 3), QSize(w + 5, h + 2)}) {
-                m.s.Image3 = MotivoAleatorio(novo.width(), novo.height(), semente++);
+                ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(novo.width(), novo.height(), semente++)));
                 m.Image1MouseMove(3, 3);
-                simples.Refaz(m.s);
+                simples.Refaz(m.estado());
                 ASSERT_NO_FATAL_FAILURE(confere("another motif, not pressed again"));
             }
             m.Image1MouseMove(4, 4);
-            simples.Refaz(m.s);
+            simples.Refaz(m.estado());
             ASSERT_NO_FATAL_FAILURE(confere("rerun"));
         }
 }
@@ -191,11 +190,11 @@ TEST(Costuras, OneColourMotifGivesAPatternOfThatColourAlone) {
             SCOPED_TRACE(testing::Message()
                          << "group " << grupo << ", motif " << t.width() << "x" << t.height());
             Motor m;
-            m.s.Image3 = teste::Solida(t.width(), t.height(), cor);
+            ASSERT_FALSE(m.UsaMotivo(teste::Solida(t.width(), t.height(), cor)));
             m.Clica(grupo);
-            const QImage &celula = CelulaCompleta(m.s);
+            const QImage &celula = m.CelulaCompleta();
             ASSERT_FALSE(celula.isNull());
-            for (const QImage *img : {&celula, const_cast<const QImage *>(&m.s.Image2)})
+            for (const QImage *img : {&celula, const_cast<const QImage *>(&m.estado().Image2)})
                 for (int y = 0; y < img->height(); ++y)
                     for (int x = 0; x < img->width(); ++x)
                         ASSERT_EQ(img->pixel(x, y), cor) << "at (" << x << ", " << y << ")";
@@ -219,10 +218,11 @@ TEST(Costuras, OnlyThePixelsThatHeldTheFillChange) {
             SCOPED_TRACE(testing::Message() << "group " << grupo << ", motif " << c.motivo.width()
                                             << "x" << c.motivo.height());
             Motor uma;
-            uma.s.Image3 = teste::Solida(c.motivo.width(), c.motivo.height(), qRgb(200, 10, 10));
+            ASSERT_FALSE(uma.UsaMotivo(
+                teste::Solida(c.motivo.width(), c.motivo.height(), qRgb(200, 10, 10))));
             uma.Clica(grupo);
             ExecucaoSimples simples;
-            simples.Clica(uma.s);
+            simples.Clica(uma.estado());
             int vazios = 0;
             for (int y = 0; y < simples.celula.height(); ++y)
                 for (int x = 0; x < simples.celula.width(); ++x)
@@ -230,10 +230,10 @@ TEST(Costuras, OnlyThePixelsThatHeldTheFillChange) {
             EXPECT_EQ(vazios, c.vazios[grupo - 13]);
 
             Motor m;
-            m.s.Image3 = MotivoAleatorio(c.motivo.width(), c.motivo.height(), grupo);
+            ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(c.motivo.width(), c.motivo.height(), grupo)));
             m.Clica(grupo);
-            simples.Clica(m.s);
-            const QImage &celula = CelulaCompleta(m.s);
+            simples.Clica(m.estado());
+            const QImage &celula = m.CelulaCompleta();
             int mudados = 0;
             for (int y = 0; y < celula.height(); ++y)
                 for (int x = 0; x < celula.width(); ++x) {

@@ -80,14 +80,14 @@ TEST(MapaDaParte, TheCanvasIsTheWholeCellPaved) {
             SCOPED_TRACE(testing::Message()
                          << "group " << grupo << ", motif " << t.width() << "x" << t.height());
             Motor m;
-            m.s.Image3 = motivo;
-            m.Clica(grupo);
-            ASSERT_EQ(m.s.Orbifold, grupo);
-            const QImage celula = CelulaCompleta(m.s).copy();
+            ASSERT_FALSE(m.UsaMotivo(motivo));
+            ASSERT_FALSE(m.Clica(grupo));
+            ASSERT_EQ(m.estado().Orbifold, grupo);
+            const QImage celula = m.CelulaCompleta().copy();
             ASSERT_FALSE(celula.isNull());
             QImage tela = teste::Solida(1200, 1000, Branco);
             Tessamura(tela, celula);
-            ASSERT_TRUE(m.s.Image2 == tela);
+            ASSERT_TRUE(m.Tela() == tela);
         }
     }
 }
@@ -97,7 +97,7 @@ TEST(MapaDaParte, TheCanvasIsTheWholeCellPaved) {
 // out as the closing of the whole cell gives it all the same.
 const Grupo &GrupoDeUmaMancha() {
     static const Grupo g = [] {
-        Grupo r{99, "Mancha", "Mancha", nullptr, nullptr, nullptr, true, nullptr};
+        Grupo r{99, "Mancha", "Mancha", {}, nullptr, nullptr, nullptr, true, nullptr};
         r.ValorInicial = [](const Construcao &c) -> std::function<uint32_t(int32_t, int32_t)> {
             return [&c](int32_t x, int32_t y) {
                 return x >= 150 && x < 153 && y >= 100 && y < 103 ? c.LeMotivo(x - 150, y - 100)

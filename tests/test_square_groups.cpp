@@ -1,4 +1,4 @@
-// Groups 10 to 12 take the motif to be square. What a motif that is not square gives in them
+// Groups 9 to 12 take the motif to be square. What a motif that is not square gives in them
 // is told in the README; these hold it to that.
 #include "fixtures.h"
 
@@ -30,18 +30,23 @@ class NonSquareMotif : public testing::TestWithParam<Caso> {};
 TEST_P(NonSquareMotif, GivesACellTwiceItsSidesWithTheWhiteShareTheReadmeGives) {
     const Caso &c = GetParam();
     Motor m;
-    m.s.Image3 = teste::Solida(c.largura, c.altura, qRgb(40, 60, 90));
+    ASSERT_FALSE(m.UsaMotivo(teste::Solida(c.largura, c.altura, qRgb(40, 60, 90))));
     m.Clica(c.grupo);
-    ASSERT_EQ(m.s.Orbifold, c.grupo);
-    EXPECT_EQ(m.s.Bitmap.size(), QSize(2 * c.largura, 2 * c.altura));
-    const double branca = ParteBranca(m.s.Bitmap);
+    ASSERT_EQ(m.estado().Orbifold, c.grupo);
+    EXPECT_EQ(m.estado().Bitmap.size(), QSize(2 * c.largura, 2 * c.altura));
+    const double branca = ParteBranca(m.estado().Bitmap);
     EXPECT_GE(branca, c.minimo);
     EXPECT_LE(branca, c.maximo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Groups10To12, NonSquareMotif,
+    Groups9To12, NonSquareMotif,
     testing::Values(
+        // D2(22): its triangle and the triangle's half-turn cover a square motif, leave
+        // 1 - height / width of a wider one white (a third at 137 x 91, 44 % at 16 : 9) and
+        // overlap on a higher one.
+        Caso{9, 91, 91, 0, 0}, Caso{9, 137, 91, 0.32, 0.34}, Caso{9, 160, 90, 0.43, 0.44},
+        Caso{9, 91, 137, 0, 0},
         // A square motif: every cell pixel is written.
         Caso{10, 91, 91, 0, 0}, Caso{11, 91, 91, 0, 0}, Caso{12, 91, 91, 0, 0},
         // Wider than high: a third to two fifths of the cell stays white.
