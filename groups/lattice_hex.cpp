@@ -213,22 +213,23 @@ template <class F, class Faz> void Inversos(int32_t perto, int32_t alvo, const F
             faz(n);
 }
 
-// f(n) for every n from `de` to `ate`, worked out once; outside them, f itself.
+// f(n) for every n from `de` to `ate`, worked out once; outside them INT32_MIN, which no
+// coordinate of a pixel equals: the tables below span every column or row that the start writes,
+// so what lies outside is sought for nothing.
 class Tabela {
   public:
     Tabela() = default;
-    template <class F> Tabela(int32_t de, int32_t ate, F f) : de_(de), f_(f) {
+    template <class F> Tabela(int32_t de, int32_t ate, F f) : de_(de) {
         for (int32_t n = de; n <= ate; ++n)
             valores_.push_back(f(n));
     }
     int32_t operator()(int32_t n) const {
         const int64_t i = int64_t{n} - de_;
-        return i >= 0 && i < int64_t(valores_.size()) ? valores_[size_t(i)] : f_(n);
+        return i >= 0 && i < int64_t(valores_.size()) ? valores_[size_t(i)] : INT32_MIN;
     }
 
   private:
     int32_t de_ = 0;
-    std::function<int32_t(int32_t)> f_;
     std::vector<int32_t> valores_;
 };
 

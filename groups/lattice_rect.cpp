@@ -216,25 +216,26 @@ std::array<Retangulo, N> Alcances(const std::array<Posicao, N> &tabela, int Larg
     return r;
 }
 
+// A table entry with the motif's size put in: the cell position of motif pixel (X, Y) is
+// (cx·X + cy·Y + c0, rx·X + ry·Y + r0).
+struct Linear {
+    int cx, cy, c0, rx, ry, r0;
+};
+
 // Copies each motif pixel of the region to its positions, X ascending, then Y ascending, then
 // in table order: where two writes meet, the later one stays. Positions off the plane are
-// dropped, and so the motif pixels all of whose positions fall off it are not read at all: a
-// plane that holds only the top-left part of a large cell costs what that part holds.
+// dropped, and so neither the motif pixels all of whose positions fall off it nor the positions
+// of a column that all fall off it are worked out: a plane that holds only the top-left part of
+// a large cell costs what that part holds.
 template <const auto &T> void PorTabela(Construcao &c, Regiao regiao) {
     const int Larg = c.Larg, Alt = c.Alt;
-    // The table is a template argument so that its coefficients (0 or ±1) fold into the
-    // arithmetic.
-    const auto escreve = [&]<std::size_t... k>(std::index_sequence<k...>, int X, int Y,
-                                               uint32_t cor) {
-        constexpr auto valor = [](Termo t, int X, int Y, int Larg, int Alt) {
-            return t.x * X + t.y * Y + t.l * Larg + t.a * Alt + t.k;
-        };
-        (c.Bitmap.Escreve(valor(T[k].coluna, X, Y, Larg, Alt), valor(T[k].linha, X, Y, Larg, Alt),
-                          cor),
-         ...);
-    };
-    constexpr auto todas =
-        std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(T)>>>{};
+    constexpr std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(T)>>;
+    std::array<Linear, N> linear;
+    for (std::size_t k = 0; k < N; ++k) {
+        const Termo col = T[k].coluna, lin = T[k].linha;
+        linear[k] = {col.x, col.y, col.l * Larg + col.a * Alt + col.k,
+                     lin.x, lin.y, lin.l * Larg + lin.a * Alt + lin.k};
+    }
     const auto alcances = Alcances(T, Larg, Alt, c.Bitmap.largura, c.Bitmap.altura);
     Intervalo colunas{INT32_MAX, INT32_MIN};
     for (const Retangulo &r : alcances)
@@ -242,16 +243,29 @@ template <const auto &T> void PorTabela(Construcao &c, Regiao regiao) {
             colunas = {std::min(colunas.primeira, r.X.primeira),
                        std::max(colunas.ultima, r.X.ultima)};
     colunas = Corta(colunas, {0, UltimaColuna(regiao, Larg)});
+    std::array<const Linear *, N> ativas;
     for (int X = colunas.primeira; X <= colunas.ultima; ++X) {
-        // The rows of this column that some entry writes onto the plane.
+        // The entries that write some row of this column onto the plane, in table order, and
+        // those rows.
+        const Intervalo lidas = LinhasDaColuna(regiao, X, Alt);
+        std::size_t n = 0;
         Intervalo linhas{INT32_MAX, INT32_MIN};
-        for (const Retangulo &r : alcances)
-            if (X >= r.X.primeira && X <= r.X.ultima && r.Y.primeira <= r.Y.ultima)
-                linhas = {std::min(linhas.primeira, r.Y.primeira),
-                          std::max(linhas.ultima, r.Y.ultima)};
-        const auto [primeira, ultima] = Corta(linhas, LinhasDaColuna(regiao, X, Alt));
-        for (int Y = primeira; Y <= ultima; ++Y)
-            escreve(todas, X, Y, c.LeMotivo(X, Y));
+        for (std::size_t k = 0; k < N; ++k) {
+            const Retangulo &r = alcances[k];
+            const Intervalo y = Corta(r.Y, lidas);
+            if (X >= r.X.primeira && X <= r.X.ultima && y.primeira <= y.ultima) {
+                ativas[n++] = &linear[k];
+                linhas = {std::min(linhas.primeira, y.primeira), std::max(linhas.ultima, y.ultima)};
+            }
+        }
+        const auto [primeira, ultima] = linhas;
+        for (int Y = primeira; Y <= ultima; ++Y) {
+            const uint32_t cor = c.LeMotivo(X, Y);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Linear &e = *ativas[i];
+                c.Bitmap.Escreve(e.cx * X + e.cy * Y + e.c0, e.rx * X + e.ry * Y + e.r0, cor);
+            }
+        }
     }
 }
 

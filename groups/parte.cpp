@@ -187,7 +187,8 @@ void CopiaCanto(const Plano &de, int32_t x0, int32_t y0, const Plano &para) {
 
 } // namespace
 
-void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte) {
+void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
+                   bool sempreDePixelEmPixel) {
     c.JaBranca = true; // every plane below is handed over holding the fill alone
     const bool inteira = parte.largura == celula.width() && parte.altura == celula.height();
     if (!g.ValorInicial || inteira) {
@@ -196,6 +197,16 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte) {
         Constroi(g, c, parte);
         if (g.FechaCosturas)
             FechaCosturas(parte);
+        return;
+    }
+    if (!sempreDePixelEmPixel &&
+        int64_t{celula.width()} * celula.height() <= VezesDaParte * parte.largura * parte.altura) {
+        Matriz inteira = NovaMatriz(celula.width(), celula.height());
+        Plano plano = inteira.plano();
+        plano.referencia = parte.referencia;
+        Constroi(g, c, plano);
+        FechaCosturas(plano);
+        CopiaCanto(plano, 0, 0, parte);
         return;
     }
     const Recorrido recorrido(g, c, celula);
@@ -215,6 +226,7 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte) {
         const Eixo ey(parte.altura, celula.height(), margem);
         Matriz peca = NovaMatriz(ex.tamanho, ey.tamanho);
         Plano plano = peca.plano();
+        plano.referencia = parte.referencia;
         if (ex.inteiro && ey.inteiro) {
             // The piece is the whole cell, and no larger than the part and its margins.
             Constroi(g, c, plano);

@@ -5,6 +5,7 @@
 #include "grupo.h"
 
 #include <QSize>
+#include <cstdint>
 
 namespace tessamura {
 
@@ -16,6 +17,12 @@ namespace tessamura {
 // read the cell. The groups that copy triangles of the cell onto itself are followed backwards
 // from each pixel of the part through the copies to the start of the construction. Throws
 // std::bad_alloc when the memory cannot be had.
-void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte);
+//
+// A cell that is at most `VezesDaParte` times the part's area is built whole and cut, which is
+// faster than following its pixels back and costs memory of a few parts; `sempreDePixelEmPixel`
+// follows the pixels back whatever the sizes (the tests hold the two ways against each other).
+constexpr int64_t VezesDaParte = 8;
+void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
+                   bool sempreDePixelEmPixel = false);
 
 } // namespace tessamura

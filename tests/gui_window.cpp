@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <sys/mman.h>
 
 using tessamura::Botao;
 
@@ -33,7 +34,8 @@ QImage Aleatoria(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255));
+            img.setPixel(x, y,
+                         qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255));
     return img;
 }
 
@@ -122,11 +124,11 @@ class JanelaTeste : public QObject {
 void JanelaTeste::tituloLegendasEGeometria() {
     TForm1 f;
     QCOMPARE(f.windowTitle(), QStringLiteral("Tessamura"));
-    const char *legendas[] = {"Toro", "Anel", "Klein", "Möbius", "S2222", "P22",
-                              "D(2222)", "D22", "D2(22)", "S442", "D(442)", "D4(2)",
-                              "S333", "D(333)", "D3(3)", "S632", "D(632)"};
-    const int tops[] = {5, 40, 75, 110, 145, 180, 215, 250, 285, 320, 355, 390, 425, 460, 495,
-                        530, 565};
+    const char *legendas[] = {"Toro",    "Anel",   "Klein",  "Möbius", "S2222",  "P22",
+                              "D(2222)", "D22",    "D2(22)", "S442",   "D(442)", "D4(2)",
+                              "S333",    "D(333)", "D3(3)",  "S632",   "D(632)"};
+    const int tops[] = {5,   40,  75,  110, 145, 180, 215, 250, 285,
+                        320, 355, 390, 425, 460, 495, 530, 565};
     const int alturas[] = {30, 31, 30, 30, 30, 30, 30, 30, 28, 30, 30, 31, 30, 30, 27, 30, 30};
     for (int g = 1; g <= 17; ++g) {
         QPushButton *b = f.botao(g);
@@ -134,7 +136,8 @@ void JanelaTeste::tituloLegendasEGeometria() {
         QCOMPARE(b->parentWidget(), f.Panel1);
         QCOMPARE(b->geometry(), QRect(5, tops[g - 1], 115, alturas[g - 1]));
     }
-    QCOMPARE(f.Mobius->text().toUtf8(), QByteArray("M\xC3\xB6" "bius"));
+    QCOMPARE(f.Mobius->text().toUtf8(), QByteArray("M\xC3\xB6"
+                                                   "bius"));
     QCOMPARE(f.Image1->parentWidget(), f.Panel1);
     QCOMPARE(f.Image1->geometry(), QRect(14, 608, 100, 100));
     QCOMPARE(f.Image2->parentWidget(), f.Panel2);
@@ -157,8 +160,8 @@ void JanelaTeste::tituloLegendasEGeometria() {
 void JanelaTeste::ordemDeTabulacao() {
     TForm1 f;
     const char *ordem[] = {"Toro", "Klein", "Mobius", "S442", "Anel", "S2222",
-                           "P22", "D2222", "D22", "D222", "D442", "D42",
-                           "S333", "D333", "D33", "S632", "D632"};
+                           "P22",  "D2222", "D22",    "D222", "D442", "D42",
+                           "S333", "D333",  "D33",    "S632", "D632"};
     for (int i = 0; i + 1 < 17; ++i) {
         auto *a = f.findChild<QPushButton *>(ordem[i]);
         auto *b = f.findChild<QPushButton *>(ordem[i + 1]);
@@ -217,8 +220,14 @@ void JanelaTeste::cliqueDireitoCarregaPeloSeam() {
 void JanelaTeste::cancelarNaoMudaNada() {
     TForm1 f;
     int perguntas = 0;
-    f.EscolheArquivoParaAbrir() = [&] { ++perguntas; return std::optional<QString>(); };
-    f.EscolheArquivoParaSalvar() = [&] { ++perguntas; return std::optional<QString>(); };
+    f.EscolheArquivoParaAbrir() = [&] {
+        ++perguntas;
+        return std::optional<QString>();
+    };
+    f.EscolheArquivoParaSalvar() = [&] {
+        ++perguntas;
+        return std::optional<QString>();
+    };
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     QCOMPARE(perguntas, 2);
@@ -344,21 +353,29 @@ void JanelaTeste::pressionarDeNovoRefazOGrupo() {
     QCOMPARE(Destacados(f), QList<int>{11});
 }
 
-// A group whose cell cannot be had leaves the group as it was, and the lit button with it, also
+// A group whose map cannot be had leaves the group as it was, and the lit button with it, also
 // while the message is up.
 void JanelaTeste::grupoQueFalhaDeixaODestaqueNoAtual() {
     TForm1 f;
     f.show();
-    QTest::mouseClick(f.S2222, Qt::LeftButton);
-    // D22 puts four motifs side by side: one more pixel than a picture row may hold. The
-    // motif's memory is never touched, so it costs nothing.
-    QVERIFY(!f.motor().UsaMotivo(QImage(16'777'216, 1, QImage::Format_RGB32)));
+    QTest::mouseClick(f.Toro, Qt::LeftButton);
+    // A map names 2^31 - 1 motif pixels at most, and this motif has 2^31. It is a read-only view
+    // of zero pages that nothing reads but Toro's paving of the canvas, so it costs no memory.
+    // Toro has no map, so the motif can be had while it is current.
+    const int w = 65536, h = 32768;
+    const size_t bytes = size_t(w) * 4 * size_t(h);
+    void *p = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    QVERIFY(p != MAP_FAILED);
+    QVERIFY(!f.motor().UsaMotivo(QImage(
+        static_cast<const uchar *>(p), w, h, qsizetype(w) * 4, QImage::Format_RGB32,
+        [](void *info) { munmap(info, size_t(65536) * 4 * 32768); }, p)));
+    QCOMPARE(f.motor().Motivo().size(), QSize(w, h));
     QList<QList<int>> vistos;
     f.MostraErro = [&](const QString &) { vistos << Destacados(f); };
     QTest::mouseClick(f.D22, Qt::LeftButton);
-    QCOMPARE(vistos, QList<QList<int>>{{5}});
-    QCOMPARE(f.motor().estado().Orbifold, 5);
-    QCOMPARE(Destacados(f), QList<int>{5});
+    QCOMPARE(vistos, QList<QList<int>>{{1}});
+    QCOMPARE(f.motor().estado().Orbifold, 1);
+    QCOMPARE(Destacados(f), QList<int>{1});
 }
 
 // Every button's tooltip gives the symmetry and the line of the README's table of the buttons,

@@ -65,6 +65,20 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
                 ASSERT_EQ(QSize(parte->indices.largura(), parte->indices.altura()), p.boundedTo(c));
                 ASSERT_EQ(parte->celula, c);
                 ASSERT_EQ(Diferenca(*parte, *s.mapa), "");
+                // And followed back pixel by pixel, whatever the sizes.
+                Construcao k;
+                k.motivo = {nullptr, s.Image3.width(), s.Image3.height(),
+                            s.Image3.bytesPerLine() / 4};
+                k.Branco = IndiceVazio;
+                k.Larg = s.Larg;
+                k.Alt = s.Alt;
+                k.Lado = s.Lado;
+                Matriz m = Matriz::Nova(parte->indices.largura(), parte->indices.altura());
+                ConstroiParte(Grupos()[grupo - 1], k, c, m.plano(), true);
+                for (int y = 0; y < m.altura(); ++y)
+                    for (int x = 0; x < m.largura(); ++x)
+                        ASSERT_EQ(m.Linha(y)[x], s.mapa->indices.Linha(y)[x])
+                            << "followed back, at (" << x << ", " << y << ")";
             }
         }
 }
@@ -126,7 +140,7 @@ TEST(MapaDaParte, SeamsWiderThanTheMarginAreClosedAsOnTheWholeCell) {
     for (QSize p : {QSize(40, 30), QSize(1, 1), QSize(200, 20), QSize(20, 150)}) {
         SCOPED_TRACE(testing::Message() << "part " << p.width() << "x" << p.height());
         Matriz parte = Matriz::Nova(p.width(), p.height());
-        ConstroiParte(GrupoDeUmaMancha(), c, celula, parte.plano());
+        ConstroiParte(GrupoDeUmaMancha(), c, celula, parte.plano(), true);
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x) {
                 ASSERT_NE(parte.Linha(y)[x], IndiceVazio);
