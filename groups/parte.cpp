@@ -203,7 +203,6 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
         int64_t{celula.width()} * celula.height() <= VezesDaParte * parte.largura * parte.altura) {
         Matriz inteira = NovaMatriz(celula.width(), celula.height());
         Plano plano = inteira.plano();
-        plano.referencia = parte.referencia;
         Constroi(g, c, plano);
         FechaCosturas(plano);
         CopiaCanto(plano, 0, 0, parte);
@@ -226,7 +225,6 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
         const Eixo ey(parte.altura, celula.height(), margem);
         Matriz peca = NovaMatriz(ex.tamanho, ey.tamanho);
         Plano plano = peca.plano();
-        plano.referencia = parte.referencia;
         if (ex.inteiro && ey.inteiro) {
             // The piece is the whole cell, and no larger than the part and its margins.
             Constroi(g, c, plano);
