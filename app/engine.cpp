@@ -3,6 +3,7 @@
 #include "lattice_hex.h"
 #include "lattice_rect.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -281,6 +282,39 @@ void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula) {
     g.Desenvolve(c);
 }
 
+void ParteMostrada::Linha(int32_t y, QRgb *destino) const {
+    const qsizetype passoMotivo = motivo_.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const auto *motivo = reinterpret_cast<const QRgb *>(motivo_.constBits());
+    if (!mapa_) {
+        std::memcpy(destino, motivo + y * passoMotivo, sizeof(QRgb) * largura_);
+        return;
+    }
+    const Matriz &m = mapa_->indices;
+    Recolhe(m.Linha(y), m.largura(), motivo, destino, largura_, largura_, 1, Branco);
+}
+
+// Today the press keeps the map of the whole cell; the part shown is its top-left corner. This
+// is the one place that knows where a picture's part of the cell comes from.
+std::optional<QString> ParteQueMostra(Estado &s, qint64 largura, qint64 altura,
+                                      ParteMostrada *parte) {
+    if (largura < 1 || altura < 1)
+        return QStringLiteral("a picture needs at least one pixel each way");
+    ParteMostrada p;
+    if (s.Orbifold == 1) {
+        p.largura_ = int32_t(std::min<qint64>(largura, s.Image3.width()));
+        p.altura_ = int32_t(std::min<qint64>(altura, s.Image3.height()));
+    } else {
+        if (s.Orbifold < 2 || s.Orbifold > 17 || !AcertaMapa(s))
+            return QStringLiteral("there is not enough memory for the cell of this pattern");
+        p.mapa_ = s.mapa;
+        p.largura_ = int32_t(std::min<qint64>(largura, s.mapa->indices.largura()));
+        p.altura_ = int32_t(std::min<qint64>(altura, s.mapa->indices.altura()));
+    }
+    p.motivo_ = s.Image3;
+    *parte = std::move(p);
+    return std::nullopt;
+}
+
 QImage MotivoEmbutido() {
     return QImage(QStringLiteral(":/motivo.jpg")).convertToFormat(QImage::Format_RGB32);
 }
@@ -390,6 +424,23 @@ bool Motor::SalvaTela(const QString &nome) {
         return false;
     }
     return true;
+}
+
+std::optional<QString> Motor::SalvaTile(const QString &nome) {
+    const QString arquivo =
+        QFileInfo(nome).suffix().isEmpty() ? nome + QStringLiteral(".png") : nome;
+    const QImage &tile = s.Orbifold == 1 ? s.Image3 : CelulaCompleta(s);
+    if (tile.isNull())
+        return QStringLiteral("Cannot save the tile \"%1\": the whole cell of this pattern does "
+                              "not fit in memory.")
+            .arg(arquivo);
+    const auto erro = SalvaImagem(tile, arquivo);
+    // A cell larger than the canvas was made whole for the file alone: it need not stay.
+    if (s.Orbifold != 1 && !CabeNaTela(s.Bitmap.size(), s.TamanhoTela))
+        s.Bitmap = QImage();
+    if (erro)
+        return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, *erro);
+    return std::nullopt;
 }
 
 } // namespace tessamura

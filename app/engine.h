@@ -45,6 +45,29 @@ const QImage &CelulaCompleta(Estado &s);
 // from `s`. The plain reference that the gather through the map must match.
 void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula);
 
+// The part of the current pattern's cell that a picture of a given size, paved from (0, 0),
+// shows: its top-left corner of min(cell, picture) size, which the picture repeats. It is
+// handed out a row at a time, so that a poster never holds more of it in colours than a row.
+class ParteMostrada {
+  public:
+    int32_t largura() const { return largura_; }
+    int32_t altura() const { return altura_; }
+    // Row y (0 <= y < altura()) of the part: largura() pixels into `destino`. May be called
+    // from several threads at once.
+    void Linha(int32_t y, QRgb *destino) const;
+
+  private:
+    friend std::optional<QString> ParteQueMostra(Estado &, qint64, qint64, ParteMostrada *);
+    int32_t largura_ = 0, altura_ = 0;
+    QImage motivo_;                    // the motif, kept as it was when the part was asked for
+    std::shared_ptr<const Mapa> mapa_; // the map the rows are gathered through; none for Toro
+};
+
+// The part of the current pattern (Toro or a pressed group) that a picture of largura x altura
+// shows. On failure returns the reason and leaves `parte` alone.
+std::optional<QString> ParteQueMostra(Estado &s, qint64 largura, qint64 altura,
+                                      ParteMostrada *parte);
+
 enum class Botao { Esquerdo, Direito, Meio, Outro };
 
 // The engine with its dialogs behind seams, so that tests never open a real one.
@@ -66,6 +89,10 @@ class Motor {
     // The load of a right click on the thumbnail once a file is chosen; false on failure.
     bool CarregaMotivo(const QString &nome);
     bool SalvaTela(const QString &nome);
+    // Writes the whole cell of the current pattern (for Toro the motif), the tile that repeats
+    // seamlessly, in the format its extension names; a name without one gets ".png". Returns
+    // the reason on failure, with the state as it was; nothing means the tile is saved.
+    std::optional<QString> SalvaTile(const QString &nome);
 };
 
 } // namespace tessamura
