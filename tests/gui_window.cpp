@@ -105,6 +105,7 @@ class JanelaTeste : public QObject {
     void dicasDizemOQueATabelaDoReadmeDiz();
     void atalhosFazemOsCliquesDireitos_data();
     void atalhosFazemOsCliquesDireitos();
+    void ctrlEGravaOTile();
     void soltarArquivoCarregaComoODialogo_data();
     void soltarArquivoCarregaComoODialogo();
     void soltarOutraCoisaEhRecusado_data();
@@ -595,6 +596,41 @@ void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY2(w == &f || !w->isVisible(), w->metaObject()->className());
+}
+
+// Ctrl+E asks for a name in "Save tile as" and writes the whole cell of the current group there;
+// a failure shows a message and changes nothing else.
+void JanelaTeste::ctrlEGravaOTile() {
+    QTemporaryDir dir;
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.SaveTileDialog->windowTitle(), QStringLiteral("Save tile as"));
+    QTest::mouseClick(f.D632, Qt::LeftButton);
+    QString nome = dir.filePath("tile.png");
+    int perguntas = 0;
+    f.EscolheArquivoDoTile = [&] {
+        ++perguntas;
+        return std::optional(nome);
+    };
+    QStringList avisos;
+    f.Avisa() = [&](const QString &t) { avisos << t; };
+    f.D42->setFocus();
+    QTest::keyClick(f.D42, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(perguntas, 1);
+    QCOMPARE(avisos, QStringList());
+    tessamura::Estado &s = f.motor().s;
+    const QImage tela = s.Image2.copy();
+    QCOMPARE(QImage(nome).convertToFormat(QImage::Format_RGB32),
+             tessamura::CelulaCompleta(s).copy());
+
+    nome = dir.filePath("falta/tile.png");
+    QTest::keyClick(f.D42, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(perguntas, 2);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY(avisos[0].contains(nome));
+    QCOMPARE(s.Image2, tela);
+    QCOMPARE(Destacados(f), QList<int>{17});
 }
 
 QTEST_MAIN(JanelaTeste)
