@@ -270,6 +270,17 @@ const QImage &CelulaCompleta(Estado &s) {
     return s.Bitmap;
 }
 
+const QImage &Tile(Estado &s) {
+    static const QImage nenhuma;
+    constexpr int PontosPorMetro = 2835; // 72 dots per inch
+    if (s.Orbifold != 1 && CelulaCompleta(s).isNull())
+        return nenhuma;
+    QImage &tile = s.Orbifold == 1 ? s.Image3 : s.Bitmap;
+    tile.setDotsPerMeterX(PontosPorMetro);
+    tile.setDotsPerMeterY(PontosPorMetro);
+    return tile;
+}
+
 void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula) {
     Construcao c;
     c.motivo = MotivoDe(s.Image3, false);
@@ -429,7 +440,7 @@ bool Motor::SalvaTela(const QString &nome) {
 std::optional<QString> Motor::SalvaTile(const QString &nome) {
     const QString arquivo =
         QFileInfo(nome).suffix().isEmpty() ? nome + QStringLiteral(".png") : nome;
-    const QImage &tile = s.Orbifold == 1 ? s.Image3 : CelulaCompleta(s);
+    const QImage &tile = Tile(s);
     if (tile.isNull())
         return QStringLiteral("Cannot save the tile \"%1\": the whole cell of this pattern does "
                               "not fit in memory.")

@@ -40,6 +40,12 @@ void DesenvolveAtual(Estado &s);
 // when there is none or the memory cannot be had.
 const QImage &CelulaCompleta(Estado &s);
 
+// The tile of the current pattern: the whole cell (for Toro the motif), which repeats
+// seamlessly; null when the memory for it cannot be had. It is marked 72 dots per inch, so
+// that its file is the same whichever program writes it (a picture made under a window takes
+// the screen's resolution).
+const QImage &Tile(Estado &s);
+
 // The construction of group `g` (2 to 17) run on colours, pixel by pixel, into `celula`, which
 // must have the cell's size and holds what the cell held before; with `Larg`, `Alt` and `Lado`
 // from `s`. The plain reference that the gather through the map must match.

@@ -203,7 +203,7 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
             return Falha;
         }
 
-    const QImage &imagemCelula = g.numero == 1 ? motor.s.Image3 : CelulaCompleta(motor.s);
+    const QImage &imagemCelula = Tile(motor.s);
     const std::pair<const QString *, const QImage *> saidas[] = {{&p.celula, &imagemCelula},
                                                                  {&p.miniatura, &motor.s.Image1}};
     for (const auto &[nome, imagem] : saidas) {

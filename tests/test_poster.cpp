@@ -237,6 +237,23 @@ TEST(Tile, IsTheWholeCellInTheNamedFormat) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("sem-extensao"))));
 }
 
+// Pictures made under a window take the screen's resolution; the tile's file does not, so that
+// the window and the render tool write the same bytes.
+TEST(Tile, ResolutionDoesNotDependOnTheScreen) {
+    QTemporaryDir dir;
+    for (int grupo : {1, 9}) {
+        QImage motivo = MotivoAleatorio(20, 20, 4);
+        motivo.setDotsPerMeterX(5000);
+        motivo.setDotsPerMeterY(6000);
+        Motor m = Padrao(grupo, motivo);
+        const QString arquivo = dir.filePath(QStringLiteral("t%1.png").arg(grupo));
+        ASSERT_FALSE(m.SalvaTile(arquivo));
+        const QImage lido(arquivo);
+        EXPECT_EQ(lido.dotsPerMeterX(), 2835) << grupo;
+        EXPECT_EQ(lido.dotsPerMeterY(), 2835) << grupo;
+    }
+}
+
 TEST(Tile, FailureSaysWhyAndKeepsTheState) {
     QTemporaryDir dir;
     Motor m = Padrao(17, MotivoAleatorio(30, 20, 2));
