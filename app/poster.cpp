@@ -236,6 +236,7 @@ bool LinhasJpeg(jpeg_compress_struct &c, ErroJpeg &e, FILE *f, LinhasDoPoster &l
                 qint64 largura, qint64 altura, const Avanco &avanco) {
     if (setjmp(e.salto))
         return false;
+    jpeg_create_compress(&c);
     jpeg_stdio_dest(&c, f);
     c.image_width = JDIMENSION(largura);
     c.image_height = JDIMENSION(altura);
@@ -256,12 +257,12 @@ bool LinhasJpeg(jpeg_compress_struct &c, ErroJpeg &e, FILE *f, LinhasDoPoster &l
 
 std::optional<QString> EscreveJpeg(FILE *f, LinhasDoPoster &linhas, qint64 largura, qint64 altura,
                                    const Avanco &avanco) {
-    jpeg_compress_struct c;
+    // Zeroed, so that it can be destroyed whether or not its creation got through.
+    jpeg_compress_struct c{};
     ErroJpeg e;
     c.err = jpeg_std_error(&e.mgr);
     e.mgr.error_exit = SaiJpeg;
     e.mgr.output_message = CalaJpeg;
-    jpeg_create_compress(&c);
     const bool escreveu = LinhasJpeg(c, e, f, linhas, largura, altura, avanco);
     jpeg_destroy_compress(&c);
     if (!escreveu)
