@@ -4,6 +4,7 @@
 #include "lattice_rect.h"
 #include "parte.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -69,7 +70,7 @@ bool CelulaGrandeDemais(QSize tamanho) {
 }
 
 // The top-left part of a cell that a canvas of size `tela` shows: the paving starts at (0, 0).
-QSize ParteMostrada(QSize celula, QSize tela) {
+QSize ParteDaTela(QSize celula, QSize tela) {
     return celula.boundedTo(tela);
 }
 
@@ -116,14 +117,14 @@ std::shared_ptr<const Mapa> MapaPara(const Estado &s, const QImage &motivo) {
         return nullptr;
     const QSize celula = s.mapa->celula;
     return ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula,
-                        ParteMostrada(celula, s.TamanhoTela), motivo);
+                        ParteDaTela(celula, s.TamanhoTela), motivo);
 }
 
 // Whether the map serves the current state: it refers to this motif's pixels and holds the part
 // of the cell that the canvas shows.
 bool MapaServe(const Estado &s, const Mapa &m, const QImage &motivo) {
     return MapaServe(m, motivo) &&
-           QSize(m.indices.largura(), m.indices.altura()) == ParteMostrada(m.celula, s.TamanhoTela);
+           QSize(m.indices.largura(), m.indices.altura()) == ParteDaTela(m.celula, s.TamanhoTela);
 }
 
 // Makes the map refer to the current motif, after the motif changed its size. False (and no
@@ -232,10 +233,10 @@ bool Clica(Estado &s, int32_t grupo) {
     std::shared_ptr<const Mapa> mapa;
     QImage bitmap;
     if (!tamanho.isEmpty()) {
-        mapa = ConstroiMapa(s, *g, t, tamanho, ParteMostrada(tamanho, s.TamanhoTela), s.Image3);
+        mapa = ConstroiMapa(s, *g, t, tamanho, ParteDaTela(tamanho, s.TamanhoTela), s.Image3);
         if (!mapa)
             return false;
-        if (ParteMostrada(tamanho, s.TamanhoTela) == tamanho) {
+        if (ParteDaTela(tamanho, s.TamanhoTela) == tamanho) {
             bitmap = NovaCelula(tamanho);
             if (bitmap.isNull())
                 return false;
@@ -306,6 +307,24 @@ const QImage &CelulaCompleta(Estado &s, QString *erro) {
     return nenhuma;
 }
 
+const QImage &Tile(Estado &s, QString *erro) {
+    static const QImage nenhuma;
+    constexpr int PontosPorMetro = 2835; // 72 dots per inch
+    const Grupo *g = GrupoDe(s.Orbifold);
+    if (!g) {
+        if (erro)
+            *erro = QStringLiteral("there is no pattern yet");
+        return nenhuma;
+    }
+    // A group without a construction repeats the motif itself.
+    if (g->Desenvolve && CelulaCompleta(s, erro).isNull())
+        return nenhuma;
+    QImage &tile = g->Desenvolve ? s.Bitmap : s.Image3;
+    tile.setDotsPerMeterX(PontosPorMetro);
+    tile.setDotsPerMeterY(PontosPorMetro);
+    return tile;
+}
+
 void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula) {
     Construcao c;
     c.motivo = MotivoDe(s.Image3, false);
@@ -315,6 +334,56 @@ void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula) {
     c.Alt = s.Alt;
     c.Lado = s.Lado;
     g.Desenvolve(c);
+}
+
+void ParteMostrada::Linha(int32_t y, QRgb *destino) const {
+    const qsizetype passoMotivo = motivo_.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const auto *motivo = reinterpret_cast<const QRgb *>(motivo_.constBits());
+    if (!mapa_) {
+        std::memcpy(destino, motivo + y * passoMotivo, sizeof(QRgb) * largura_);
+        return;
+    }
+    const Matriz &m = mapa_->indices;
+    Recolhe(m.Linha(y), m.largura(), motivo, destino, largura_, largura_, 1, Branco);
+}
+
+// The one place that knows where a picture's part of the cell comes from: the map that the
+// press made when it covers the part (it is the same corner of the cell), else the map of the
+// part itself.
+std::optional<QString> ParteQueMostra(Estado &s, qint64 largura, qint64 altura,
+                                      ParteMostrada *parte) {
+    if (largura < 1 || altura < 1)
+        return QStringLiteral("a picture needs at least one pixel each way");
+    const Grupo *g = GrupoDe(s.Orbifold);
+    if (!g)
+        return QStringLiteral("there is no pattern yet");
+    ParteMostrada p;
+    if (!g->Desenvolve) {
+        p.largura_ = int32_t(std::min<qint64>(largura, s.Image3.width()));
+        p.altura_ = int32_t(std::min<qint64>(altura, s.Image3.height()));
+    } else {
+        if (!AcertaMapa(s))
+            return QStringLiteral("there is not enough memory for the map of this pattern");
+        const QSize celula = s.mapa->celula;
+        const QSize tamanho(int32_t(std::min<qint64>(largura, celula.width())),
+                            int32_t(std::min<qint64>(altura, celula.height())));
+        std::shared_ptr<const Mapa> mapa = s.mapa;
+        if (mapa->indices.largura() < tamanho.width() ||
+            mapa->indices.altura() < tamanho.height()) {
+            mapa = MapaDaParte(s, tamanho);
+            if (!mapa)
+                return QStringLiteral("there is not enough memory for the map of the %1 x %2 "
+                                      "part of the cell that the picture shows")
+                    .arg(tamanho.width())
+                    .arg(tamanho.height());
+        }
+        p.mapa_ = std::move(mapa);
+        p.largura_ = tamanho.width();
+        p.altura_ = tamanho.height();
+    }
+    p.motivo_ = s.Image3;
+    *parte = std::move(p);
+    return std::nullopt;
 }
 
 QImage MotivoEmbutido() {
@@ -454,6 +523,23 @@ const QImage &Motor::CelulaCompleta(QString *erro) {
     if (!GrupoAtual().Desenvolve)
         return s.Image3;
     return tessamura::CelulaCompleta(s, erro);
+}
+
+std::optional<QString> Motor::SalvaTile(const QString &nome) {
+    const QString arquivo =
+        QFileInfo(nome).suffix().isEmpty() ? nome + QStringLiteral(".png") : nome;
+    QString porQue;
+    const QImage &tile = tessamura::Tile(s, &porQue);
+    if (tile.isNull())
+        return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, porQue);
+    const auto erro = SalvaImagem(tile, arquivo);
+    // A cell larger than the canvas was made whole for the file alone: it need not stay.
+    if (GrupoAtual().Desenvolve && ParteDaTela(s.Bitmap.size(), s.TamanhoTela) != s.Bitmap.size())
+        s.Bitmap = QImage();
+    if (erro)
+        return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, *erro);
+    s.Alterado = false;
+    return std::nullopt;
 }
 
 } // namespace tessamura

@@ -51,10 +51,39 @@ const QImage &CelulaCompleta(Estado &s, QString *erro = nullptr);
 // press, or when the memory cannot be had. The gather through it (Recolhe) gives the colours.
 std::shared_ptr<const Mapa> MapaDaParte(const Estado &s, QSize parte);
 
+// The tile of the current pattern: the whole cell (for Toro the motif), which repeats
+// seamlessly; null when it cannot be made, and then `erro` says why. It is marked 72 dots per
+// inch, so that its file is the same whichever program writes it (a picture made under a window
+// takes the screen's resolution).
+const QImage &Tile(Estado &s, QString *erro = nullptr);
+
 // The construction of group `g` (2 to 17) run on colours, pixel by pixel, into `celula`, which
 // must have the cell's size and holds what the cell held before; with `Larg`, `Alt` and `Lado`
 // from `s`. The plain reference that the gather through the map must match.
 void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula);
+
+// The part of the current pattern's cell that a picture of a given size, paved from (0, 0),
+// shows: its top-left corner of min(cell, picture) size, which the picture repeats. It is
+// handed out a row at a time, so that a poster never holds more of it in colours than a row.
+class ParteMostrada {
+  public:
+    int32_t largura() const { return largura_; }
+    int32_t altura() const { return altura_; }
+    // Row y (0 <= y < altura()) of the part: largura() pixels into `destino`. May be called
+    // from several threads at once.
+    void Linha(int32_t y, QRgb *destino) const;
+
+  private:
+    friend std::optional<QString> ParteQueMostra(Estado &, qint64, qint64, ParteMostrada *);
+    int32_t largura_ = 0, altura_ = 0;
+    QImage motivo_;                    // the motif, kept as it was when the part was asked for
+    std::shared_ptr<const Mapa> mapa_; // the map the rows are gathered through; none for Toro
+};
+
+// The part of the current pattern (Toro or a pressed group) that a picture of largura x altura
+// shows. On failure returns the reason and leaves `parte` alone.
+std::optional<QString> ParteQueMostra(Estado &s, qint64 largura, qint64 altura,
+                                      ParteMostrada *parte);
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
 
@@ -82,6 +111,9 @@ class Motor {
     // A picture as the new motif, as a loaded file becomes one.
     std::optional<QString> UsaMotivo(QImage motivo);
     std::optional<QString> SalvaTela(const QString &nome);
+    // Writes the whole cell of the current pattern (for Toro the motif), the tile that repeats
+    // seamlessly, in the format its extension names; a name without one gets ".png".
+    std::optional<QString> SalvaTile(const QString &nome);
     // Rebuilds the current group from the motif, as every mouse move over the thumbnail does.
     void DesenvolveAtual();
 
@@ -93,6 +125,12 @@ class Motor {
     // The whole cell of the current group as of the current motif (Toro's is the motif); null
     // when the memory cannot be had.
     const QImage &CelulaCompleta(QString *erro = nullptr);
+    // The tile of the current pattern (see Tile); null when it cannot be made, and `erro` says why.
+    const QImage &Tile(QString *erro = nullptr) { return tessamura::Tile(s, erro); }
+    // The part of the pattern that a picture of largura x altura shows (see ParteQueMostra).
+    std::optional<QString> ParteQueMostra(qint64 largura, qint64 altura, ParteMostrada *parte) {
+        return tessamura::ParteQueMostra(s, largura, altura, parte);
+    }
     // Whether there is a stroke or a loaded motif that no save has kept yet.
     bool Alterado() const { return s.Alterado; }
     // All of the state, to read.

@@ -215,6 +215,16 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     SavePictureDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SavePictureDialog1->setNameFilters({tr("Bitmaps (*.bmp)"), tr("All files (*)")});
 
+    SaveTileDialog = new QFileDialog(this);
+    SaveTileDialog->setObjectName(QStringLiteral("SaveTileDialog"));
+    SaveTileDialog->setWindowTitle(QStringLiteral("Save tile as"));
+    SaveTileDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveTileDialog->setNameFilters({tr("PNG (*.png)"), tr("JPEG (*.jpg *.jpeg)"),
+                                    tr("WebP (*.webp)"), tr("TIFF (*.tif *.tiff)"),
+                                    tr("BMP (*.bmp)")});
+    SaveTileDialog->setDefaultSuffix(QStringLiteral("png"));
+    EscolheArquivoDoTile = [this] { return MostraDialogo(SaveTileDialog); };
+
     motor_.EscolheArquivoParaAbrir = [this] { return MostraDialogo(OpenPictureDialog1); };
     motor_.EscolheArquivoParaSalvar = [this] { return MostraDialogo(SavePictureDialog1); };
     MostraErro = [this](const QString &texto) {
@@ -232,6 +242,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
                   [this] { Image1MouseDown(Botao::Direito, 0, 0); });
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this,
                   [this] { Image2MouseDown(Botao::Direito); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this, [this] { SalvaTileComo(); });
     // A picture file dropped anywhere on the window becomes the motif.
     setAcceptDrops(true);
 
@@ -355,6 +366,13 @@ void TForm1::closeEvent(QCloseEvent *e) {
     default:
         return e->ignore();
     }
+}
+
+void TForm1::SalvaTileComo() {
+    const auto nome = EscolheArquivoDoTile();
+    if (!nome)
+        return;
+    Executa([this, &nome] { return motor_.SalvaTile(*nome); });
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *e) {

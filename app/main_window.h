@@ -41,6 +41,7 @@ class TForm1 : public QWidget {
     // Controls, named after the layout they reproduce.
     TImage *Image3;
     QFileDialog *SavePictureDialog1;
+    QFileDialog *SaveTileDialog; // "Save tile as"
     QPushButton *Toro, *D222, *D442, *D42, *D333, *D33, *S632, *D632;
     QFileDialog *OpenPictureDialog1;
     QPushButton *S333, *Klein, *Mobius, *S442, *Anel, *S2222, *P22, *D2222, *D22;
@@ -61,6 +62,8 @@ class TForm1 : public QWidget {
     // The question on closing with unsaved work: Save, Discard or Cancel. By default a message
     // box, where Escape is Cancel.
     std::function<QMessageBox::StandardButton()> PerguntaAoFechar;
+    // The name for the tile (Ctrl+E), or nothing when the user cancels; by default the dialog.
+    std::function<std::optional<QString>()> EscolheArquivoDoTile;
 
     QPushButton *botao(int grupo) const { return botoes_[grupo - 1]; }
 
@@ -69,6 +72,8 @@ class TForm1 : public QWidget {
     void Image1MouseMove(int X, int Y);
     void Image1MouseUp();
     void Image2MouseDown(tessamura::Botao Button);
+    // Ctrl+E: asks for a name and writes the whole cell there, the tile that repeats seamlessly.
+    void SalvaTileComo();
     void GrupoClick(int grupo); // ToroClick ... D632Click
 
   protected:

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QtEndian>
@@ -207,38 +208,39 @@ std::optional<QString> EscreveTudo(QSaveFile &arquivo, const char *dados, qint64
     return std::nullopt;
 }
 
-// Writes the picture as a 24-bit BMP, rows bottom up as the format has them. Encoded here
-// rather than by Qt's writer, which first loads every picture plugin installed to ask whether
-// one of them writes BMP; and a block at a time, so that the file's bytes never all sit in
-// memory at once.
-std::optional<QString> EscreveBmp(QSaveFile &arquivo, const QImage &rgb) {
-    const int largura = rgb.width(), altura = rgb.height();
-    const qint64 linha = (qint64(largura) * 3 + 3) / 4 * 4;
+// Writes a w x h picture as a 24-bit BMP, rows bottom up as the format has them, each asked of
+// `linha` just before it is written. Encoded here rather than by Qt's writer, which first loads
+// every picture plugin installed to ask whether one of them writes BMP; and a block at a time,
+// so that the file's bytes never all sit in memory at once.
+std::optional<QString> EscreveBmp(QSaveFile &arquivo, int32_t largura, int32_t altura,
+                                  QPoint pontosPorMetro, const LinhaDeCima &linha) {
+    const qint64 bytesLinha = (qint64(largura) * 3 + 3) / 4 * 4;
     constexpr qint64 Cabecalho = 14 + 40;
-    const qint64 dados = linha * altura;
+    const qint64 dados = bytesLinha * altura;
     // A block of whole rows, 64 KiB or one row if that is longer.
-    const qint64 linhasPorBloco = std::max<qint64>(1, (64 * 1024) / std::max<qint64>(linha, 1));
-    QByteArray bloco(std::max(Cabecalho, linhasPorBloco * linha), '\0');
+    const qint64 linhasPorBloco =
+        std::max<qint64>(1, (64 * 1024) / std::max<qint64>(bytesLinha, 1));
+    QByteArray bloco(std::max(Cabecalho, linhasPorBloco * bytesLinha), '\0');
     char *p = bloco.data();
     const auto u16 = [&p](quint16 v) { qToLittleEndian(v, p), p += 2; };
     const auto u32 = [&p](quint32 v) { qToLittleEndian(v, p), p += 4; };
     *p++ = 'B', *p++ = 'M';
     u32(quint32(Cabecalho + dados)), u32(0), u32(Cabecalho);
     u32(40), u32(largura), u32(altura), u16(1), u16(24), u32(0), u32(quint32(dados));
-    u32(quint32(rgb.dotsPerMeterX())), u32(quint32(rgb.dotsPerMeterY())), u32(0), u32(0);
+    u32(quint32(pontosPorMetro.x())), u32(quint32(pontosPorMetro.y())), u32(0), u32(0);
     if (const auto erro = EscreveTudo(arquivo, bloco.constData(), Cabecalho))
         return erro;
-    for (int y = altura - 1; y >= 0;) {
+    for (int32_t y = altura - 1; y >= 0;) {
         p = bloco.data();
-        for (qint64 k = 0; k < linhasPorBloco && y >= 0; ++k, --y, p += linha) {
-            const auto *origem = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (qint64 k = 0; k < linhasPorBloco && y >= 0; ++k, --y, p += bytesLinha) {
+            const QRgb *origem = linha(y);
             auto *destino = reinterpret_cast<uchar *>(p);
-            for (int x = 0; x < largura; ++x) {
+            for (int32_t x = 0; x < largura; ++x) {
                 *destino++ = uchar(qBlue(origem[x]));
                 *destino++ = uchar(qGreen(origem[x]));
                 *destino++ = uchar(qRed(origem[x]));
             }
-            while (destino < reinterpret_cast<uchar *>(p + linha))
+            while (destino < reinterpret_cast<uchar *>(p + bytesLinha))
                 *destino++ = 0;
         }
         if (const auto erro = EscreveTudo(arquivo, bloco.constData(), p - bloco.constData()))
@@ -249,23 +251,86 @@ std::optional<QString> EscreveBmp(QSaveFile &arquivo, const QImage &rgb) {
 
 } // namespace
 
-std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome) {
-    const QImage rgb = imagem.convertToFormat(QImage::Format_RGB32);
-    if (rgb.isNull() && !imagem.isNull())
-        return QStringLiteral("not enough memory to convert the picture");
-    // The format's sizes are 32-bit.
-    if (14 + 40 + (qint64(rgb.width()) * 3 + 3) / 4 * 4 * rgb.height() >
-        std::numeric_limits<quint32>::max())
-        return QStringLiteral("a picture of %1 x %2 pixels is too large for a BMP file")
-            .arg(rgb.width())
-            .arg(rgb.height());
+std::optional<QString> LimiteDoBmp(qint64 largura, qint64 altura) {
+    // The header keeps the sides as signed 32-bit numbers and the file's size as an unsigned one.
+    if (largura > std::numeric_limits<int32_t>::max() ||
+        altura > std::numeric_limits<int32_t>::max() ||
+        14 + 40 + (largura * 3 + 3) / 4 * 4 * altura > std::numeric_limits<quint32>::max())
+        return QStringLiteral("a picture of %1 x %2 pixels is too large for a BMP file, which "
+                              "holds at most 4 GiB")
+            .arg(largura)
+            .arg(altura);
+    return std::nullopt;
+}
+
+std::optional<QString> SalvaBmpDeLinhas(int32_t largura, int32_t altura, QPoint pontosPorMetro,
+                                        const LinhaDeCima &linha, const QString &nome) {
+    if (const auto erro = LimiteDoBmp(largura, altura))
+        return erro;
     // Through QSaveFile: the old file is replaced only once the new one is complete.
     QSaveFile arquivo(nome);
     if (!arquivo.open(QIODevice::WriteOnly))
         return arquivo.errorString();
-    if (const auto erro = EscreveBmp(arquivo, rgb)) {
+    if (const auto erro = EscreveBmp(arquivo, largura, altura, pontosPorMetro, linha)) {
         arquivo.cancelWriting(); // which replaces the error string
         return erro;
+    }
+    if (!arquivo.commit())
+        return arquivo.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome) {
+    const QImage rgb = imagem.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull() && !imagem.isNull())
+        return QStringLiteral("not enough memory to convert the picture");
+    return SalvaBmpDeLinhas(
+        rgb.width(), rgb.height(), QPoint(rgb.dotsPerMeterX(), rgb.dotsPerMeterY()),
+        [&rgb](int32_t y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y)); }, nome);
+}
+
+namespace {
+
+// The formats that a picture may be written in, by extension. A fixed table rather than asking
+// Qt which formats it writes: that question loads every picture plugin there is, and costs a
+// script that runs the render tool thousands of times more than the whole pattern does.
+QByteArray FormatoDeEscrita(const QString &nome) {
+    static const std::pair<const char *, const char *> formatos[] = {
+        {"png", "png"},  {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"ppm", "ppm"},   {"pgm", "pgm"},
+        {"pbm", "pbm"},  {"xpm", "xpm"},   {"xbm", "xbm"},   {"ico", "ico"},   {"cur", "cur"},
+        {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"}, {"icns", "icns"}, {"wbmp", "wbmp"},
+    };
+    const QString ext = QFileInfo(nome).suffix().toLower();
+    for (const auto &[extensao, formato] : formatos)
+        if (ext == QLatin1String(extensao))
+            return formato;
+    return {};
+}
+
+} // namespace
+
+std::optional<QString> SalvaImagem(const QImage &imagem, const QString &nome) {
+    const QString ext = QFileInfo(nome).suffix().toLower();
+    if (ext == QLatin1String("bmp"))
+        return SalvaBmp(imagem, nome);
+    const QByteArray formato = FormatoDeEscrita(nome);
+    if (formato.isEmpty())
+        return QStringLiteral("cannot tell a picture format from the name");
+    QSaveFile arquivo(nome);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        return arquivo.errorString();
+    QImageWriter escritor(&arquivo, formato);
+    bool escreveu;
+    {
+        const CalaDecodificadores cala; // libpng reports a failed write on stderr as well
+        escreveu = escritor.write(imagem);
+    }
+    if (!escreveu) {
+        arquivo.cancelWriting();
+        return escritor.error() == QImageWriter::UnsupportedFormatError
+                   ? QStringLiteral("no writer for %1 pictures is installed")
+                         .arg(QString::fromLatin1(formato))
+                   : escritor.errorString();
     }
     if (!arquivo.commit())
         return arquivo.errorString();

@@ -2,15 +2,15 @@
 // press, and writes the canvas, the cell and the thumbnail to files.
 #include "diagnostics.h"
 #include "engine.h"
+#include "poster.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace tessamura;
 
@@ -35,58 +37,15 @@ const char *const Uso =
     "from FILE, as the window's button does, and writes the canvas (--out), the cell\n"
     "(--cell; for group 1 the motif) and the thumbnail with its shading (--thumbnail),\n"
     "each in the format that its extension names (bmp: 24-bit). --size sets the canvas\n"
-    "size (default 1200x1000). --list prints the seventeen groups.\n"
+    "size (default 1200x1000): PNG, TIFF, JPEG and BMP are written a row at a time, up to\n"
+    "2147483647 pixels a side (JPEG 65500, BMP 4 GiB in all; TIFF past 4 GiB is BigTIFF),\n"
+    "other formats up to 536870911 pixels in all. --list prints the seventeen groups.\n"
     "\n"
     "--group all writes to --out a contact sheet: the seventeen patterns side by side,\n"
     "each a captioned tile of 320x320 pixels of its canvas.\n";
 
 void Erro(const QString &texto) {
     std::fprintf(stderr, "tessamura-render: %s\n", texto.toLocal8Bit().constData());
-}
-
-// The formats that a picture may be written in, by extension. A fixed table rather than asking
-// Qt which formats it writes: that question loads every picture plugin there is, and costs a
-// script that runs this tool thousands of times more than the whole pattern does.
-QByteArray FormatoDeEscrita(const QString &nome) {
-    static const std::pair<const char *, const char *> formatos[] = {
-        {"png", "png"},  {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"ppm", "ppm"},   {"pgm", "pgm"},
-        {"pbm", "pbm"},  {"xpm", "xpm"},   {"xbm", "xbm"},   {"ico", "ico"},   {"cur", "cur"},
-        {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"}, {"icns", "icns"}, {"wbmp", "wbmp"},
-    };
-    const QString ext = QFileInfo(nome).suffix().toLower();
-    for (const auto &[extensao, formato] : formatos)
-        if (ext == QLatin1String(extensao))
-            return formato;
-    return {};
-}
-
-// Writes a picture in the format its extension names; bmp always as 24-bit.
-std::optional<QString> Grava(const QImage &imagem, const QString &nome) {
-    const QString ext = QFileInfo(nome).suffix().toLower();
-    if (ext == QLatin1String("bmp"))
-        return SalvaBmp(imagem, nome);
-    const QByteArray formato = FormatoDeEscrita(nome);
-    if (formato.isEmpty())
-        return QStringLiteral("cannot tell a picture format from the name");
-    QSaveFile arquivo(nome);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        return arquivo.errorString();
-    QImageWriter escritor(&arquivo, formato);
-    bool escreveu;
-    {
-        const CalaDecodificadores cala; // libpng reports a failed write on stderr as well
-        escreveu = escritor.write(imagem);
-    }
-    if (!escreveu) {
-        arquivo.cancelWriting();
-        return escritor.error() == QImageWriter::UnsupportedFormatError
-                   ? QStringLiteral("no writer for %1 pictures is installed")
-                         .arg(QString::fromLatin1(formato))
-                   : escritor.errorString();
-    }
-    if (!arquivo.commit())
-        return arquivo.errorString();
-    return std::nullopt;
 }
 
 // The seventeen patterns of one motif side by side, each captioned with its button's caption.
@@ -121,15 +80,13 @@ std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
 // What the command line asks for.
 struct Pedido {
     QString motivo, saida, celula, miniatura, grupo = QStringLiteral("1");
-    QSize tamanho{1200, 1000};
+    qint64 largura = 1200, altura = 1000; // of the canvas (--out)
     bool ajuda = false, lista = false;
 };
 
-// The largest canvas: 2 GiB at four bytes a pixel, the bound that the cells keep too.
-constexpr qint64 MaxPixelsTela = std::numeric_limits<int32_t>::max() / 4;
-
-// Reads --size's value WxH; on failure returns the message.
-std::optional<QString> LeTamanho(const QString &valor, QSize *tamanho) {
+// Reads --size's value WxH; on failure returns the message. What a format holds is checked
+// once the output's name is known.
+std::optional<QString> LeTamanho(const QString &valor, Pedido *p) {
     const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(valor);
     if (!m.hasMatch())
         return QStringLiteral("bad --size \"%1\": expected WxH, e.g. 1200x1000").arg(valor);
@@ -137,12 +94,12 @@ std::optional<QString> LeTamanho(const QString &valor, QSize *tamanho) {
     const qint64 w = m.captured(1).toLongLong(&okW), h = m.captured(2).toLongLong(&okH);
     if (okW && okH && (w < 1 || h < 1))
         return QStringLiteral("bad --size \"%1\": width and height must be at least 1").arg(valor);
-    if (!okW || !okH || w > MaxPixelsTela || h > MaxPixelsTela || w * h > MaxPixelsTela)
-        return QStringLiteral("--size \"%1\" is too large: a canvas holds at most %2 pixels "
-                              "(2 GiB at 4 bytes a pixel), e.g. 23170x23170")
+    if (!okW || !okH || w > MaxLadoPoster || h > MaxLadoPoster)
+        return QStringLiteral("--size \"%1\" is too large: a side holds at most %2 pixels")
             .arg(valor)
-            .arg(MaxPixelsTela);
-    *tamanho = QSize(int(w), int(h));
+            .arg(MaxLadoPoster);
+    p->largura = w;
+    p->altura = h;
     return std::nullopt;
 }
 
@@ -170,9 +127,12 @@ std::optional<QString> LeArgumentos(const QStringList &args, Pedido *p) {
         const QString &valor = args[++i];
         if (opcao->second)
             *opcao->second = valor;
-        else if (const auto erro = LeTamanho(valor, &p->tamanho))
+        else if (const auto erro = LeTamanho(valor, p))
             return erro;
     }
+    if (!p->saida.isEmpty())
+        if (const auto erro = LimiteDoPoster(p->saida, p->largura, p->altura))
+            return QStringLiteral("--size for \"%1\": %2").arg(p->saida, *erro);
     return std::nullopt;
 }
 
@@ -186,15 +146,42 @@ int FolhaParaArquivo(const Pedido &p) {
         Erro(*erro);
         return Falha;
     }
-    if (const auto erro = Grava(folha, p.saida)) {
+    if (const auto erro = SalvaImagem(folha, p.saida)) {
         Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.saida, *erro));
         return Falha;
     }
     return 0;
 }
 
+// Writes the canvas of the pattern at the asked size, a row at a time, with a progress line
+// on a terminal once it takes more than a second.
+std::optional<QString> GravaTela(Motor &motor, const Pedido &p, const QElapsedTimer &relogio) {
+    ParteMostrada parte;
+    if (const auto erro = motor.ParteQueMostra(p.largura, p.altura, &parte))
+        return erro;
+    std::optional<Progresso> progresso;
+    if (isatty(STDERR_FILENO))
+        progresso.emplace(
+            QStringLiteral("tessamura-render: writing %1").arg(p.saida),
+            [&relogio] { return relogio.elapsed() / 1000.0; },
+            [](const QString &texto) {
+                std::fputs(texto.toLocal8Bit().constData(), stderr);
+                std::fflush(stderr);
+            });
+    const Avanco avanco = progresso ? Avanco(std::ref(*progresso)) : Avanco();
+    const auto erro = SalvaPoster(parte, p.largura, p.altura, p.saida, avanco);
+    if (progresso)
+        progresso->Termina();
+    return erro;
+}
+
 int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
-    Motor motor(p.tamanho);
+    QElapsedTimer relogio;
+    relogio.start();
+    // The engine's own canvas is only what a window would show of the pattern; --out is made
+    // apart from it, at any size.
+    Motor motor(
+        QSize(int(std::min<qint64>(p.largura, 1200)), int(std::min<qint64>(p.altura, 1000))));
     if (!p.motivo.isEmpty())
         if (const auto erro = motor.CarregaMotivo(p.motivo)) {
             Erro(*erro);
@@ -204,13 +191,18 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
         Erro(*erro);
         return Falha;
     }
+    if (!p.saida.isEmpty())
+        if (const auto erro = GravaTela(motor, p, relogio)) {
+            Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.saida, *erro));
+            return Falha;
+        }
 
     // The whole cell is made only when it is asked for: the canvas needs only its shown part.
-    QString porQue = QStringLiteral("not enough memory for a picture of that size");
+    QString porQue;
     static const QImage nenhuma;
-    const QImage &imagemCelula = p.celula.isEmpty() ? nenhuma : motor.CelulaCompleta(&porQue);
-    const std::pair<const QString *, const QImage *> saidas[] = {
-        {&p.saida, &motor.Tela()}, {&p.celula, &imagemCelula}, {&p.miniatura, &motor.Miniatura()}};
+    const QImage &imagemCelula = p.celula.isEmpty() ? nenhuma : motor.Tile(&porQue);
+    const std::pair<const QString *, const QImage *> saidas[] = {{&p.celula, &imagemCelula},
+                                                                 {&p.miniatura, &motor.Miniatura()}};
     for (const auto &[nome, imagem] : saidas) {
         if (nome->isEmpty())
             continue;
@@ -218,7 +210,7 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(*nome, porQue));
             return Falha;
         }
-        if (const auto erro = Grava(*imagem, *nome)) {
+        if (const auto erro = SalvaImagem(*imagem, *nome)) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(*nome, *erro));
             return Falha;
         }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Drives the real program the way a new user would, in a virtual X display with a window
 # manager (openbox): the lit group button, the tooltips of a button, the thumbnail and the
-# canvas, Ctrl+O with a path typed into the open dialog and Return, Ctrl+S, the dialogs starting
-# in the folder last used, un-maximizing the window by its title bar, and closing it with a
-# motif not saved: the question, Escape, then Save. Prints what it
+# canvas, Ctrl+E with a path typed into "Save tile as", Ctrl+O with a path typed into the open
+# dialog and Return, Ctrl+S, the dialogs starting in the folder last used, un-maximizing the
+# window by its title bar, and closing it with a motif not saved: the question, Escape, then
+# Save. Prints what it
 # measures, keeps its screenshots in build/window-check/ and exits non-zero when a check fails.
 # Needs a build (scripts/setup.sh); installs the X tools it uses when they are missing.
 set -euo pipefail
@@ -109,6 +110,32 @@ shot tooltip-s442
 check "tooltip" "$([ -n "$tip" ] && echo 0 || echo 1)" "window mapped on hovering S442: ${tip:-none}"
 xdotool mousemove $((cx + 300)) $((cy + 300))
 sleep 0.8
+
+# 6. D(632), Ctrl+E, a path typed into "Save tile as", Return: the tile is the PNG that the render
+# tool writes as the cell of the same pattern.
+read -r bx by < <(button 565)
+xdotool mousemove "$bx" "$by" click 1 mousemove $((cx + 300)) $((cy + 300))
+sleep 1
+before=$(mapped)
+xdotool key ctrl+e
+if tile_dialog=$(wait_new "$before"); then
+    sleep 0.5
+    shot tile-dialog
+    titled=$(xdotool search --onlyvisible --name '^Save tile as$' 2>/dev/null | head -n1 || true)
+    check "tile dialog" "$([ -n "$titled" ] && echo 0 || echo 1)" \
+        "Ctrl+E mapped $tile_dialog, a window titled \"Save tile as\": ${titled:-none}"
+    xdotool type --delay 40 "$work/tile.png"
+    xdotool key Return
+    sleep 2
+    ./build/tessamura-render --group 17 --cell "$work/cell17.png"
+    check "Ctrl+E saves the tile" "$(cmp -s "$work/tile.png" "$work/cell17.png" && echo 0 || echo 1)" \
+        "$(identify -format '%m %wx%h' "$work/tile.png" 2>/dev/null || echo "no file"), the same bytes as tessamura-render --group 17 --cell: $(cmp -s "$work/tile.png" "$work/cell17.png" && echo yes || echo no)"
+    left=$(comm -13 <(echo "$before") <(mapped))
+    check "tile dialog leaves nothing" "$([ -z "$left" ] && echo 0 || echo 1)" \
+        "windows mapped after the dialog closed that were not before: ${left:-none}"
+else
+    check "Ctrl+E saves the tile" 1 "no dialog appeared"
+fi
 
 # 3 and 5. Toro, so that the canvas shows the motif as it is; then Ctrl+O, a path typed with the
 # name completion showing, Return.

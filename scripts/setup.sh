@@ -18,7 +18,8 @@ heading() {
     printf '\n===== %s\n' "$*"
 }
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins
-          libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev fonts-dejavu-core)
+          libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev fonts-dejavu-core
+          libpng-dev libtiff-dev libjpeg-dev)
 
 heading "Install: the Debian packages that are missing"
 source scripts/instala.sh

@@ -108,6 +108,7 @@ class JanelaTeste : public QObject {
     void dicasDizemOQueATabelaDoReadmeDiz();
     void atalhosFazemOsCliquesDireitos_data();
     void atalhosFazemOsCliquesDireitos();
+    void ctrlEGravaOTile();
     void soltarArquivoCarregaComoODialogo_data();
     void soltarArquivoCarregaComoODialogo();
     void soltarOutraCoisaEhRecusado_data();
@@ -829,6 +830,46 @@ void JanelaTeste::cursorOcupadoDuranteCargaESalvamento() {
     QCOMPARE(nasMensagens, (QList<int>{-1, -1}));
     QCOMPARE(f.motor().Motivo().size(), QSize(60, 40));
     QVERIFY(QFile::exists(dir.filePath("tela.bmp")));
+}
+
+// Ctrl+E asks for a name in "Save tile as" and writes the whole cell of the current group there;
+// a failure shows a message and changes nothing else.
+void JanelaTeste::ctrlEGravaOTile() {
+    QTemporaryDir dir;
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.SaveTileDialog->windowTitle(), QStringLiteral("Save tile as"));
+    QTest::mouseClick(f.D632, Qt::LeftButton);
+    QString nome = dir.filePath("tile.png");
+    int perguntas = 0;
+    f.EscolheArquivoDoTile = [&] {
+        ++perguntas;
+        return std::optional(nome);
+    };
+    QStringList avisos;
+    f.MostraErro = [&](const QString &t) { avisos << t; };
+    // A stroke first: the tile's save keeps it as a save of the canvas would.
+    Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 30});
+    Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
+    Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {40, 30});
+    QVERIFY(f.motor().Alterado());
+    f.D42->setFocus();
+    QTest::keyClick(f.D42, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(perguntas, 1);
+    QCOMPARE(avisos, QStringList());
+    QVERIFY(!f.motor().Alterado());
+    const QImage tela = f.motor().Tela().copy();
+    QCOMPARE(QImage(nome).convertToFormat(QImage::Format_RGB32),
+             f.motor().CelulaCompleta().copy());
+
+    nome = dir.filePath("falta/tile.png");
+    QTest::keyClick(f.D42, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(perguntas, 2);
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY(avisos[0].contains(nome));
+    QCOMPARE(f.motor().Tela(), tela);
+    QCOMPARE(Destacados(f), QList<int>{17});
 }
 
 QTEST_MAIN(JanelaTeste)

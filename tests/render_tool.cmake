@@ -104,6 +104,21 @@ foreach(case png:89504e47 jpg:ffd8ff jpeg:ffd8ff ppm:5036 pgm:5035 pbm:5034 xpm:
 endforeach()
 run(1 --out small.xyz)
 
+# A poster in each format written as it goes, and in one made whole, holds the same pixels: each
+# read back as the motif of Toro, whose cell is the motif, gives the same BMP.
+foreach(ext png tif bmp ppm)
+  run(0 --group 17 --size 333x1211 --out poster.${ext})
+  run(0 --motif poster.${ext} --cell poster-${ext}.bmp)
+  expect_bmp(poster-${ext}.bmp 333 1211)
+endforeach()
+foreach(ext tif bmp ppm)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/poster-png.bmp
+                          ${WORK}/poster-${ext}.bmp RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "the ${ext} poster holds other pixels than the png one")
+  endif()
+endforeach()
+
 # The contact sheet: all seventeen patterns in one picture.
 run(0 --group all --out sheet.bmp)
 expect_bmp(sheet.bmp 2004 1110)
@@ -124,11 +139,25 @@ run(2 --bogus)
 run(2 --group 18)
 run(2 --group)
 run(2 --size 0x10)
-# A canvas too large says what the limit is; a side past 32 bits is too large too, not malformed.
-foreach(size 23171x23170 1x536870912 99999999999x1)
-  run(2 --size ${size} --out big.bmp)
-  if(NOT err MATCHES "too large: a canvas holds at most 536870911 pixels")
-    message(FATAL_ERROR "--size ${size}: the limit is not given:\n${err}")
+# A canvas too large says what the limit is: in all for a format that is made whole, a side
+# for those written as they go, the header's for BMP and JPEG. A side past 32 bits is too large
+# too, not malformed. Nothing is written.
+foreach(case 23171x23170:big.ppm:canvas.holds.at.most.536870911.pixels
+             1x536870912:big.webp:canvas.holds.at.most.536870911.pixels
+             99999999999x1:big.png:side.holds.at.most.2147483647.pixels
+             2147483648x1:big.tif:side.holds.at.most.2147483647.pixels
+             40000x40000:big.bmp:too.large.for.a.BMP.file
+             65501x10:big.jpg:too.large.for.a.JPEG.file)
+  string(REPLACE ":" ";" case ${case})
+  list(GET case 0 size)
+  list(GET case 1 file)
+  list(GET case 2 limit)
+  run(2 --size ${size} --out ${file})
+  if(NOT err MATCHES "${limit}")
+    message(FATAL_ERROR "--size ${size} --out ${file}: the limit is not given:\n${err}")
+  endif()
+  if(EXISTS ${WORK}/${file})
+    message(FATAL_ERROR "--size ${size} --out ${file}: a file was written")
   endif()
 endforeach()
 run(1 --motif missing.png --out not-written.bmp)

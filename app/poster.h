@@ -1,0 +1,83 @@
+// Posters: a pattern of any size, made a row at a time and written to its file as it goes, so
+// that the memory a poster takes follows its width, never its area. PNG, TIFF, JPEG and BMP are
+// written so; the other formats are made whole and written through Qt.
+#pragma once
+
+#include "engine.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tessamura {
+
+// The largest side of a poster in a format that is written as it goes.
+constexpr qint64 MaxLadoPoster = std::numeric_limits<int32_t>::max();
+// The most pixels of a poster that is made whole (2 GiB at four bytes a pixel).
+constexpr qint64 MaxPixelsInteiro = std::numeric_limits<int32_t>::max() / 4;
+
+// The rows of a poster `largura` pixels wide: the part of the cell it shows, repeated from the
+// top-left corner, as the paving of the canvas repeats it.
+class LinhasDoPoster {
+  public:
+    LinhasDoPoster(const ParteMostrada &parte, qint64 largura);
+    // Row y as R, G, B bytes, 3 * largura of them; valid until the next call. Throws
+    // std::bad_alloc when a row does not fit in memory.
+    const uint8_t *Rgb(qint64 y);
+    // Row y as RGB32 pixels, as Rgb.
+    const QRgb *Rgb32(qint64 y);
+
+  private:
+    const QRgb *LinhaDaParte(qint64 y);
+
+    const ParteMostrada &parte_;
+    qint64 largura_;
+    int32_t feita_ = -1;        // the row of the part that parteRgb32_ holds
+    std::vector<QRgb> parte32_; // one row of the part
+    std::vector<uint8_t> rgb_;  // one row of the poster
+    std::vector<QRgb> rgb32_;
+};
+
+enum class FormatoPoster { Inteiro, Png, Tiff, Jpeg, Bmp };
+
+// How a poster under `nome` is written: as it goes in PNG, TIFF, JPEG and BMP (told by the
+// extension), whole through Qt otherwise.
+FormatoPoster FormatoDoPoster(const QString &nome);
+
+// Why a poster of largura x altura cannot be written under `nome`, in one line, or nothing.
+std::optional<QString> LimiteDoPoster(const QString &nome, qint64 largura, qint64 altura);
+
+// Whether a TIFF of these sizes needs 64-bit offsets (BigTIFF): a classic one ends at 4 GiB.
+bool PrecisaBigTiff(qint64 largura, qint64 altura);
+
+// Told after each row written: rows done and rows in all.
+using Avanco = std::function<void(qint64 feitas, qint64 total)>;
+
+// Writes the largura x altura poster of `parte` under `nome`, in the format its extension names.
+// An existing file of that name is replaced only once the new one is complete. On failure
+// returns the reason.
+std::optional<QString> SalvaPoster(const ParteMostrada &parte, qint64 largura, qint64 altura,
+                                   const QString &nome, const Avanco &avanco = {});
+
+// A progress line for a long run: nothing for the first second, then "label 42%" rewritten in
+// place whenever the percent changes, and a line end once finished.
+class Progresso {
+  public:
+    // `segundos` tells the time since the run began; `escreve` puts text on the terminal.
+    Progresso(QString rotulo, std::function<double()> segundos,
+              std::function<void(const QString &)> escreve);
+    void operator()(qint64 feitas, qint64 total);
+    // Ends the line, if one was shown.
+    void Termina();
+
+  private:
+    QString rotulo_;
+    std::function<double()> segundos_;
+    std::function<void(const QString &)> escreve_;
+    int mostrado_ = -1; // the percent on the line, -1 while none is shown
+    int visto_ = -1;    // the percent last looked at
+};
+
+} // namespace tessamura
