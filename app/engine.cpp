@@ -299,7 +299,7 @@ void FormCreate(Estado &s) {
 Motor::Motor()
     : EscolheArquivoParaAbrir([] { return std::optional<QString>(); }),
       EscolheArquivoParaSalvar([] { return std::optional<QString>(); }),
-      Avisa([](const QString &) {}) {
+      Avisa([](const QString &) {}), PerguntaEscala([](QSize, QSize) { return Escala::Mantem; }) {
     FormCreate(s);
 }
 
@@ -354,12 +354,36 @@ void Motor::Image2MouseDown(Botao botao) {
         SalvaTela(*nome);
 }
 
+std::optional<QString> Motor::OfereceReducao(QImage &motivo, bool &cancelada) {
+    cancelada = false;
+    const QSize reduzido = TamanhoQueCabe(motivo.size(), CaixaDoMotivo);
+    if (reduzido == motivo.size())
+        return std::nullopt;
+    switch (PerguntaEscala(motivo.size(), reduzido)) {
+    case Escala::Cancela:
+        cancelada = true;
+        return std::nullopt;
+    case Escala::Mantem:
+        return std::nullopt;
+    case Escala::Reduz:
+        break;
+    }
+    return Reduz(motivo, reduzido, &motivo);
+}
+
 bool Motor::CarregaMotivo(const QString &nome) {
     QImage motivo;
     if (const auto erro = CarregaImagem(nome, &motivo)) {
         Avisa(QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro));
         return false;
     }
+    bool cancelada = false;
+    if (const auto erro = OfereceReducao(motivo, cancelada)) {
+        Avisa(QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro));
+        return false;
+    }
+    if (cancelada)
+        return false;
     // A motif of another size needs a map of its own; without the memory for it, nothing changes.
     if (s.Orbifold >= 2 && s.mapa && !MapaServe(*s.mapa, motivo)) {
         Construcao sobra;

@@ -47,6 +47,13 @@ void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula);
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
 
+// A loaded picture larger than this is offered shrunk to fit it: the canvas then shows its
+// patterns repeated (the largest cells of groups 2 to 12 are twice the motif's sides).
+constexpr QSize CaixaDoMotivo{400, 400};
+
+// The answer to that offer: shrink the picture, keep it as it is, or drop the load.
+enum class Escala { Reduz, Mantem, Cancela };
+
 // The engine with its dialogs behind seams, so that tests never open a real one.
 class Motor {
   public:
@@ -56,6 +63,9 @@ class Motor {
     std::function<std::optional<QString>()> EscolheArquivoParaSalvar;
     // Shows an error to the user.
     std::function<void(const QString &)> Avisa;
+    // Asked before a picture larger than CaixaDoMotivo becomes the motif, with its size and the
+    // size it would be shrunk to; by default it is kept as it is.
+    std::function<Escala(QSize tamanho, QSize reduzido)> PerguntaEscala;
 
     Motor();
     void Clica(int32_t grupo); // a group button
@@ -63,9 +73,15 @@ class Motor {
     void Image1MouseMove(int X, int Y);
     void Image1MouseUp();
     void Image2MouseDown(Botao botao);
-    // The load of a right click on the thumbnail once a file is chosen; false on failure.
+    // The load of a right click on the thumbnail once a file is chosen; false on failure and
+    // when the load is dropped.
     bool CarregaMotivo(const QString &nome);
     bool SalvaTela(const QString &nome);
+
+  private:
+    // Puts the offer to shrink a picture too large to repeat on the canvas, and shrinks it when
+    // so answered. Returns the reason when that fails; `cancelada` when the load is dropped.
+    std::optional<QString> OfereceReducao(QImage &motivo, bool &cancelada);
 };
 
 } // namespace tessamura

@@ -27,7 +27,7 @@ constexpr int ErroDeUso = 2;
 constexpr int Falha = 1;
 
 const char *const Uso =
-    "usage: tessamura-render [--motif FILE] [--group G] [--out FILE] [--cell FILE]\n"
+    "usage: tessamura-render [--motif FILE] [--fit] [--group G] [--out FILE] [--cell FILE]\n"
     "                        [--thumbnail FILE] [--size WxH] [--list] [--help]\n"
     "\n"
     "Builds the pattern of group G (a number 1-17, a button name such as Mobius or D222,\n"
@@ -37,27 +37,28 @@ const char *const Uso =
     "each in the format that its extension names (bmp: 24-bit). --size sets the canvas\n"
     "size (default 1200x1000). --list prints the seventeen groups.\n"
     "\n"
+    "FILE is read upright, as its orientation records, in the format that its extension\n"
+    "names or, without an extension, as its content shows; at most 1 GiB at 4 bytes a\n"
+    "pixel. --fit shrinks a motif larger than %1x%2 to the largest size with its\n"
+    "proportions that fits %1x%2, each pixel the average of the area it covers, so that\n"
+    "its patterns repeat on the canvas.\n"
+    "Formats read:    %3\n"
+    "Formats written: %4\n"
+    "\n"
     "--group all writes to --out a contact sheet: the seventeen patterns side by side,\n"
     "each a captioned tile of 320x320 pixels of its canvas.\n";
 
-void Erro(const QString &texto) {
-    std::fprintf(stderr, "tessamura-render: %s\n", texto.toLocal8Bit().constData());
+// The usage with the formats of the table that the loader and the writer go by.
+QByteArray TextoDeUso() {
+    return QString::fromUtf8(Uso)
+        .arg(CaixaDoMotivo.width())
+        .arg(CaixaDoMotivo.height())
+        .arg(ExtensoesQueLe().join(QLatin1Char(' ')), ExtensoesQueGrava().join(QLatin1Char(' ')))
+        .toLocal8Bit();
 }
 
-// The formats that a picture may be written in, by extension. A fixed table rather than asking
-// Qt which formats it writes: that question loads every picture plugin there is, and costs a
-// script that runs this tool thousands of times more than the whole pattern does.
-QByteArray FormatoDeEscrita(const QString &nome) {
-    static const std::pair<const char *, const char *> formatos[] = {
-        {"png", "png"},  {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"ppm", "ppm"},   {"pgm", "pgm"},
-        {"pbm", "pbm"},  {"xpm", "xpm"},   {"xbm", "xbm"},   {"ico", "ico"},   {"cur", "cur"},
-        {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"}, {"icns", "icns"}, {"wbmp", "wbmp"},
-    };
-    const QString ext = QFileInfo(nome).suffix().toLower();
-    for (const auto &[extensao, formato] : formatos)
-        if (ext == QLatin1String(extensao))
-            return formato;
-    return {};
+void Erro(const QString &texto) {
+    std::fprintf(stderr, "tessamura-render: %s\n", texto.toLocal8Bit().constData());
 }
 
 // Writes a picture in the format its extension names; bmp always as 24-bit.
@@ -65,7 +66,7 @@ std::optional<QString> Grava(const QImage &imagem, const QString &nome) {
     const QString ext = QFileInfo(nome).suffix().toLower();
     if (ext == QLatin1String("bmp"))
         return SalvaBmp(imagem, nome);
-    const QByteArray formato = FormatoDeEscrita(nome);
+    const QByteArray formato = FormatoParaGravar(nome);
     if (formato.isEmpty())
         return QStringLiteral("cannot tell a picture format from the name");
     QSaveFile arquivo(nome);
@@ -89,8 +90,14 @@ std::optional<QString> Grava(const QImage &imagem, const QString &nome) {
     return std::nullopt;
 }
 
+// A motor that shrinks a motif too large to repeat on the canvas when `reduz` is set, and
+// otherwise keeps it as it is.
+void RespondeEscala(Motor &motor, bool reduz) {
+    motor.PerguntaEscala = [reduz](QSize, QSize) { return reduz ? Escala::Reduz : Escala::Mantem; };
+}
+
 // The seventeen patterns of one motif side by side, each captioned with its button's caption.
-std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
+std::optional<QString> FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
     constexpr int Lado = 320, Legenda = 34, Margem = 12, Colunas = 6;
     const int linhas = (int(Grupos().size()) + Colunas - 1) / Colunas;
     *folha = QImage(Margem + Colunas * (Lado + Margem), Margem + linhas * (Lado + Legenda + Margem),
@@ -103,6 +110,7 @@ std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
     pintor.setPen(QColor(0xee, 0xee, 0xee));
     for (const Grupo &g : Grupos()) {
         Motor motor;
+        RespondeEscala(motor, reduz);
         motor.s.TamanhoTela = QSize(Lado, Lado);
         QString aviso;
         motor.Avisa = [&aviso](const QString &texto) { aviso = texto; };
@@ -125,7 +133,7 @@ std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
 struct Pedido {
     QString motivo, saida, celula, miniatura, grupo = QStringLiteral("1");
     QSize tamanho{1200, 1000};
-    bool ajuda = false, lista = false;
+    bool ajuda = false, lista = false, cabe = false;
 };
 
 // The largest canvas: 2 GiB at four bytes a pixel, the bound that the cells keep too.
@@ -161,6 +169,10 @@ std::optional<QString> LeArgumentos(const QStringList &args, Pedido *p) {
             p->lista = true;
             return std::nullopt;
         }
+        if (a == QLatin1String("--fit")) {
+            p->cabe = true;
+            continue;
+        }
         const std::pair<const char *, QString *> comValor[] = {
             {"--motif", &p->motivo}, {"--group", &p->grupo},         {"--out", &p->saida},
             {"--cell", &p->celula},  {"--thumbnail", &p->miniatura}, {"--size", nullptr}};
@@ -185,7 +197,7 @@ int FolhaParaArquivo(const Pedido &p) {
         return ErroDeUso;
     }
     QImage folha;
-    if (const auto erro = FolhaDeContato(p.motivo, &folha)) {
+    if (const auto erro = FolhaDeContato(p.motivo, p.cabe, &folha)) {
         Erro(*erro);
         return Falha;
     }
@@ -198,6 +210,7 @@ int FolhaParaArquivo(const Pedido &p) {
 
 int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     Motor motor;
+    RespondeEscala(motor, p.cabe);
     motor.s.TamanhoTela = p.tamanho;
     QString aviso;
     motor.Avisa = [&aviso](const QString &texto) { aviso = texto; };
@@ -236,7 +249,7 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
 int main(int argc, char *argv[]) {
     qInstallMessageHandler(MensagemDoQt);
     if (argc < 2) {
-        std::fputs(Uso, stderr);
+        std::fputs(TextoDeUso().constData(), stderr);
         return ErroDeUso;
     }
     QStringList args;
@@ -248,7 +261,7 @@ int main(int argc, char *argv[]) {
         return ErroDeUso;
     }
     if (pedido.ajuda) {
-        std::fputs(Uso, stdout);
+        std::fputs(TextoDeUso().constData(), stdout);
         return 0;
     }
     if (pedido.lista) {

@@ -32,7 +32,8 @@ QImage Aleatoria(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255));
+            img.setPixel(x, y,
+                         qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255));
     return img;
 }
 
@@ -115,11 +116,11 @@ class JanelaTeste : public QObject {
 void JanelaTeste::tituloLegendasEGeometria() {
     TForm1 f;
     QCOMPARE(f.windowTitle(), QStringLiteral("Tessamura"));
-    const char *legendas[] = {"Toro", "Anel", "Klein", "Möbius", "S2222", "P22",
-                              "D(2222)", "D22", "D2(22)", "S442", "D(442)", "D4(2)",
-                              "S333", "D(333)", "D3(3)", "S632", "D(632)"};
-    const int tops[] = {5, 40, 75, 110, 145, 180, 215, 250, 285, 320, 355, 390, 425, 460, 495,
-                        530, 565};
+    const char *legendas[] = {"Toro",    "Anel",   "Klein",  "Möbius", "S2222",  "P22",
+                              "D(2222)", "D22",    "D2(22)", "S442",   "D(442)", "D4(2)",
+                              "S333",    "D(333)", "D3(3)",  "S632",   "D(632)"};
+    const int tops[] = {5,   40,  75,  110, 145, 180, 215, 250, 285,
+                        320, 355, 390, 425, 460, 495, 530, 565};
     const int alturas[] = {30, 31, 30, 30, 30, 30, 30, 30, 28, 30, 30, 31, 30, 30, 27, 30, 30};
     for (int g = 1; g <= 17; ++g) {
         QPushButton *b = f.botao(g);
@@ -127,7 +128,8 @@ void JanelaTeste::tituloLegendasEGeometria() {
         QCOMPARE(b->parentWidget(), f.Panel1);
         QCOMPARE(b->geometry(), QRect(5, tops[g - 1], 115, alturas[g - 1]));
     }
-    QCOMPARE(f.Mobius->text().toUtf8(), QByteArray("M\xC3\xB6" "bius"));
+    QCOMPARE(f.Mobius->text().toUtf8(), QByteArray("M\xC3\xB6"
+                                                   "bius"));
     QCOMPARE(f.Image1->parentWidget(), f.Panel1);
     QCOMPARE(f.Image1->geometry(), QRect(14, 608, 100, 100));
     QCOMPARE(f.Image2->parentWidget(), f.Panel2);
@@ -150,8 +152,8 @@ void JanelaTeste::tituloLegendasEGeometria() {
 void JanelaTeste::ordemDeTabulacao() {
     TForm1 f;
     const char *ordem[] = {"Toro", "Klein", "Mobius", "S442", "Anel", "S2222",
-                           "P22", "D2222", "D22", "D222", "D442", "D42",
-                           "S333", "D333", "D33", "S632", "D632"};
+                           "P22",  "D2222", "D22",    "D222", "D442", "D42",
+                           "S333", "D333",  "D33",    "S632", "D632"};
     for (int i = 0; i + 1 < 17; ++i) {
         auto *a = f.findChild<QPushButton *>(ordem[i]);
         auto *b = f.findChild<QPushButton *>(ordem[i + 1]);
@@ -210,8 +212,14 @@ void JanelaTeste::cliqueDireitoCarregaPeloSeam() {
 void JanelaTeste::cancelarNaoMudaNada() {
     TForm1 f;
     int perguntas = 0;
-    f.EscolheArquivoParaAbrir() = [&] { ++perguntas; return std::optional<QString>(); };
-    f.EscolheArquivoParaSalvar() = [&] { ++perguntas; return std::optional<QString>(); };
+    f.EscolheArquivoParaAbrir() = [&] {
+        ++perguntas;
+        return std::optional<QString>();
+    };
+    f.EscolheArquivoParaSalvar() = [&] {
+        ++perguntas;
+        return std::optional<QString>();
+    };
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     QCOMPARE(perguntas, 2);
