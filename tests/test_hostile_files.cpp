@@ -438,11 +438,11 @@ TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothin
     ASSERT_TRUE(pasta.isValid());
     for (const char *formato : {"jpg", "png"}) {
         SCOPED_TRACE(formato);
-        // 6000 x 4000: 96 MB decoded, from a small file (written with little compression, which
+        // 4000 x 3000: 48 MB decoded, from a small file (written with little compression, which
         // is quick).
         const QString nome = pasta.filePath(QStringLiteral("grande.%1").arg(formato));
         {
-            QImage grande(6000, 4000, QImage::Format_RGB32);
+            QImage grande(4000, 3000, QImage::Format_RGB32);
             grande.fill(qRgb(30, 90, 160));
             ASSERT_TRUE(grande.save(nome, nullptr, 90));
         }
@@ -452,14 +452,14 @@ TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothin
         std::vector<QString> avisos;
         m.Avisa = [&](const QString &t) { avisos.push_back(t); };
         {
-            const EspacoAte limite(EspacoUsado() + 48 * 1024 * 1024);
+            const EspacoAte limite(EspacoUsado() + 24 * 1024 * 1024);
             ASSERT_TRUE(limite.valido());
             m.CarregaMotivo(nome);
         }
         EsperaUmAvisoSobre(avisos, nome);
         if (!avisos.empty())
             EXPECT_TRUE(avisos[0].contains(QStringLiteral("not enough memory for a picture of "
-                                                          "6000 x 4000 pixels")))
+                                                          "4000 x 3000 pixels")))
                 << avisos[0].toStdString();
         EsperaMesmoEstado(m.s, antes);
         // With the memory, the same file loads.
