@@ -436,13 +436,14 @@ TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothin
 #endif
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
-    for (const char *formato : {"jpg", "png"}) {
+    // From small files (written with little compression, which is quick); the JPEG takes more
+    // than Qt's decoders allow unless told otherwise (128 MB).
+    const std::pair<const char *, QSize> casos[] = {{"jpg", {6000, 6000}}, {"png", {4000, 3000}}};
+    for (const auto &[formato, tamanho] : casos) {
         SCOPED_TRACE(formato);
-        // 4000 x 3000: 48 MB decoded, from a small file (written with little compression, which
-        // is quick).
         const QString nome = pasta.filePath(QStringLiteral("grande.%1").arg(formato));
         {
-            QImage grande(4000, 3000, QImage::Format_RGB32);
+            QImage grande(tamanho, QImage::Format_RGB32);
             grande.fill(qRgb(30, 90, 160));
             ASSERT_TRUE(grande.save(nome, nullptr, 90));
         }
@@ -458,12 +459,15 @@ TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothin
         }
         EsperaUmAvisoSobre(avisos, nome);
         if (!avisos.empty())
-            EXPECT_TRUE(avisos[0].contains(QStringLiteral("not enough memory for a picture of "
-                                                          "4000 x 3000 pixels")))
+            EXPECT_TRUE(avisos[0].contains(
+                QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
+                    .arg(tamanho.width())
+                    .arg(tamanho.height())))
                 << avisos[0].toStdString();
         EsperaMesmoEstado(m.s, antes);
         // With the memory, the same file loads.
-        EXPECT_TRUE(m.CarregaMotivo(nome));
+        EXPECT_TRUE(m.CarregaMotivo(nome)) << (avisos.size() > 1 ? avisos[1].toStdString() : "");
+        EXPECT_EQ(m.s.Image3.size(), tamanho);
     }
 }
 
