@@ -17,8 +17,10 @@ esac
 heading() {
     printf '\n===== %s\n' "$*"
 }
+# libheif-dev: HEIC and AVIF pictures; its libheif1 brings the encoders that make the tests' own.
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins
-          libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev fonts-dejavu-core)
+          libheif-dev libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev
+          fonts-dejavu-core)
 
 heading "Install: the Debian packages that are missing"
 source scripts/instala.sh
