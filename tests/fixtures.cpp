@@ -10,6 +10,12 @@
 #include <memory>
 #include <random>
 
+// LeakSanitizer asks for this when the tests run under it: x265, which encodes the HEIC test
+// pictures, keeps one block of its own to the end of the process.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}
+
 namespace tessamura::teste {
 
 QImage MotivoAleatorio(int largura, int altura, uint32_t semente) {
