@@ -458,12 +458,13 @@ TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothin
             m.CarregaMotivo(nome);
         }
         EsperaUmAvisoSobre(avisos, nome);
-        if (!avisos.empty())
+        if (!avisos.empty()) {
             EXPECT_TRUE(avisos[0].contains(
                 QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
                     .arg(tamanho.width())
                     .arg(tamanho.height())))
                 << avisos[0].toStdString();
+        }
         EsperaMesmoEstado(m.s, antes);
         // With the memory, the same file loads.
         EXPECT_TRUE(m.CarregaMotivo(nome)) << (avisos.size() > 1 ? avisos[1].toStdString() : "");

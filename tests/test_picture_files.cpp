@@ -276,20 +276,21 @@ QByteArray Tga(const QImage &imagem) {
 
 TEST_F(Pasta, AFileWithoutAnExtensionIsReadByItsContent) {
     const QImage figura = MotivoAleatorio(24, 16, 3);
+    enum Resultado { Igual, MesmoTamanho, Recusado };
     struct Caso {
         const char *nome;
         QByteArray bytes;
-        bool carrega;
+        Resultado resultado;
     };
     const Caso casos[] = {
-        {"png", Escrita(figura, "png"), true},
-        {"bmp", Escrita(figura, "bmp"), true},
-        {"ppm", Escrita(figura, "ppm"), true},
-        {"heic", Heif(figura, false), true},
-        {"avif", Heif(figura, true), true},
-        {"tga", Tga(figura), false},
-        {"words", "no picture here, only words", false},
-        {"bmp cut short", Escrita(figura, "bmp").chopped(100), false},
+        {"png", Escrita(figura, "png"), Igual},
+        {"bmp", Escrita(figura, "bmp"), Igual},
+        {"ppm", Escrita(figura, "ppm"), Igual},
+        {"heic", Heif(figura, false), MesmoTamanho}, // lossy
+        {"avif", Heif(figura, true), MesmoTamanho},
+        {"tga", Tga(figura), Recusado},
+        {"words", "no picture here, only words", Recusado},
+        {"bmp cut short", Escrita(figura, "bmp").chopped(100), Recusado},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -297,13 +298,16 @@ TEST_F(Pasta, AFileWithoutAnExtensionIsReadByItsContent) {
         const QString nome = Grava(QStringLiteral("sem_extensao"), c.bytes);
         QImage lida;
         const auto erro = CarregaImagem(nome, &lida);
-        EXPECT_EQ(!erro, c.carrega) << (erro ? erro->toStdString() : "loaded");
-        if (c.carrega && !erro && QByteArray(c.nome).size() == 3 && c.nome[0] != 'h')
-            EXPECT_EQ(lida, figura); // lossless
-        if (c.carrega && !erro)
-            EXPECT_EQ(lida.size(), figura.size());
-        if (erro)
+        if (c.resultado == Recusado) {
+            ASSERT_TRUE(erro);
             EXPECT_GE(erro->size(), 30) << "no reason given: " << erro->toStdString();
+            continue;
+        }
+        ASSERT_FALSE(erro) << erro->toStdString();
+        EXPECT_EQ(lida.size(), figura.size());
+        if (c.resultado == Igual) {
+            EXPECT_EQ(lida, figura);
+        }
     }
 }
 
