@@ -200,7 +200,7 @@ TEST(WebpExif, OrientationIsFoundOnlyInAWellFormedEntry) {
         {curto, 1},
         {Escrita(q, "webp", 100), 1},
         {JpegComOrientacao(q, 6), 1},
-        {QByteArray("RIFF\xff\xff\xff\xffWEBPEXIF", 20), 1},
+        {QByteArray("RIFF\xff\xff\xff\xffWEBPEXIF\xff\xff\xff\x7f", 20), 1}, // EXIF past the end
     };
     for (const auto &[bytes, esperada] : casos)
         EXPECT_EQ(OrientacaoDoWebp(bytes), esperada);
