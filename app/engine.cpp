@@ -403,7 +403,8 @@ void FormCreate(Estado &s) {
 
 Motor::Motor(QSize tela)
     : EscolheArquivoParaAbrir([] { return std::optional<QString>(); }),
-      EscolheArquivoParaSalvar([] { return std::optional<QString>(); }) {
+      EscolheArquivoParaSalvar([] { return std::optional<QString>(); }),
+      PerguntaEscala([](QSize, QSize) { return Escala::Mantem; }) {
     s.TamanhoTela = tela;
     FormCreate(s);
 }
@@ -481,10 +482,32 @@ bool Motor::TrocaMotivo(QImage &motivo) {
     return true;
 }
 
+std::optional<QString> Motor::OfereceReducao(QImage &motivo, bool &cancelada) {
+    cancelada = false;
+    const QSize reduzido = TamanhoQueCabe(motivo.size(), CaixaDoMotivo);
+    if (reduzido == motivo.size())
+        return std::nullopt;
+    switch (PerguntaEscala(motivo.size(), reduzido)) {
+    case Escala::Cancela:
+        cancelada = true;
+        return std::nullopt;
+    case Escala::Mantem:
+        return std::nullopt;
+    case Escala::Reduz:
+        break;
+    }
+    return Reduz(motivo, reduzido, &motivo);
+}
+
 std::optional<QString> Motor::CarregaMotivo(const QString &nome) {
     QImage motivo;
     if (const auto erro = CarregaImagem(nome, &motivo))
         return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro);
+    bool cancelada = false;
+    if (const auto erro = OfereceReducao(motivo, cancelada))
+        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro);
+    if (cancelada)
+        return std::nullopt;
     const QSize tamanho = motivo.size();
     if (!TrocaMotivo(motivo))
         return QStringLiteral("Cannot load \"%1\": there is not enough memory to rebuild the "

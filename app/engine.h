@@ -87,6 +87,13 @@ std::optional<QString> ParteQueMostra(Estado &s, qint64 largura, qint64 altura,
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
 
+// A loaded picture larger than this is offered shrunk to fit it: the canvas then shows its
+// patterns repeated (the largest cells of groups 2 to 12 are twice the motif's sides).
+constexpr QSize CaixaDoMotivo{400, 400};
+
+// The answer to that offer: shrink the picture, keep it as it is, or drop the load.
+enum class Escala { Reduz, Mantem, Cancela };
+
 // The engine as the window and the render tool drive it, with its dialogs behind seams so
 // that tests never open a real one. Every operation that can fail returns what went wrong, as a
 // sentence for the user, and then leaves the state as it was.
@@ -95,6 +102,9 @@ class Motor {
     // Returns the chosen file name, or nothing when the user cancels.
     std::function<std::optional<QString>()> EscolheArquivoParaAbrir;
     std::function<std::optional<QString>()> EscolheArquivoParaSalvar;
+    // Asked before a picture larger than CaixaDoMotivo becomes the motif, with its size and the
+    // size it would be shrunk to; by default it is kept as it is.
+    std::function<Escala(QSize tamanho, QSize reduzido)> PerguntaEscala;
 
     // Starts as the program does, on a canvas of `tela`.
     explicit Motor(QSize tela = QSize(1200, 1000));
@@ -106,7 +116,8 @@ class Motor {
     void Image1MouseUp();
     // The right button saves the canvas under a name chosen in the save dialog.
     std::optional<QString> Image2MouseDown(Botao botao);
-    // The load of a right click on the thumbnail once a file is chosen.
+    // The load of a right click on the thumbnail once a file is chosen; a load dropped at the
+    // offer to shrink the picture changes nothing and is no error.
     std::optional<QString> CarregaMotivo(const QString &nome);
     // A picture as the new motif, as a loaded file becomes one.
     std::optional<QString> UsaMotivo(QImage motivo);
@@ -140,6 +151,9 @@ class Motor {
     // Makes `motivo` the motif, with a map that refers to it; false, with nothing changed, when
     // the memory for the map cannot be had.
     bool TrocaMotivo(QImage &motivo);
+    // Puts the offer to shrink a picture too large to repeat on the canvas, and shrinks it when
+    // so answered. Returns the reason when that fails; `cancelada` when the load is dropped.
+    std::optional<QString> OfereceReducao(QImage &motivo, bool &cancelada);
 
     Estado s;
 };

@@ -205,10 +205,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
     OpenPictureDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenPictureDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenPictureDialog1->setNameFilters(
-        {tr("Pictures (*.bmp *.xpm *.png *.pbm *.pgm *.ppm *.jpg *.jpeg *.jpe *.jfif *.ico "
-            "*.icns *.cur *.gif *.tga *.tif *.tiff *.webp)"),
-         tr("All files (*)")});
+    OpenPictureDialog1->setNameFilters({tessamura::FiltroDeLeitura(), tr("All files (*)")});
     SavePictureDialog1 = new QFileDialog(this);
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     SavePictureDialog1->setWindowTitle(QStringLiteral("Save file as"));
@@ -219,9 +216,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     SaveTileDialog->setObjectName(QStringLiteral("SaveTileDialog"));
     SaveTileDialog->setWindowTitle(QStringLiteral("Save tile as"));
     SaveTileDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveTileDialog->setNameFilters({tr("PNG (*.png)"), tr("JPEG (*.jpg *.jpeg)"),
-                                    tr("WebP (*.webp)"), tr("TIFF (*.tif *.tiff)"),
-                                    tr("BMP (*.bmp)")});
+    SaveTileDialog->setNameFilters(tessamura::FiltrosPorFormato(
+        {{"PNG", "png"}, {"JPEG", "jpeg"}, {"WebP", "webp"}, {"TIFF", "tiff"}, {"BMP", "bmp"}}));
     SaveTileDialog->setDefaultSuffix(QStringLiteral("png"));
     EscolheArquivoDoTile = [this] { return MostraDialogo(SaveTileDialog); };
 
@@ -231,6 +227,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         QMessageBox::warning(this, QStringLiteral("Tessamura"), texto);
     };
     PerguntaAoFechar = [this] { return PerguntaSeSalva(); };
+    motor_.PerguntaEscala = [this](QSize tamanho, QSize reduzido) {
+        return PerguntaEscala(tamanho, reduzido);
+    };
 
     Image1->OnMouseDown = [this](Botao b, int x, int y) { Image1MouseDown(b, x, y); };
     Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
@@ -286,6 +285,32 @@ std::optional<QString> TForm1::MostraDialogo(QFileDialog *dialogo) {
     const QString nome = dialogo->selectedFiles().constFirst();
     pasta_ = QFileInfo(nome).absolutePath();
     return nome;
+}
+
+tessamura::Escala TForm1::PerguntaEscala(QSize tamanho, QSize reduzido) {
+    const auto lados = [](QSize t) {
+        return QStringLiteral("%1 \u00D7 %2").arg(t.width()).arg(t.height());
+    };
+    QMessageBox pergunta(QMessageBox::Question, QStringLiteral("Tessamura"),
+                         QStringLiteral("Scale the picture to %1 so that its patterns repeat on "
+                                        "the canvas?")
+                             .arg(lados(reduzido)),
+                         QMessageBox::NoButton, this);
+    QPushButton *reduz = pergunta.addButton(QStringLiteral("Scale to %1").arg(lados(reduzido)),
+                                            QMessageBox::AcceptRole);
+    QPushButton *mantem =
+        pergunta.addButton(QStringLiteral("Keep %1").arg(lados(tamanho)), QMessageBox::AcceptRole);
+    // Escape (and the frame's close button) drops the load; that button is never shown.
+    QPushButton *cancela = pergunta.addButton(QMessageBox::Cancel);
+    cancela->hide();
+    pergunta.setEscapeButton(cancela);
+    pergunta.setDefaultButton(reduz);
+    pergunta.exec();
+    if (pergunta.clickedButton() == reduz)
+        return tessamura::Escala::Reduz;
+    if (pergunta.clickedButton() == mantem)
+        return tessamura::Escala::Mantem;
+    return tessamura::Escala::Cancela;
 }
 
 void TForm1::EscondeSobrasDoDialogo(QFileDialog *dialogo) {

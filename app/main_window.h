@@ -94,6 +94,8 @@ class TForm1 : public QWidget {
     // Lights the button of the current group, and no other.
     void MostraGrupoAtual();
     std::optional<QString> MostraDialogo(QFileDialog *dialogo);
+    // Offers to shrink a loaded picture too large to repeat on the canvas.
+    tessamura::Escala PerguntaEscala(QSize tamanho, QSize reduzido);
     // Hides what a closed dialog may leave on the screen.
     static void EscondeSobrasDoDialogo(QFileDialog *dialogo);
 

@@ -10,9 +10,13 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTransform>
 #include <QtEndian>
 
+#include <libheif/heif.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -20,26 +24,67 @@ namespace tessamura {
 
 namespace {
 
-// Picture formats by file extension. Looked up here rather than by asking Qt which formats
-// it reads: that question loads every picture plugin installed, which costs more than a
-// whole pattern.
-const QHash<QString, QByteArray> &Formatos() {
-    static const QHash<QString, QByteArray> formatos{
-        {"bmp", "bmp"},   {"dib", "bmp"},  {"xpm", "xpm"},   {"png", "png"},   {"pbm", "pbm"},
-        {"pgm", "pgm"},   {"ppm", "ppm"},  {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"jpe", "jpeg"},
-        {"jfif", "jpeg"}, {"ico", "ico"},  {"icns", "icns"}, {"cur", "cur"},   {"gif", "gif"},
-        {"tga", "tga"},   {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"}, {"xbm", "xbm"},
-    };
-    return formatos;
+// Looked up here rather than by asking Qt which formats it has: that question loads every
+// picture plugin installed, which costs more than a whole pattern. TGA is read only by its
+// extension (it has no signature); WBMP, which has none either, is only written.
+constexpr FormatoDeArquivo Tabela[] = {
+    {"bmp", "bmp", true, true},    {"dib", "bmp", true, false},   {"png", "png", true, true},
+    {"jpg", "jpeg", true, true},   {"jpeg", "jpeg", true, true},  {"jpe", "jpeg", true, false},
+    {"jfif", "jpeg", true, false}, {"heic", "heif", true, false}, {"heif", "heif", true, false},
+    {"avif", "avif", true, false}, {"webp", "webp", true, true},  {"tif", "tiff", true, true},
+    {"tiff", "tiff", true, true},  {"gif", "gif", true, false},   {"ppm", "ppm", true, true},
+    {"pgm", "pgm", true, true},    {"pbm", "pbm", true, true},    {"xpm", "xpm", true, true},
+    {"xbm", "xbm", true, true},    {"ico", "ico", true, true},    {"cur", "cur", true, true},
+    {"icns", "icns", true, true},  {"tga", "tga", true, false},   {"wbmp", "wbmp", false, true},
+};
+
+QByteArray FormatoDaExtensao(const QString &nome, bool FormatoDeArquivo::*uso) {
+    const QString ext = QFileInfo(nome).suffix().toLower();
+    for (const FormatoDeArquivo &f : Tabela)
+        if (f.*uso && ext == QLatin1String(f.extensao))
+            return f.formato;
+    return {};
 }
 
-QByteArray FormatoDaExtensao(const QString &nome) {
-    return Formatos().value(QFileInfo(nome).suffix().toLower());
+QStringList Extensoes(bool FormatoDeArquivo::*uso) {
+    QStringList lista;
+    for (const FormatoDeArquivo &f : Tabela)
+        if (f.*uso)
+            lista << QString::fromLatin1(f.extensao);
+    return lista;
+}
+
+QString Filtro(const QStringList &extensoes) {
+    QStringList padroes;
+    for (const QString &ext : extensoes)
+        padroes << QStringLiteral("*.") + ext;
+    return QStringLiteral("Pictures (%1)").arg(padroes.join(QLatin1Char(' ')));
+}
+
+bool LidoPeloLibheif(const QByteArray &formato) {
+    return formato == "heif" || formato == "avif";
+}
+
+// HEIF and AVIF by their first box, which Qt's readers do not know.
+QByteArray FormatoHeifDoConteudo(const QString &nome) {
+    QFile arquivo(nome);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray inicio = arquivo.read(64);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(inicio.constData());
+    if (heif_check_filetype(bytes, int(inicio.size())) != heif_filetype_yes_supported)
+        return {};
+    const heif_brand2 marca = heif_read_main_brand(bytes, int(inicio.size()));
+    const bool avif =
+        marca == heif_fourcc_to_brand("avif") || marca == heif_fourcc_to_brand("avis");
+    return avif ? "avif" : "heif";
 }
 
 // The format that a file's content shows, when it is one that this program reads by its
 // extension too. TGA has no signature: random bytes may pass for one, so it is never guessed.
 QByteArray FormatoDoConteudo(const QString &nome) {
+    if (QByteArray heif = FormatoHeifDoConteudo(nome); !heif.isEmpty())
+        return heif;
     QByteArray formato;
     {
         const CalaDecodificadores cala;
@@ -47,8 +92,8 @@ QByteArray FormatoDoConteudo(const QString &nome) {
     }
     if (formato == "tga")
         return {};
-    for (const QByteArray &conhecido : Formatos())
-        if (formato == conhecido)
+    for (const FormatoDeArquivo &f : Tabela)
+        if (f.le && formato == f.formato)
             return formato;
     return {};
 }
@@ -66,6 +111,46 @@ QImage Opaca(const QImage &imagem) {
 }
 
 } // namespace
+
+std::span<const FormatoDeArquivo> FormatosDeArquivo() {
+    return Tabela;
+}
+
+QByteArray FormatoParaLer(const QString &nome) {
+    return FormatoDaExtensao(nome, &FormatoDeArquivo::le);
+}
+
+QByteArray FormatoParaGravar(const QString &nome) {
+    return FormatoDaExtensao(nome, &FormatoDeArquivo::grava);
+}
+
+QStringList ExtensoesQueLe() {
+    return Extensoes(&FormatoDeArquivo::le);
+}
+
+QStringList ExtensoesQueGrava() {
+    return Extensoes(&FormatoDeArquivo::grava);
+}
+
+QString FiltroDeLeitura() {
+    return Filtro(ExtensoesQueLe());
+}
+
+QString FiltroDeGravacao() {
+    return Filtro(ExtensoesQueGrava());
+}
+
+QStringList FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> formatos) {
+    QStringList filtros;
+    for (const auto &[nome, formato] : formatos) {
+        QStringList padroes;
+        for (const FormatoDeArquivo &f : Tabela)
+            if (f.grava && qstrcmp(f.formato, formato) == 0)
+                padroes << QStringLiteral("*.") + QString::fromLatin1(f.extensao);
+        filtros << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(nome), padroes.join(u' '));
+    }
+    return filtros;
+}
 
 bool BmpCompleto(QByteArrayView d) {
     if (d.size() < 26 || !d.startsWith("BM"))
@@ -116,6 +201,53 @@ bool JpegCompleto(QByteArrayView d) {
 
 namespace {
 
+// The Orientation entry (tag 0x0112) of the first directory of Exif data laid out as TIFF,
+// after an optional "Exif\0\0" mark; 1 when there is none.
+int OrientacaoExif(QByteArrayView t) {
+    if (t.startsWith(QByteArrayView("Exif\0\0", 6)))
+        t = t.sliced(6);
+    const bool grande = t.startsWith(QByteArrayView("MM\0*", 4));
+    if (t.size() < 8 || (!grande && !t.startsWith(QByteArrayView("II*\0", 4))))
+        return 1;
+    const auto u16 = [&](qint64 i) {
+        return grande ? qFromBigEndian<quint16>(t.data() + i)
+                      : qFromLittleEndian<quint16>(t.data() + i);
+    };
+    const auto u32 = [&](qint64 i) {
+        return qint64(grande ? qFromBigEndian<quint32>(t.data() + i)
+                             : qFromLittleEndian<quint32>(t.data() + i));
+    };
+    const qint64 diretorio = u32(4);
+    if (diretorio < 8 || diretorio + 2 > t.size())
+        return 1;
+    const qint64 entradas = u16(diretorio);
+    for (qint64 e = diretorio + 2, k = 0; k < entradas && e + 12 <= t.size(); ++k, e += 12) {
+        if (u16(e) != 0x0112)
+            continue;
+        const int valor = u16(e + 8); // a SHORT sits at the start of the value field
+        return u16(e + 2) == 3 && valor >= 1 && valor <= 8 ? valor : 1;
+    }
+    return 1;
+}
+
+} // namespace
+
+// A RIFF file of chunks, each a four-letter name, a 32-bit little-endian length and the data
+// padded to an even length; the Exif data are the chunk "EXIF".
+int OrientacaoDoWebp(QByteArrayView d) {
+    if (d.size() < 12 || !d.startsWith("RIFF") || d.sliced(8, 4) != QByteArrayView("WEBP"))
+        return 1;
+    for (qint64 i = 12; i + 8 <= d.size();) {
+        const qint64 tamanho = qFromLittleEndian<quint32>(d.data() + i + 4);
+        if (d.sliced(i, 4) == QByteArrayView("EXIF"))
+            return OrientacaoExif(d.sliced(i + 8, std::min(tamanho, d.size() - i - 8)));
+        i += 8 + tamanho + (tamanho & 1);
+    }
+    return 1;
+}
+
+namespace {
+
 // Qt decodes a BMP or a JPEG that stops short without an error, filling the missing pixels
 // with grey or with whatever the memory held; such a file is refused.
 bool Truncado(const QByteArray &formato, const QString &nome) {
@@ -128,44 +260,211 @@ bool Truncado(const QByteArray &formato, const QString &nome) {
     return formato == "bmp" ? !BmpCompleto(d) : !JpegCompleto(d);
 }
 
-// Reads `nome` strictly as `formato`, with every check a loaded file goes through.
-std::optional<QString> LeComo(const QString &nome, const QByteArray &formato, QImage *lida) {
+bool PassaDoLimite(QSize tamanho) {
+    return qint64(tamanho.width()) * tamanho.height() * 4 > LimiteDeDecodificacao;
+}
+
+QString AlemDoLimite(QSize tamanho) {
+    return QStringLiteral("the picture claims %1 x %2 pixels, more than the 1 GiB that may be "
+                          "decoded (%3 pixels at 4 bytes each)")
+        .arg(tamanho.width())
+        .arg(tamanho.height())
+        .arg(LimiteDeDecodificacao / 4);
+}
+
+QString SemMemoria(QSize tamanho) {
+    return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
+        .arg(tamanho.width())
+        .arg(tamanho.height());
+}
+
+// Whether the system gives the memory of a picture of this size; asked after a decode has
+// failed, to tell that apart from damage. The pages are never touched.
+bool CabeNaMemoria(QSize tamanho) {
+    return !QImage(tamanho, QImage::Format_RGB32).isNull();
+}
+
+// A picture turned and mirrored upright from the Exif orientation `o`: 2 mirrors it, 3 turns
+// it half round, 4 flips it, 5 flips it and turns it a quarter clockwise, 6 turns it a
+// quarter clockwise, 7 mirrors and turns it so, 8 turns it a quarter anticlockwise.
+QImage Endireita(QImage imagem, int o) {
+    const bool espelha = o == 2 || o == 3 || o == 7, vira = o == 3 || o == 4 || o == 5;
+    if (espelha || vira)
+        imagem = std::move(imagem).mirrored(espelha, vira);
+    if (o >= 5 && o <= 8)
+        return imagem.transformed(QTransform().rotate(o == 8 ? 270 : 90));
+    return imagem;
+}
+
+// Qt's WebP reader leaves the orientation that the file's Exif data record unapplied.
+QImage EndireitaWebp(const QString &nome, QImage imagem) {
+    QFile arquivo(nome);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return imagem;
+    // Mapped rather than read: the Exif data usually come after all of the picture's bytes.
+    const uchar *bytes = arquivo.map(0, arquivo.size());
+    const int o = bytes ? OrientacaoDoWebp(QByteArrayView(bytes, arquivo.size()))
+                        : OrientacaoDoWebp(arquivo.readAll());
+    return Endireita(std::move(imagem), o);
+}
+
+// Reads `nome` strictly as `formato` with Qt's reader, with every check a loaded file goes
+// through.
+std::optional<QString> LeComQt(const QString &nome, const QByteArray &formato, QImage *lida) {
     const CalaDecodificadores cala;
+    // Qt's decoders refuse pictures past a process-wide limit of their own, 128 MB unless set.
+    QImageReader::setAllocationLimit(int(LimiteDeDecodificacao >> 20));
     QImageReader leitor(nome, formato);
     leitor.setAutoDetectImageFormat(false);
     leitor.setDecideFormatFromContent(false);
+    // Upright, as photo viewers show it: JPEG and TIFF files record a turn or a mirror.
+    leitor.setAutoTransform(true);
     // Say plainly when a picture is too large to decode, rather than the reader's generic text.
     const QSize declarado = leitor.size();
-    const qint64 limite = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (declarado.isValid() && limite > 0 &&
-        qint64(declarado.width()) * declarado.height() * 4 > limite)
-        return QStringLiteral("the picture claims %1 x %2 pixels, more than the %3 MB that may "
-                              "be decoded")
-            .arg(declarado.width())
-            .arg(declarado.height())
-            .arg(QImageReader::allocationLimit());
+    if (declarado.isValid() && PassaDoLimite(declarado))
+        return AlemDoLimite(declarado);
     *lida = leitor.read();
     if (lida->isNull()) {
         if (leitor.error() == QImageReader::UnsupportedFormatError)
             return QStringLiteral("no reader for %1 pictures is installed")
                 .arg(QString::fromLatin1(formato));
+        if (declarado.isValid() && !CabeNaMemoria(declarado))
+            return SemMemoria(declarado);
         const QString motivo = leitor.errorString();
         return motivo.isEmpty() ? QStringLiteral("the picture cannot be read") : motivo;
     }
     if (Truncado(formato, nome))
         return QStringLiteral("the file ends before the last of its pixels (it is cut short)");
+    if (formato == "webp") {
+        const QSize tamanho = lida->size();
+        *lida = EndireitaWebp(nome, std::move(*lida));
+        if (lida->isNull())
+            return SemMemoria(tamanho);
+    }
+    return std::nullopt;
+}
+
+// Owns one of libheif's objects, released by `Libera`.
+template <typename T, auto Libera> struct Libheif {
+    T *p = nullptr;
+    Libheif() = default;
+    Libheif(const Libheif &) = delete;
+    Libheif &operator=(const Libheif &) = delete;
+    ~Libheif() {
+        if (p)
+            Libera(p);
+    }
+};
+
+QString MotivoDoLibheif(const heif_error &erro) {
+    return QStringLiteral("the picture cannot be read (%1)").arg(QString::fromUtf8(erro.message));
+}
+
+// libheif's RGB or RGBA rows into an RGB32 or ARGB32 picture.
+std::optional<QString> CopiaDoLibheif(const heif_image *decodificada, bool alfa, QImage *lida) {
+    const heif_channel canal = heif_channel_interleaved;
+    const int largura = heif_image_get_width(decodificada, canal);
+    const int altura = heif_image_get_height(decodificada, canal);
+    int passo = 0;
+    const uint8_t *planos = heif_image_get_plane_readonly(decodificada, canal, &passo);
+    if (!planos || largura <= 0 || altura <= 0 ||
+        heif_image_get_bits_per_pixel_range(decodificada, canal) != 8)
+        return QStringLiteral("the picture cannot be read (no 8-bit RGB from its decoder)");
+    *lida = QImage(largura, altura, alfa ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (lida->isNull())
+        return SemMemoria(QSize(largura, altura));
+    const int n = alfa ? 4 : 3;
+    for (int y = 0; y < altura; ++y) {
+        const uint8_t *origem = planos + qsizetype(y) * passo;
+        auto *destino = reinterpret_cast<QRgb *>(lida->scanLine(y));
+        for (int x = 0; x < largura; ++x, origem += n)
+            destino[x] = qRgba(origem[0], origem[1], origem[2], alfa ? origem[3] : 0xFF);
+    }
+    return std::nullopt;
+}
+
+// Reads a HEIF or AVIF file through libheif, which applies the turn and mirror that the file
+// records, as every HEIF reader must.
+std::optional<QString> LeComLibheif(const QString &nome, QImage *lida) {
+    const CalaDecodificadores cala;
+    Libheif<heif_context, heif_context_free> contexto;
+    contexto.p = heif_context_alloc();
+    if (!contexto.p)
+        return QStringLiteral("there is not enough memory to read the picture");
+    heif_error erro =
+        heif_context_read_from_file(contexto.p, QFile::encodeName(nome).constData(), nullptr);
+    if (erro.code != heif_error_Ok)
+        return MotivoDoLibheif(erro);
+    Libheif<heif_image_handle, heif_image_handle_release> principal;
+    erro = heif_context_get_primary_image_handle(contexto.p, &principal.p);
+    if (erro.code != heif_error_Ok)
+        return MotivoDoLibheif(erro);
+    // The size shown, and the size coded, which a crop cuts down to it but which the decoder
+    // allocates first.
+    const QSize declarado(heif_image_handle_get_width(principal.p),
+                          heif_image_handle_get_height(principal.p));
+    const QSize codificado(heif_image_handle_get_ispe_width(principal.p),
+                           heif_image_handle_get_ispe_height(principal.p));
+    for (const QSize tamanho : {declarado, codificado})
+        if (PassaDoLimite(tamanho))
+            return AlemDoLimite(tamanho);
+    const bool alfa = heif_image_handle_has_alpha_channel(principal.p);
+    Libheif<heif_decoding_options, heif_decoding_options_free> opcoes;
+    opcoes.p = heif_decoding_options_alloc();
+    if (!opcoes.p)
+        return SemMemoria(declarado);
+    opcoes.p->convert_hdr_to_8bit = 1; // phones store 10-bit pictures too
+    Libheif<heif_image, heif_image_release> decodificada;
+    erro = heif_decode_image(principal.p, &decodificada.p, heif_colorspace_RGB,
+                             alfa ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                             opcoes.p);
+    if (erro.code == heif_error_Memory_allocation_error)
+        return SemMemoria(declarado);
+    if (erro.code != heif_error_Ok)
+        return MotivoDoLibheif(erro);
+    return CopiaDoLibheif(decodificada.p, alfa, lida);
+}
+
+std::optional<QString> LeComo(const QString &nome, const QByteArray &formato, QImage *lida) {
+    return LidoPeloLibheif(formato) ? LeComLibheif(nome, lida) : LeComQt(nome, formato, lida);
+}
+
+QString Maiusculas(const QByteArray &formato) {
+    return QString::fromLatin1(formato.toUpper());
+}
+
+// Reads the file as its extension says, or as its content shows when the extension is another
+// format's (the canvas is saved as BMP whatever its name says) or when there is none.
+std::optional<QString> Le(const QString &nome, const QByteArray &formato, QImage *lida) {
+    if (formato.isEmpty()) {
+        const QByteArray conteudo = FormatoDoConteudo(nome);
+        if (conteudo.isEmpty())
+            return QStringLiteral("the file name has no extension, and the content is no "
+                                  "picture format that this program reads");
+        if (const auto erro = LeComo(nome, conteudo, lida))
+            return QStringLiteral("read as %1 for its content (the name has no extension): %2")
+                .arg(Maiusculas(conteudo), *erro);
+        return std::nullopt;
+    }
+    const auto erro = LeComo(nome, formato, lida);
+    if (!erro)
+        return std::nullopt;
+    const QByteArray conteudo = FormatoDoConteudo(nome);
+    if (conteudo.isEmpty() || conteudo == formato)
+        return erro;
+    if (const auto erroDoConteudo = LeComo(nome, conteudo, lida))
+        return QStringLiteral("%1 content, not %2 as its name says: %3")
+            .arg(Maiusculas(conteudo), Maiusculas(formato), *erroDoConteudo);
     return std::nullopt;
 }
 
 } // namespace
 
 std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem) {
-    const QByteArray formato = FormatoDaExtensao(nome);
-    if (formato.isEmpty()) {
-        const QString ext = QFileInfo(nome).suffix();
-        return ext.isEmpty() ? QStringLiteral("the file name has no picture extension")
-                             : QStringLiteral("\".%1\" is not a known picture format").arg(ext);
-    }
+    const QString ext = QFileInfo(nome).suffix();
+    const QByteArray formato = FormatoParaLer(nome);
+    if (!ext.isEmpty() && formato.isEmpty())
+        return QStringLiteral("\".%1\" is not a known picture format").arg(ext);
     const QFileInfo info(nome);
     if (!info.exists())
         return QStringLiteral("the file does not exist");
@@ -173,24 +472,36 @@ std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem) {
         return QStringLiteral("it is a folder, not a picture file");
     if (!info.isReadable())
         return QStringLiteral("the file cannot be read (permission denied)");
-    // The extension's format first. A file whose content is another picture format (the
-    // canvas is saved as BMP whatever its name says) is then read as what it holds.
     QImage lida;
-    if (const auto erro = LeComo(nome, formato, &lida)) {
-        const QByteArray conteudo = FormatoDoConteudo(nome);
-        if (conteudo.isEmpty() || conteudo == formato)
-            return erro;
-        if (const auto erroDoConteudo = LeComo(nome, conteudo, &lida))
-            return QStringLiteral("%1 content, not %2 as its name says: %3")
-                .arg(QString::fromLatin1(conteudo.toUpper()),
-                     QString::fromLatin1(formato.toUpper()), *erroDoConteudo);
-    }
+    if (const auto erro = Le(nome, formato, &lida))
+        return erro;
     QImage opaca = Opaca(lida);
     if (opaca.isNull())
-        return QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
-            .arg(lida.width())
-            .arg(lida.height());
+        return SemMemoria(lida.size());
     *imagem = std::move(opaca);
+    return std::nullopt;
+}
+
+QSize TamanhoQueCabe(QSize tamanho, QSize caixa) {
+    if (tamanho.width() <= caixa.width() && tamanho.height() <= caixa.height())
+        return tamanho;
+    // The side that reaches past the box the most by proportion is the one that meets it.
+    const long double escala = std::min((long double)caixa.width() / tamanho.width(),
+                                        (long double)caixa.height() / tamanho.height());
+    const auto lado = [escala](int l, int maximo) {
+        return std::clamp(int(std::nearbyint(l * escala)), 1, maximo);
+    };
+    return QSize(lado(tamanho.width(), caixa.width()), lado(tamanho.height(), caixa.height()));
+}
+
+std::optional<QString> Reduz(const QImage &imagem, QSize tamanho, QImage *reduzida) {
+    // Qt's smooth scaling, when it shrinks, averages the source pixels that each new pixel
+    // covers, in parts where it covers them in part.
+    QImage r = imagem.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .convertToFormat(QImage::Format_RGB32);
+    if (r.isNull())
+        return SemMemoria(tamanho);
+    *reduzida = std::move(r);
     return std::nullopt;
 }
 
@@ -289,31 +600,11 @@ std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome) {
         [&rgb](int32_t y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y)); }, nome);
 }
 
-namespace {
-
-// The formats that a picture may be written in, by extension. A fixed table rather than asking
-// Qt which formats it writes: that question loads every picture plugin there is, and costs a
-// script that runs the render tool thousands of times more than the whole pattern does.
-QByteArray FormatoDeEscrita(const QString &nome) {
-    static const std::pair<const char *, const char *> formatos[] = {
-        {"png", "png"},  {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"ppm", "ppm"},   {"pgm", "pgm"},
-        {"pbm", "pbm"},  {"xpm", "xpm"},   {"xbm", "xbm"},   {"ico", "ico"},   {"cur", "cur"},
-        {"tif", "tiff"}, {"tiff", "tiff"}, {"webp", "webp"}, {"icns", "icns"}, {"wbmp", "wbmp"},
-    };
-    const QString ext = QFileInfo(nome).suffix().toLower();
-    for (const auto &[extensao, formato] : formatos)
-        if (ext == QLatin1String(extensao))
-            return formato;
-    return {};
-}
-
-} // namespace
-
 std::optional<QString> SalvaImagem(const QImage &imagem, const QString &nome) {
     const QString ext = QFileInfo(nome).suffix().toLower();
     if (ext == QLatin1String("bmp"))
         return SalvaBmp(imagem, nome);
-    const QByteArray formato = FormatoDeEscrita(nome);
+    const QByteArray formato = FormatoParaGravar(nome);
     if (formato.isEmpty())
         return QStringLiteral("cannot tell a picture format from the name");
     QSaveFile arquivo(nome);

@@ -1,18 +1,56 @@
-// Picture files: loading a motif (with the checks that keep a damaged file from becoming one)
-// and saving the canvas as BMP.
+// Picture files: the formats read and written, loading a motif (with the checks that keep a
+// damaged file from becoming one) and saving the canvas as BMP.
 #pragma once
 
 #include <QByteArrayView>
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace tessamura {
 
-// Loads a picture file as the motif. On failure returns the reason and changes nothing.
+// One file-name extension of a picture format. The loader, the dialogs' filters and the render
+// tool's help all read this one table.
+struct FormatoDeArquivo {
+    const char *extensao; // lower case, without the dot
+    const char *formato;  // the name Qt's readers and writers know it by; "heif" goes to libheif
+    bool le;              // a motif may be loaded from it
+    bool grava;           // the render tool writes it
+};
+std::span<const FormatoDeArquivo> FormatosDeArquivo();
+
+// The format that the name's extension names (any case), or empty.
+QByteArray FormatoParaLer(const QString &nome);
+QByteArray FormatoParaGravar(const QString &nome);
+// The extensions, in the table's order.
+QStringList ExtensoesQueLe();
+QStringList ExtensoesQueGrava();
+// A file dialog's name filter, "Pictures (*.bmp *.dib ...)".
+QString FiltroDeLeitura();
+QString FiltroDeGravacao();
+// One dialog filter for each of `formatos` (a name to show, the format's name in the table),
+// with the extensions that the table writes it under: e.g. "JPEG (*.jpg *.jpeg)".
+QStringList FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> formatos);
+
+// The most memory a picture may be decoded into, at four bytes a pixel: 268 435 456 pixels,
+// e.g. 16384 x 16384.
+constexpr qint64 LimiteDeDecodificacao = qint64(1) << 30;
+
+// Loads a picture file as the motif, upright as the file records it. On failure returns the
+// reason and changes nothing.
 std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem);
+
+// The largest size with the proportions of `tamanho` that fits `caixa`, each side at least 1;
+// `tamanho` itself when it fits already.
+QSize TamanhoQueCabe(QSize tamanho, QSize caixa);
+// `imagem` shrunk to `tamanho`, each pixel the average of the area it covers, so that fine
+// detail turns to its mean colour instead of to stripes. On failure returns the reason.
+std::optional<QString> Reduz(const QImage &imagem, QSize tamanho, QImage *reduzida);
 // Writes the canvas as a 24-bit BMP under exactly `nome`. On failure returns the reason; an
 // existing file of that name keeps its content.
 std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome);
@@ -35,5 +73,9 @@ std::optional<QString> SalvaImagem(const QImage &imagem, const QString &nome);
 bool BmpCompleto(QByteArrayView d);
 // Whether a JPEG's entropy-coded data reach their end-of-image marker.
 bool JpegCompleto(QByteArrayView d);
+
+// The orientation that a WebP file's Exif data record, 1 to 8 as Exif numbers them; 1 (as
+// stored) when the bytes record none or are not a WebP file.
+int OrientacaoDoWebp(QByteArrayView d);
 
 } // namespace tessamura

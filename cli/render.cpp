@@ -29,7 +29,7 @@ constexpr int ErroDeUso = 2;
 constexpr int Falha = 1;
 
 const char *const Uso =
-    "usage: tessamura-render [--motif FILE] [--group G] [--out FILE] [--cell FILE]\n"
+    "usage: tessamura-render [--motif FILE] [--fit] [--group G] [--out FILE] [--cell FILE]\n"
     "                        [--thumbnail FILE] [--size WxH] [--list] [--help]\n"
     "\n"
     "Builds the pattern of group G (a number 1-17, a button name such as Mobius or D222,\n"
@@ -41,15 +41,38 @@ const char *const Uso =
     "2147483647 pixels a side (JPEG 65500, BMP 4 GiB in all; TIFF past 4 GiB is BigTIFF),\n"
     "other formats up to 536870911 pixels in all. --list prints the seventeen groups.\n"
     "\n"
+    "FILE is read upright, as its orientation records, in the format that its extension\n"
+    "names or, without an extension, as its content shows; at most 1 GiB at 4 bytes a\n"
+    "pixel. --fit shrinks a motif larger than %1x%2 to the largest size with its\n"
+    "proportions that fits %1x%2, each pixel the average of the area it covers, so that\n"
+    "its patterns repeat on the canvas.\n"
+    "Formats read:    %3\n"
+    "Formats written: %4\n"
+    "\n"
     "--group all writes to --out a contact sheet: the seventeen patterns side by side,\n"
     "each a captioned tile of 320x320 pixels of its canvas.\n";
+
+// The usage with the formats of the table that the loader and the writer go by.
+QByteArray TextoDeUso() {
+    return QString::fromUtf8(Uso)
+        .arg(CaixaDoMotivo.width())
+        .arg(CaixaDoMotivo.height())
+        .arg(ExtensoesQueLe().join(QLatin1Char(' ')), ExtensoesQueGrava().join(QLatin1Char(' ')))
+        .toLocal8Bit();
+}
 
 void Erro(const QString &texto) {
     std::fprintf(stderr, "tessamura-render: %s\n", texto.toLocal8Bit().constData());
 }
 
+// A motor that shrinks a motif too large to repeat on the canvas when `reduz` is set, and
+// otherwise keeps it as it is.
+void RespondeEscala(Motor &motor, bool reduz) {
+    motor.PerguntaEscala = [reduz](QSize, QSize) { return reduz ? Escala::Reduz : Escala::Mantem; };
+}
+
 // The seventeen patterns of one motif side by side, each captioned with its button's caption.
-std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
+std::optional<QString> FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
     constexpr int Lado = 320, Legenda = 34, Margem = 12, Colunas = 6;
     const int linhas = (int(Grupos().size()) + Colunas - 1) / Colunas;
     *folha = QImage(Margem + Colunas * (Lado + Margem), Margem + linhas * (Lado + Legenda + Margem),
@@ -63,6 +86,7 @@ std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
     for (std::size_t i = 0; i < Grupos().size(); ++i) {
         const Grupo &g = Grupos()[i];
         Motor motor(QSize(Lado, Lado));
+        RespondeEscala(motor, reduz);
         if (!motivo.isEmpty())
             if (auto erro = motor.CarregaMotivo(motivo))
                 return erro;
@@ -81,7 +105,7 @@ std::optional<QString> FolhaDeContato(const QString &motivo, QImage *folha) {
 struct Pedido {
     QString motivo, saida, celula, miniatura, grupo = QStringLiteral("1");
     qint64 largura = 1200, altura = 1000; // of the canvas (--out)
-    bool ajuda = false, lista = false;
+    bool ajuda = false, lista = false, cabe = false;
 };
 
 // Reads --size's value WxH; on failure returns the message. What a format holds is checked
@@ -115,6 +139,10 @@ std::optional<QString> LeArgumentos(const QStringList &args, Pedido *p) {
             p->lista = true;
             return std::nullopt;
         }
+        if (a == QLatin1String("--fit")) {
+            p->cabe = true;
+            continue;
+        }
         const std::pair<const char *, QString *> comValor[] = {
             {"--motif", &p->motivo}, {"--group", &p->grupo},         {"--out", &p->saida},
             {"--cell", &p->celula},  {"--thumbnail", &p->miniatura}, {"--size", nullptr}};
@@ -142,7 +170,7 @@ int FolhaParaArquivo(const Pedido &p) {
         return ErroDeUso;
     }
     QImage folha;
-    if (const auto erro = FolhaDeContato(p.motivo, &folha)) {
+    if (const auto erro = FolhaDeContato(p.motivo, p.cabe, &folha)) {
         Erro(*erro);
         return Falha;
     }
@@ -182,6 +210,7 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     // apart from it, at any size.
     Motor motor(
         QSize(int(std::min<qint64>(p.largura, 1200)), int(std::min<qint64>(p.altura, 1000))));
+    RespondeEscala(motor, p.cabe);
     if (!p.motivo.isEmpty())
         if (const auto erro = motor.CarregaMotivo(p.motivo)) {
             Erro(*erro);
@@ -231,7 +260,7 @@ int main(int argc, char *argv[]) {
         return ErroDeUso;
     }
     if (pedido.ajuda) {
-        std::fputs(Uso, stdout);
+        std::fputs(TextoDeUso().constData(), stdout);
         return 0;
     }
     if (pedido.lista) {
@@ -247,7 +276,7 @@ int main(int argc, char *argv[]) {
     }
     if (pedido.saida.isEmpty() && pedido.celula.isEmpty() && pedido.miniatura.isEmpty()) {
         // Nothing to write: a run would build the pattern only to throw it away, silently.
-        std::fputs(Uso, stderr);
+        std::fputs(TextoDeUso().constData(), stderr);
         return ErroDeUso;
     }
     if (folha) {

@@ -1,9 +1,9 @@
 // Fuzzes the loader's own byte checks, which find a BMP or a JPEG file cut short (Qt decodes
-// such a file without an error). They read whatever bytes a user's file holds. Each input is
-// used twice:
-// - as a file: both checks run on it and on some of its beginnings, clean under the
-//   sanitizers; and a beginning judged complete means the whole file is complete too, since
-//   more bytes never take pixels away;
+// such a file without an error), and its reading of a WebP file's orientation. They read
+// whatever bytes a user's file holds. Each input is used twice:
+// - as a file: the checks run on it and on some of its beginnings, clean under the
+//   sanitizers; a beginning judged complete means the whole file is complete too, since
+//   more bytes never take pixels away; an orientation is always one of Exif's eight;
 // - as a recipe: a picture of the input's size, pixels and kind is written by Qt as BMP or as
 //   JPEG. The whole file must be complete, and the file cut anywhere in its pixel data must not.
 #include "picture_files.h"
@@ -33,6 +33,8 @@ void Exige(bool condicao, const char *o_que, qsizetype corte = -1) {
 
 void ComoArquivo(QByteArrayView d) {
     const bool bmp = BmpCompleto(d), jpeg = JpegCompleto(d);
+    const int orientacao = OrientacaoDoWebp(d);
+    Exige(orientacao >= 1 && orientacao <= 8, "a WebP orientation outside 1 to 8");
     for (const qsizetype corte : {d.size() / 3, d.size() / 2, d.size() - 1}) {
         if (corte < 0)
             continue;

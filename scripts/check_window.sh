@@ -3,8 +3,8 @@
 # manager (openbox): the lit group button, the tooltips of a button, the thumbnail and the
 # canvas, Ctrl+E with a path typed into "Save tile as", Ctrl+O with a path typed into the open
 # dialog and Return, Ctrl+S, the dialogs starting in the folder last used, un-maximizing the
-# window by its title bar, and closing it with a motif not saved: the question, Escape, then
-# Save. Prints what it
+# window by its title bar, a 4000 x 3000 photo offered shrunk and its canvas saved, and closing
+# it with a motif not saved: the question, Escape, then Save. Prints what it
 # measures, keeps its screenshots in build/window-check/ and exits non-zero when a check fails.
 # Needs a build (scripts/setup.sh); installs the X tools it uses when they are missing.
 set -euo pipefail
@@ -206,6 +206,59 @@ hover() { # hover NAME X Y: the tooltip that hovering there maps, and a screensh
 }
 hover thumbnail $((panel + 14 + 50)) $((cy + 608 + 50))
 hover canvas $((cx + 300)) $((cy + 300))
+
+# 9. A 4000 x 3000 photo: Ctrl+O, its path, Return. The offer to shrink it comes within 1.5 s;
+# Return takes it, and the canvas of Toro, saved with Ctrl+S, repeats every 400 columns and
+# every 300 rows.
+convert -seed 7 -size 400x300 plasma:fractal -resize '4000x3000!' -quality 92 "$work/photo.jpg"
+before=$(mapped)
+xdotool key ctrl+o
+if wait_new "$before" >/dev/null; then
+    sleep 0.5
+    xdotool type --delay 20 "$work/photo.jpg"
+    sleep 0.5
+    start=$(date +%s%N)
+    xdotool key Return
+    # The question's window bears the program's name too.
+    asked=""
+    for _ in $(seq 100); do
+        if [ "$(xdotool search --onlyvisible --name '^Tessamura$' 2>/dev/null | wc -l)" -ge 2 ]; then
+            asked=$((($(date +%s%N) - start) / 1000000))
+            break
+        fi
+        sleep 0.02
+    done
+    sleep 0.3
+    shot scale-question
+    check "scale question" "$([ -n "$asked" ] && [ "$asked" -le 1500 ] && echo 0 || echo 1)" \
+        "shown ${asked:-never} ms after Return (at most 1500)"
+    xdotool key Return
+    sleep 1
+    shot scaled
+    before=$(mapped)
+    xdotool key ctrl+s
+    if wait_new "$before" >/dev/null; then
+        sleep 0.5
+        xdotool type --delay 20 "$work/repeat.bmp"
+        xdotool key Return
+        sleep 1.5
+    fi
+    if [ -f "$work/repeat.bmp" ]; then
+        crop() { convert "$work/repeat.bmp" -crop "$1" +repage "$work/$2.png"; }
+        crop 800x1000+0+0 left && crop 800x1000+400+0 right
+        crop 1200x700+0+0 top && crop 1200x700+0+300 bottom
+        across=$(compare -metric AE "$work/left.png" "$work/right.png" null: 2>&1 || true)
+        down=$(compare -metric AE "$work/top.png" "$work/bottom.png" null: 2>&1 || true)
+        colours=$(identify -format %k "$work/repeat.bmp")
+        check "scaled canvas repeats" \
+            "$([ "$across" = 0 ] && [ "$down" = 0 ] && [ "$colours" -gt 1000 ] && echo 0 || echo 1)" \
+            "pixels differing 400 columns apart: $across, 300 rows apart: $down; $colours colours"
+    else
+        check "scaled canvas repeats" 1 "no canvas saved"
+    fi
+else
+    check "scale question" 1 "Ctrl+O showed no dialog"
+fi
 
 # 7. The open dialog starts in the folder of the file last chosen (by Ctrl+S, the folder of
 # canvas.bmp, which is that of the motifs): a bare name typed there loads from that folder.

@@ -17,9 +17,10 @@ esac
 heading() {
     printf '\n===== %s\n' "$*"
 }
+# libheif-dev: HEIC and AVIF pictures; its libheif1 brings the encoders that make the tests' own.
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins
-          libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev fonts-dejavu-core
-          libpng-dev libtiff-dev libjpeg-dev)
+          libheif-dev libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev
+          fonts-dejavu-core libpng-dev libtiff-dev libjpeg-dev)
 
 heading "Install: the Debian packages that are missing"
 source scripts/instala.sh

@@ -1,7 +1,20 @@
 #include "fixtures.h"
 
+#include "diagnostics.h"
+
 #include <QPainter>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
+
+#include <memory>
 #include <random>
+
+// LeakSanitizer asks for this when the tests run under it: x265, which encodes the HEIC test
+// pictures, keeps one block of its own to the end of the process.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}
 
 namespace tessamura::teste {
 
@@ -92,6 +105,97 @@ QImage FechaCosturasEmCores(QImage celula) {
             }
     }
     return celula;
+}
+
+namespace {
+
+heif_error Acumula(heif_context *, const void *dados, size_t n, void *destino) {
+    static_cast<QByteArray *>(destino)->append(static_cast<const char *>(dados), qsizetype(n));
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+// The picture as libheif's interleaved 8-bit RGB or RGBA.
+heif_image *ImagemHeif(const QImage &imagem) {
+    const bool alfa = imagem.hasAlphaChannel();
+    const QImage argb = imagem.convertToFormat(QImage::Format_ARGB32);
+    heif_image *h = nullptr;
+    if (heif_image_create(argb.width(), argb.height(), heif_colorspace_RGB,
+                          alfa ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &h)
+            .code != heif_error_Ok)
+        return nullptr;
+    heif_image_add_plane(h, heif_channel_interleaved, argb.width(), argb.height(), 8);
+    int passo = 0;
+    uint8_t *p = heif_image_get_plane(h, heif_channel_interleaved, &passo);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *linha = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uint8_t *d = p + qsizetype(y) * passo;
+        for (int x = 0; x < argb.width(); ++x) {
+            *d++ = uint8_t(qRed(linha[x]));
+            *d++ = uint8_t(qGreen(linha[x]));
+            *d++ = uint8_t(qBlue(linha[x]));
+            if (alfa)
+                *d++ = uint8_t(qAlpha(linha[x]));
+        }
+    }
+    return h;
+}
+
+} // namespace
+
+QByteArray Heif(const QImage &imagem, bool avif, int orientacao) {
+    const CalaDecodificadores cala; // x265 reports its settings on stderr
+    const std::unique_ptr<heif_context, decltype(&heif_context_free)> contexto(heif_context_alloc(),
+                                                                               heif_context_free);
+    heif_encoder *codificador = nullptr;
+    if (heif_context_get_encoder_for_format(
+            contexto.get(), avif ? heif_compression_AV1 : heif_compression_HEVC, &codificador)
+            .code != heif_error_Ok)
+        return {};
+    heif_encoder_set_lossy_quality(codificador, 95);
+    heif_image *h = ImagemHeif(imagem);
+    heif_encoding_options *opcoes = heif_encoding_options_alloc();
+    opcoes->image_orientation = heif_orientation(orientacao);
+    const heif_error erro =
+        h ? heif_context_encode_image(contexto.get(), h, codificador, opcoes, nullptr)
+          : heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified, ""};
+    heif_encoding_options_free(opcoes);
+    heif_encoder_release(codificador);
+    if (h)
+        heif_image_release(h);
+    if (erro.code != heif_error_Ok)
+        return {};
+    QByteArray bytes;
+    heif_writer escritor{1, Acumula};
+    if (heif_context_write(contexto.get(), &escritor, &bytes).code != heif_error_Ok)
+        return {};
+    return bytes;
+}
+
+QByteArray HeifQueDiz(bool avif, int w, int h) {
+    QByteArray heif = Heif(MotivoAleatorio(32, 32, 1), avif);
+    for (qsizetype ispe = heif.indexOf("ispe"); ispe >= 0; ispe = heif.indexOf("ispe", ispe + 1)) {
+        qToBigEndian<quint32>(quint32(w), heif.data() + ispe + 8); // after version and flags
+        qToBigEndian<quint32>(quint32(h), heif.data() + ispe + 12);
+    }
+    return heif;
+}
+
+void EsperaMesmoEstado(const Estado &agora, const Estado &antes) {
+    EXPECT_EQ(agora.Orbifold, antes.Orbifold);
+    EXPECT_EQ(agora.Escreve, antes.Escreve);
+    EXPECT_EQ(agora.Larg, antes.Larg);
+    EXPECT_EQ(agora.Alt, antes.Alt);
+    EXPECT_EQ(agora.Lado, antes.Lado);
+    EXPECT_TRUE(agora.Bitmap == antes.Bitmap) << "cell";
+    EXPECT_EQ(agora.mapa, antes.mapa) << "map";
+    EXPECT_TRUE(agora.Image3 == antes.Image3) << "motif";
+    EXPECT_TRUE(agora.Image1 == antes.Image1) << "thumbnail";
+    EXPECT_TRUE(agora.Image2 == antes.Image2) << "canvas";
+    EXPECT_TRUE(agora.TamanhoTela == antes.TamanhoTela);
+    EXPECT_EQ(agora.Alterado, antes.Alterado) << "unsaved work";
+    EXPECT_TRUE(agora.CanetaImage1 == antes.CanetaImage1 &&
+                agora.CanetaImage3 == antes.CanetaImage3)
+        << "pens";
 }
 
 } // namespace tessamura::teste

@@ -33,6 +33,17 @@ class CopiasDeReferencia {
     bool antes_;
 };
 
+// A HEIC (`avif` false: HEVC) or AVIF (AV1) file of `imagem`, made by libheif's own encoders,
+// recording the Exif-numbered `orientacao` as its turn and mirror; with an alpha channel when
+// the picture has one. Empty when libheif cannot encode it.
+QByteArray Heif(const QImage &imagem, bool avif, int orientacao = 1);
+// A 32 x 32 HEIC or AVIF whose image size boxes ("ispe") all claim w x h: libheif gives a
+// picture this small a hidden coded image of its own, cropped.
+QByteArray HeifQueDiz(bool avif, int w, int h);
+
+// Every field of the state, so that a change to anything shows.
+void EsperaMesmoEstado(const Estado &agora, const Estado &antes);
+
 // The program as its constructions define it, without a map: every rebuild runs the current
 // group's construction on the motif's colours into a cell that keeps its pixels from one
 // rebuild to the next, then paves the canvas with it.

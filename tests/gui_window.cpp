@@ -120,6 +120,9 @@ class JanelaTeste : public QObject {
     void dialogosComecamNaUltimaPasta();
     void dicasDaMiniaturaEDaTela();
     void cursorOcupadoDuranteCargaESalvamento();
+    void perguntaAntesDeReduzirUmaFiguraGrande_data();
+    void perguntaAntesDeReduzirUmaFiguraGrande();
+    void filtroDoDialogoDeAbrirListaOsFormatosLidos();
 };
 
 void JanelaTeste::tituloLegendasEGeometria() {
@@ -870,6 +873,79 @@ void JanelaTeste::ctrlEGravaOTile() {
     QVERIFY(avisos[0].contains(nome));
     QCOMPARE(f.motor().Tela(), tela);
     QCOMPARE(Destacados(f), QList<int>{17});
+}
+
+void JanelaTeste::perguntaAntesDeReduzirUmaFiguraGrande_data() {
+    QTest::addColumn<QString>("resposta");
+    QTest::addColumn<QSize>("motivo"); // empty: the built-in motif stays
+    QTest::newRow("Return scales") << "Return" << QSize(400, 300);
+    QTest::newRow("Keep keeps") << "Keep" << QSize(1000, 750);
+    QTest::newRow("Escape cancels") << "Escape" << QSize();
+}
+
+void JanelaTeste::perguntaAntesDeReduzirUmaFiguraGrande() {
+    QFETCH(QString, resposta);
+    QFETCH(QSize, motivo);
+    QTemporaryDir dir;
+    const QImage figura = Aleatoria(1000, 750);
+    QVERIFY(figura.save(dir.filePath("grande.png")));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QStringList avisos;
+    f.MostraErro = [&](const QString &t) { avisos << t; };
+    f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("grande.png")); };
+    QString texto;
+    QStringList botoes;
+    QString padrao;
+    QTimer::singleShot(0, &f, [&] {
+        auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!caixa)
+            return;
+        texto = caixa->text();
+        QAbstractButton *manter = nullptr;
+        for (QAbstractButton *b : caixa->buttons()) {
+            if (b->isVisible())
+                botoes << b->text();
+            if (b->text().startsWith(QLatin1String("Keep")))
+                manter = b;
+        }
+        padrao = caixa->defaultButton() ? caixa->defaultButton()->text() : QString();
+        if (resposta == QLatin1String("Return"))
+            QTest::keyClick(caixa, Qt::Key_Return);
+        else if (resposta == QLatin1String("Escape"))
+            QTest::keyClick(caixa, Qt::Key_Escape);
+        else if (manter)
+            QTest::mouseClick(manter, Qt::LeftButton);
+        if (caixa->isVisible())
+            caixa->done(QDialog::Rejected); // a test gone wrong must not wait on the question
+    });
+    QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(texto,
+             QStringLiteral("Scale the picture to 400 \u00D7 300 so that its patterns repeat "
+                            "on the canvas?"));
+    QCOMPARE(botoes, QStringList({QStringLiteral("Scale to 400 \u00D7 300"),
+                                  QStringLiteral("Keep 1000 \u00D7 750")}));
+    QCOMPARE(padrao, QStringLiteral("Scale to 400 \u00D7 300"));
+    QVERIFY(avisos.isEmpty());
+    const tessamura::Estado &s = f.motor().estado();
+    if (motivo.isEmpty()) {
+        QCOMPARE(s.Image3, tessamura::MotivoEmbutido());
+        QVERIFY(s.Image2.isNull());
+        return;
+    }
+    QCOMPARE(s.Image3.size(), motivo);
+    QVERIFY(Pavimentada(s.Image2, s.Image3));
+    if (motivo == figura.size())
+        QCOMPARE(s.Image3, figura);
+}
+
+void JanelaTeste::filtroDoDialogoDeAbrirListaOsFormatosLidos() {
+    TForm1 f;
+    const QStringList filtros = f.OpenPictureDialog1->nameFilters();
+    QCOMPARE(filtros.value(0), tessamura::FiltroDeLeitura());
+    for (const char *ext : {"*.heic", "*.heif", "*.avif", "*.dib", "*.xbm", "*.jpg", "*.tga"})
+        QVERIFY2(filtros.value(0).contains(QLatin1String(ext)), ext);
 }
 
 QTEST_MAIN(JanelaTeste)

@@ -70,6 +70,10 @@ run(0 --help)
 if(NOT out MATCHES "usage: tessamura-render")
   message(FATAL_ERROR "--help prints no usage")
 endif()
+# The help lists the formats of the one table, HEIC and AVIF among them.
+if(NOT out MATCHES "Formats read: +bmp dib [^\n]* heic heif avif [^\n]* xbm " OR NOT out MATCHES "--fit")
+  message(FATAL_ERROR "--help does not list the formats read and --fit:\n${out}")
+endif()
 run(0 --list)
 if(NOT out MATCHES "4\tMobius\tMöbius" OR NOT out MATCHES "17\tD632\tD\\(632\\)")
   message(FATAL_ERROR "--list misses groups:\n${out}")
@@ -86,6 +90,30 @@ run(0 --motif cell.bmp --group Toro --size 250x120 --out small.bmp)
 expect_bmp(small.bmp 250 120)
 run(0 --group "Möbius" --cell mobius.bmp)
 expect_bmp(mobius.bmp 200 200)
+
+# --fit shrinks a motif larger than 400 x 400 to fit it, with its proportions; without it the
+# motif keeps its size, and a motif that fits is never changed.
+run(0 --size 1000x600 --out large.png)
+run(0 --motif large.png --fit --group 1 --cell fit-cell.bmp)
+expect_bmp(fit-cell.bmp 400 240)
+run(0 --motif large.png --group 1 --cell kept-cell.bmp)
+expect_bmp(kept-cell.bmp 1000 600)
+run(0 --motif cell.bmp --fit --group 1 --cell small-cell.bmp)
+expect_bmp(small-cell.bmp 100 100)
+run(0 --motif large.png --fit --group Anel --cell fit-anel.bmp)
+expect_bmp(fit-anel.bmp 800 240)
+
+# A name without an extension is read by its content.
+file(COPY_FILE ${WORK}/large.png ${WORK}/no-extension)
+run(0 --motif no-extension --group 1 --cell no-extension-cell.bmp)
+expect_bmp(no-extension-cell.bmp 1000 600)
+
+# A picture past 1 GiB is refused in one line that names the limit.
+file(WRITE ${WORK}/huge.ppm "P6\n30000 30000\n255\n0123456789")
+run(1 --motif huge.ppm --out huge.bmp)
+if(NOT err MATCHES "30000 x 30000 pixels, more than the 1 GiB")
+  message(FATAL_ERROR "a 30000 x 30000 picture: the limit is not named:\n${err}")
+endif()
 
 # Every format the tool writes besides BMP, told by the file's first bytes.
 foreach(case png:89504e47 jpg:ffd8ff jpeg:ffd8ff ppm:5036 pgm:5035 pbm:5034 xpm:2f2a2058504d

@@ -28,8 +28,8 @@ void EsperaPavimentado(const QImage &tela, const QImage &g) {
 }
 
 TEST(Paving, CopiesCoverTheCanvasRowByRowCutAtTheEdges) {
-    const QSize tamanhos[] = {{100, 100}, {300, 400}, {1500, 1200}, {7, 13}, {1, 1}, {1200, 1},
-                              {1, 1000},  {1201, 3},  {640, 999}};
+    const QSize tamanhos[] = {{100, 100}, {300, 400}, {1500, 1200}, {7, 13},   {1, 1},
+                              {1200, 1},  {1, 1000},  {1201, 3},    {640, 999}};
     uint32_t semente = 1;
     for (QSize t : tamanhos) {
         SCOPED_TRACE(testing::Message() << t.width() << " x " << t.height());
@@ -168,8 +168,14 @@ TEST(Engine, PressAndReleaseWithoutMoveDrawsNothing) {
 TEST(Engine, MiddleButtonDoesNothing) {
     Motor m;
     bool abriu = false;
-    m.EscolheArquivoParaAbrir = [&] { abriu = true; return std::optional<QString>(); };
-    m.EscolheArquivoParaSalvar = [&] { abriu = true; return std::optional<QString>(); };
+    m.EscolheArquivoParaAbrir = [&] {
+        abriu = true;
+        return std::optional<QString>();
+    };
+    m.EscolheArquivoParaSalvar = [&] {
+        abriu = true;
+        return std::optional<QString>();
+    };
     m.Image1MouseDown(Botao::Meio, 10, 10);
     m.Image1MouseMove(50, 50);
     m.Image2MouseDown(Botao::Meio);
@@ -264,8 +270,8 @@ TEST_F(Arquivos, TransparencyIsFlattenedOntoWhite) {
 
 TEST_F(Arquivos, FormatIsChosenByExtension) {
     const QImage figura = MotivoAleatorio(20, 10, 5);
-    const char *formatos[][2] = {{"a.bmp", "bmp"}, {"a.png", "png"}, {"a.ppm", "ppm"},
-                                 {"a.xpm", "xpm"}, {"a.ico", "ico"}, {"a.JPG", "jpeg"},
+    const char *formatos[][2] = {{"a.bmp", "bmp"},   {"a.png", "png"}, {"a.ppm", "ppm"},
+                                 {"a.xpm", "xpm"},   {"a.ico", "ico"}, {"a.JPG", "jpeg"},
                                  {"a.jfif", "jpeg"}, {"a.jpe", "jpeg"}};
     for (auto [nome, formato] : formatos) {
         SCOPED_TRACE(nome);
@@ -281,7 +287,8 @@ TEST_F(Arquivos, BadFilesShowAMessageAndChangeNothing) {
     const QImage figura = MotivoAleatorio(50, 50, 2);
     const QByteArray png = Png(figura);
     Escreve("dados.xyz", png);
-    Escreve("semextensao", png);
+    // No extension: read by its content, which is no picture.
+    Escreve("semextensao", "just words, no picture");
     Escreve("corrompido.png", QByteArray("\x89PNG\r\n\x1a\nlixo lixo lixo", 22));
     Escreve("truncado.png", png.left(png.size() / 2));
     Escreve("vazio.bmp", {});
@@ -311,7 +318,10 @@ TEST_F(Arquivos, BadFilesShowAMessageAndChangeNothing) {
 TEST_F(Arquivos, CancellingEitherDialogChangesNothing) {
     Motor m;
     bool perguntou = false;
-    m.EscolheArquivoParaAbrir = [&] { perguntou = true; return std::optional<QString>(); };
+    m.EscolheArquivoParaAbrir = [&] {
+        perguntou = true;
+        return std::optional<QString>();
+    };
     m.EscolheArquivoParaSalvar = m.EscolheArquivoParaAbrir;
     m.Image1MouseDown(Botao::Direito, 1, 1);
     m.Image2MouseDown(Botao::Direito);

@@ -30,26 +30,8 @@
 namespace tessamura {
 namespace {
 
+using teste::EsperaMesmoEstado;
 using teste::MotivoAleatorio;
-
-// Every field of the state, so that a failure which touches anything shows.
-void EsperaMesmoEstado(const Estado &agora, const Estado &antes) {
-    EXPECT_EQ(agora.Orbifold, antes.Orbifold);
-    EXPECT_EQ(agora.Escreve, antes.Escreve);
-    EXPECT_EQ(agora.Larg, antes.Larg);
-    EXPECT_EQ(agora.Alt, antes.Alt);
-    EXPECT_EQ(agora.Lado, antes.Lado);
-    EXPECT_TRUE(agora.Bitmap == antes.Bitmap) << "cell";
-    EXPECT_EQ(agora.mapa, antes.mapa) << "map";
-    EXPECT_TRUE(agora.Image3 == antes.Image3) << "motif";
-    EXPECT_TRUE(agora.Image1 == antes.Image1) << "thumbnail";
-    EXPECT_TRUE(agora.Image2 == antes.Image2) << "canvas";
-    EXPECT_TRUE(agora.TamanhoTela == antes.TamanhoTela);
-    EXPECT_EQ(agora.Alterado, antes.Alterado) << "unsaved work";
-    EXPECT_TRUE(agora.CanetaImage1 == antes.CanetaImage1 &&
-                agora.CanetaImage3 == antes.CanetaImage3)
-        << "pens";
-}
 
 // An engine in use: a stroke drawn into the motif, `grupo` pressed, the canvas paved.
 void EmUso(Motor &m, int32_t grupo) {
@@ -198,6 +180,10 @@ const Formato kFormatos[] = {
      [](int w, int h) { return Icone(PngQueDiz(w, h), 2); }},
     {"icns", [] { return Icns(Escrita(Amostra(), "png")); },
      [](int w, int h) { return Icns(PngQueDiz(w, h)); }},
+    {"heic", [] { return teste::Heif(Amostra(), false); },
+     [](int w, int h) { return teste::HeifQueDiz(false, w, h); }},
+    {"avif", [] { return teste::Heif(Amostra(), true); },
+     [](int w, int h) { return teste::HeifQueDiz(true, w, h); }},
 };
 
 // A format, other than `f`'s, whose content the loader recognises.
@@ -206,11 +192,10 @@ const char *FormatoDeOutro(const Formato &f) {
     return ext == "png" ? "bmp" : ext == "bmp" ? "jpeg" : "png";
 }
 
-// The smallest picture 4096 pixels wide that decoding refuses: one row more than
-// QImageReader::allocationLimit() allows at four bytes a pixel.
+// The smallest square-ish picture that decoding refuses: one row more than 1 GiB allows at four
+// bytes a pixel.
 QSize LogoAlemDoLimite() {
-    const qint64 limite = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    return QSize(4096, int(limite / (4 * 4096)) + 1);
+    return QSize(16384, int(LimiteDeDecodificacao / (4 * 16384)) + 1);
 }
 
 QByteArray Aleatorios(int n, uint32_t semente) {
@@ -303,7 +288,6 @@ class HostileFile : public testing::TestWithParam<std::tuple<int, int>> {
 
 TEST_P(HostileFile, GivesOneMessageNamingItAndChangesNothing) {
     ASSERT_TRUE(pasta.isValid());
-    ASSERT_GT(QImageReader::allocationLimit(), 0);
     // The intact picture loads, so what fails below fails for its damage alone.
     const QString intacta =
         Grava(QStringLiteral("intacta.%1").arg(formato().extensao), formato().valida());
@@ -404,6 +388,86 @@ TEST(ByteChecks, WholeFilesPassAndFilesCutInTheirPixelsOrLyingAboutThemDoNot) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(BmpCompleto(c.bytes), c.bmpCompleto);
         EXPECT_EQ(JpegCompleto(c.bytes), c.jpegCompleto);
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// A picture that the system has not the memory for.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSAMURA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSAMURA_ASAN 1
+#endif
+#endif
+
+// The address space that the process holds now, in bytes.
+rlim_t EspacoUsado() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return rlim_t(statm.readAll().split(' ').value(0).toLongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+// While this lives, the process may not grow past `bytes` of address space: an allocation
+// beyond fails as it does when the system has no more memory to give.
+class EspacoAte {
+  public:
+    explicit EspacoAte(rlim_t bytes) {
+        getrlimit(RLIMIT_AS, &antigo_);
+        rlimit novo = antigo_;
+        novo.rlim_cur = std::min(bytes, antigo_.rlim_max);
+        valido_ = bytes > 0 && setrlimit(RLIMIT_AS, &novo) == 0;
+    }
+    ~EspacoAte() { setrlimit(RLIMIT_AS, &antigo_); }
+    bool valido() const { return valido_; }
+
+  private:
+    rlimit antigo_{};
+    bool valido_ = false;
+};
+
+TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothing) {
+#ifdef TESSAMURA_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
+#endif
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    // From small files (written with little compression, which is quick); the JPEG takes more
+    // than Qt's decoders allow unless told otherwise (128 MB).
+    const std::pair<const char *, QSize> casos[] = {{"jpg", {6000, 6000}}, {"png", {4000, 3000}}};
+    for (const auto &[formato, tamanho] : casos) {
+        SCOPED_TRACE(formato);
+        const QString nome = pasta.filePath(QStringLiteral("grande.%1").arg(formato));
+        {
+            QImage grande(tamanho, QImage::Format_RGB32);
+            grande.fill(qRgb(30, 90, 160));
+            ASSERT_TRUE(grande.save(nome, nullptr, 90));
+        }
+        Motor m;
+        ASSERT_NO_FATAL_FAILURE(EmUso(m, 3));
+        const Estado antes = m.estado();
+        std::vector<QString> avisos;
+        {
+            const EspacoAte limite(EspacoUsado() + 24 * 1024 * 1024);
+            ASSERT_TRUE(limite.valido());
+            if (const auto erro = m.CarregaMotivo(nome))
+                avisos.push_back(*erro);
+        }
+        EsperaUmAvisoSobre(avisos, nome);
+        if (!avisos.empty()) {
+            EXPECT_TRUE(avisos[0].contains(
+                QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
+                    .arg(tamanho.width())
+                    .arg(tamanho.height())))
+                << avisos[0].toStdString();
+        }
+        EsperaMesmoEstado(m.estado(), antes);
+        // With the memory, the same file loads.
+        const auto erro = m.CarregaMotivo(nome);
+        EXPECT_FALSE(erro) << erro.value_or(QString()).toStdString();
+        EXPECT_EQ(m.estado().Image3.size(), tamanho);
     }
 }
 
