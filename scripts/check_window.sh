@@ -297,8 +297,11 @@ check "restored frame" "$([ "$fx" -eq 419 ] && [ "$fy" -eq 4 ] && echo 0 || echo
 
 # 8. Close with Alt+F4 while the motif loaded in 7 is not saved: the question; Escape keeps the
 # window; then Return (Save), the save dialog, a name and Return write the canvas and close.
+# Alt+F4 as a user presses it: on the window that has the focus, which the dialogs before may
+# have left elsewhere; the window manager then gives the question the focus.
 before=$(mapped)
-xdotool key --window "$w" alt+F4
+xdotool windowactivate --sync "$w" 2>/dev/null || true
+xdotool key alt+F4
 if question=$(wait_new "$before"); then
     sleep 0.5
     shot close-question
@@ -309,7 +312,8 @@ if question=$(wait_new "$before"); then
     check "Escape keeps the window" "$([ "$still" = 1 ] && echo 0 || echo 1)" \
         "window still shown after Escape: $still"
     before=$(mapped)
-    xdotool key --window "$w" alt+F4
+    xdotool windowactivate --sync "$w" 2>/dev/null || true
+    xdotool key alt+F4
     wait_new "$before" >/dev/null && sleep 0.5
     before=$(mapped)
     xdotool key Return
