@@ -116,8 +116,8 @@ std::shared_ptr<const Mapa> MapaPara(const Estado &s, const QImage &motivo) {
     if (!g || !g->Desenvolve || !s.mapa)
         return nullptr;
     const QSize celula = s.mapa->celula;
-    return ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula,
-                        ParteDaTela(celula, s.TamanhoTela), motivo);
+    return ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula, ParteDaTela(celula, s.TamanhoTela),
+                        motivo);
 }
 
 // Whether the map serves the current state: it refers to this motif's pixels and holds the part

@@ -140,7 +140,8 @@ QString FiltroDeGravacao() {
     return Filtro(ExtensoesQueGrava());
 }
 
-QStringList FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> formatos) {
+QStringList
+FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> formatos) {
     QStringList filtros;
     for (const auto &[nome, formato] : formatos) {
         QStringList padroes;

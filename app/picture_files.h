@@ -35,7 +35,8 @@ QString FiltroDeLeitura();
 QString FiltroDeGravacao();
 // One dialog filter for each of `formatos` (a name to show, the format's name in the table),
 // with the extensions that the table writes it under: e.g. "JPEG (*.jpg *.jpeg)".
-QStringList FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> formatos);
+QStringList
+FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> formatos);
 
 // The most memory a picture may be decoded into, at four bytes a pixel: 268 435 456 pixels,
 // e.g. 16384 x 16384.

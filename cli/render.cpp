@@ -230,8 +230,8 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     QString porQue;
     static const QImage nenhuma;
     const QImage &imagemCelula = p.celula.isEmpty() ? nenhuma : motor.Tile(&porQue);
-    const std::pair<const QString *, const QImage *> saidas[] = {{&p.celula, &imagemCelula},
-                                                                 {&p.miniatura, &motor.Miniatura()}};
+    const std::pair<const QString *, const QImage *> saidas[] = {
+        {&p.celula, &imagemCelula}, {&p.miniatura, &motor.Miniatura()}};
     for (const auto &[nome, imagem] : saidas) {
         if (nome->isEmpty())
             continue;

@@ -863,8 +863,7 @@ void JanelaTeste::ctrlEGravaOTile() {
     QCOMPARE(avisos, QStringList());
     QVERIFY(!f.motor().Alterado());
     const QImage tela = f.motor().Tela().copy();
-    QCOMPARE(QImage(nome).convertToFormat(QImage::Format_RGB32),
-             f.motor().CelulaCompleta().copy());
+    QCOMPARE(QImage(nome).convertToFormat(QImage::Format_RGB32), f.motor().CelulaCompleta().copy());
 
     nome = dir.filePath("falta/tile.png");
     QTest::keyClick(f.D42, Qt::Key_E, Qt::ControlModifier);
