@@ -337,8 +337,11 @@ std::optional<QString> EscreveTiff(int fd, const QString &nome, LinhasDoPoster &
 std::optional<QString> EscreveBmp(LinhasDoPoster &linhas, qint64 largura, qint64 altura,
                                   const QString &nome, const Avanco &avanco) {
     qint64 pedidas = 0;
+    // The resolution that a new picture has, which the canvas written whole had too: the same
+    // file as before for the same pattern.
+    const QImage nova(1, 1, QImage::Format_RGB32);
     return SalvaBmpDeLinhas(
-        int32_t(largura), int32_t(altura), QPoint(0, 0),
+        int32_t(largura), int32_t(altura), QPoint(nova.dotsPerMeterX(), nova.dotsPerMeterY()),
         [&](int32_t y) {
             if (avanco)
                 avanco(++pedidas, altura);
