@@ -80,6 +80,17 @@ wait_new() {
     done
     return 1
 }
+# Ctrl+S, the name $1 typed into the save dialog at $2 ms a key, Return, then time for the write.
+# Leaves in $before the windows mapped before the dialog; fails when no dialog appears.
+save_canvas() {
+    before=$(mapped)
+    xdotool key ctrl+s
+    wait_new "$before" >/dev/null || return 1
+    sleep 0.5
+    xdotool type --delay "$2" "$1"
+    xdotool key Return
+    sleep 1.5
+}
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | awk 'NR==2{print $3}'; }
 
 read -r cx cy _ < <(geometry "$w")
@@ -175,13 +186,7 @@ check "Ctrl+O loads" "$([ "$got" = "$want" ] && echo 0 || echo 1)" \
     "canvas pixel $got, motif pixel $want"
 
 # 3. Ctrl+S, a name typed, Return.
-before=$(mapped)
-xdotool key ctrl+s
-if wait_new "$before" >/dev/null; then
-    sleep 0.5
-    xdotool type --delay 40 "$work/canvas.bmp"
-    xdotool key Return
-    sleep 1.5
+if save_canvas "$work/canvas.bmp" 40; then
     left=$(comm -13 <(echo "$before") <(mapped))
     saved=$(identify -format '%m %wx%h' "$work/canvas.bmp" 2>/dev/null || echo "no file")
     check "Ctrl+S saves" "$([[ "$saved" == BMP*" 1200x1000" ]] && echo 0 || echo 1)" "$saved"
@@ -235,14 +240,7 @@ if wait_new "$before" >/dev/null; then
     xdotool key Return
     sleep 1
     shot scaled
-    before=$(mapped)
-    xdotool key ctrl+s
-    if wait_new "$before" >/dev/null; then
-        sleep 0.5
-        xdotool type --delay 20 "$work/repeat.bmp"
-        xdotool key Return
-        sleep 1.5
-    fi
+    save_canvas "$work/repeat.bmp" 20 || true
     if [ -f "$work/repeat.bmp" ]; then
         crop() { convert "$work/repeat.bmp" -crop "$1" +repage "$work/$2.png"; }
         crop 800x1000+0+0 left && crop 800x1000+400+0 right

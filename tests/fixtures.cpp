@@ -109,6 +109,17 @@ QImage FechaCosturasEmCores(QImage celula) {
 
 namespace {
 
+// The CRC of PNG chunks.
+quint32 Crc32(QByteArrayView dados) {
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : dados) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
 heif_error Acumula(heif_context *, const void *dados, size_t n, void *destino) {
     static_cast<QByteArray *>(destino)->append(static_cast<const char *>(dados), qsizetype(n));
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
@@ -141,6 +152,13 @@ heif_image *ImagemHeif(const QImage &imagem) {
 }
 
 } // namespace
+
+QByteArray PngQueDiz(QByteArray png, int w, int h) {
+    qToBigEndian<quint32>(w, png.data() + 16); // IHDR's width and height
+    qToBigEndian<quint32>(h, png.data() + 20);
+    qToBigEndian<quint32>(Crc32(QByteArrayView(png).sliced(12, 17)), png.data() + 29);
+    return png;
+}
 
 QByteArray Heif(const QImage &imagem, bool avif, int orientacao) {
     const CalaDecodificadores cala; // x265 reports its settings on stderr

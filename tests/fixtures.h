@@ -19,6 +19,10 @@ QImage MotivoGradiente(int largura, int altura);
 Estado EstadoCom(const QImage &motivo);
 // A solid picture.
 QImage Solida(int largura, int altura, QRgb cor);
+// The pixel at (x, y) of a 32-bit picture, read from its row as the engine writes it.
+inline QRgb Px(const QImage &img, int x, int y) {
+    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
+}
 
 // While it lives, every triangle copy takes the plain long double scan; then the switch is put
 // back as it was.
@@ -40,6 +44,10 @@ QByteArray Heif(const QImage &imagem, bool avif, int orientacao = 1);
 // A 32 x 32 HEIC or AVIF whose image size boxes ("ispe") all claim w x h: libheif gives a
 // picture this small a hidden coded image of its own, cropped.
 QByteArray HeifQueDiz(bool avif, int w, int h);
+
+// `png`, a PNG file, with its header (IHDR) claiming w x h pixels and a CRC that fits the
+// change, so that the file is wrong only in what it claims.
+QByteArray PngQueDiz(QByteArray png, int w, int h);
 
 // Every field of the state, so that a change to anything shows.
 void EsperaMesmoEstado(const Estado &agora, const Estado &antes);

@@ -49,6 +49,24 @@ bool Pavimentada(const QImage &tela, const QImage &g) {
     return true;
 }
 
+// The motif and the canvas as at start-up: the built-in motif, no pattern yet. A failure here
+// ends only this helper; the test function goes on and is reported failed.
+void EsperaComoNoInicio(TForm1 &f) {
+    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().estado().Image2.isNull());
+}
+
+// Shows the window and waits until it is on the screen (MostraAtiva: until it also has the
+// keyboard); false when it does not come within Qt Test's time.
+bool Mostra(QWidget &w) {
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
+}
+bool MostraAtiva(QWidget &w) {
+    w.show();
+    return QTest::qWaitForWindowActive(&w);
+}
+
 // The groups whose buttons are lit.
 QList<int> Destacados(const TForm1 &f) {
     QList<int> grupos;
@@ -204,8 +222,7 @@ void JanelaTeste::pressionarESoltarSemMoverNaoDesenha() {
     TForm1 f;
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {20, 20});
     Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {20, 20});
-    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
-    QVERIFY(f.motor().estado().Image2.isNull());
+    EsperaComoNoInicio(f);
 }
 
 void JanelaTeste::cliqueDireitoCarregaPeloSeam() {
@@ -235,8 +252,7 @@ void JanelaTeste::cancelarNaoMudaNada() {
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     QCOMPARE(perguntas, 2);
-    QVERIFY(f.motor().estado().Image2.isNull());
-    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
+    EsperaComoNoInicio(f);
 }
 
 void JanelaTeste::salvarEscreveBmpMesmoComNomePng() {
@@ -269,8 +285,7 @@ void JanelaTeste::falhaDeCarregarMostraMensagemENaoMudaNada() {
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     QCOMPARE(avisos.size(), 1);
     QVERIFY(avisos[0].contains(QStringLiteral("lixo.jpg")));
-    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
-    QVERIFY(f.motor().estado().Image2.isNull());
+    EsperaComoNoInicio(f);
     // A save that cannot be written is reported the same way.
     f.EscolheArquivoParaSalvar() = [&] { return std::optional(dir.filePath("falta/x.bmp")); };
     Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
@@ -303,8 +318,7 @@ void JanelaTeste::umPixelDaFiguraPorPixelIndependente() {
 // top-level windows a frame of a few pixels, which is enough to tell frame from client area.)
 void JanelaTeste::quadroFicaNaPosicaoDoLayout() {
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostra(f));
     QVERIFY(f.frameGeometry().top() < f.geometry().top());
     QCOMPARE(f.frameGeometry().topLeft(), QPoint(419, 4));
     QCOMPARE(f.width(), 775);
@@ -319,8 +333,7 @@ void JanelaTeste::quadroFicaNaPosicaoDoLayout() {
 // last, also when it is pressed twice in a row.
 void JanelaTeste::botaoDoGrupoAtualSeDestaca() {
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostra(f));
     QCOMPARE(Destacados(f), QList<int>{1});
     const QImage aceso = f.botao(1)->grab().toImage();
     for (int g : {10, 17, 3, 3, 1, 12, 12, 16}) {
@@ -438,8 +451,7 @@ void JanelaTeste::atalhosFazemOsCliquesDireitos() {
     const QImage figura = Aleatoria(70, 50);
     QVERIFY(figura.save(dir.filePath("m.png")));
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(MostraAtiva(f));
     int abertas = 0, gravadas = 0;
     f.EscolheArquivoParaAbrir() = [&] {
         ++abertas;
@@ -510,8 +522,7 @@ void JanelaTeste::soltarArquivoCarregaComoODialogo() {
     };
     escolhe.EscolheArquivoParaAbrir() = [&] { return std::optional(nome); };
     for (TForm1 *f : {&escolhe, &recebe}) {
-        f->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(Mostra(*f));
         QTest::mouseClick(f->D442, Qt::LeftButton);
     }
     Envia(escolhe.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
@@ -565,14 +576,12 @@ void JanelaTeste::soltarOutraCoisaEhRecusado() {
     if (!texto.isEmpty())
         dados.setText(dir.filePath(texto));
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostra(f));
     QStringList avisos;
     f.MostraErro = [&](const QString &t) { avisos << t; };
     QVERIFY(!Solta(f, NaTela(), dados, Qt::DropActions(acoes)));
     QVERIFY(avisos.isEmpty());
-    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
-    QVERIFY(f.motor().estado().Image2.isNull());
+    EsperaComoNoInicio(f);
 }
 
 // A name typed into the open dialog, with the list of names that complete it showing, and
@@ -584,8 +593,7 @@ void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
     QVERIFY(figura.save(dir.filePath("motivo.png")));
     QVERIFY(figura.save(dir.filePath("motivo2.png")));
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(MostraAtiva(f));
     QStringList avisos;
     f.MostraErro = [&](const QString &t) { avisos << t; };
     f.OpenPictureDialog1->setDirectory(dir.path());
@@ -659,8 +667,7 @@ void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta() {
     QTemporaryDir dir;
     QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostra(f));
     QStringList erros;
     f.MostraErro = [&](const QString &t) { erros << t; };
     for (const QChar passo : passos) {
@@ -706,8 +713,7 @@ void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta() {
 // The real question: Save, Discard and Cancel, and Escape is Cancel.
 void JanelaTeste::perguntaAoFecharEscapeCancela() {
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(MostraAtiva(f));
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 30});
     Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
     Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {40, 30});
@@ -749,8 +755,7 @@ void JanelaTeste::dialogosComecamNaUltimaPasta() {
     const QImage figura = Aleatoria(60, 40);
     QVERIFY(figura.save(a + "/m.png"));
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(MostraAtiva(f));
     QStringList erros;
     f.MostraErro = [&](const QString &t) { erros << t; };
     QStringList pastas;
@@ -840,8 +845,7 @@ void JanelaTeste::cursorOcupadoDuranteCargaESalvamento() {
 void JanelaTeste::ctrlEGravaOTile() {
     QTemporaryDir dir;
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(MostraAtiva(f));
     QCOMPARE(f.SaveTileDialog->windowTitle(), QStringLiteral("Save tile as"));
     QTest::mouseClick(f.D632, Qt::LeftButton);
     QString nome = dir.filePath("tile.png");
@@ -889,8 +893,7 @@ void JanelaTeste::perguntaAntesDeReduzirUmaFiguraGrande() {
     const QImage figura = Aleatoria(1000, 750);
     QVERIFY(figura.save(dir.filePath("grande.png")));
     TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostra(f));
     QStringList avisos;
     f.MostraErro = [&](const QString &t) { avisos << t; };
     f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("grande.png")); };
@@ -929,8 +932,7 @@ void JanelaTeste::perguntaAntesDeReduzirUmaFiguraGrande() {
     QVERIFY(avisos.isEmpty());
     const tessamura::Estado &s = f.motor().estado();
     if (motivo.isEmpty()) {
-        QCOMPARE(s.Image3, tessamura::MotivoEmbutido());
-        QVERIFY(s.Image2.isNull());
+        EsperaComoNoInicio(f);
         return;
     }
     QCOMPARE(s.Image3.size(), motivo);

@@ -13,10 +13,7 @@ namespace tessamura {
 namespace {
 
 using teste::MotivoAleatorio;
-
-QRgb Px(const QImage &img, int x, int y) {
-    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
-}
+using teste::Px;
 
 // Every canvas pixel must come from the copy at (i*w, j*h) that covers it.
 void EsperaPavimentado(const QImage &tela, const QImage &g) {
@@ -165,17 +162,19 @@ TEST(Engine, PressAndReleaseWithoutMoveDrawsNothing) {
     EXPECT_TRUE(m.estado().Image2.isNull());
 }
 
+// Both file dialogs answer as if cancelled, and set `perguntou` when they are asked.
+void CancelaOsDialogos(Motor &m, bool &perguntou) {
+    m.EscolheArquivoParaAbrir = [&perguntou] {
+        perguntou = true;
+        return std::optional<QString>();
+    };
+    m.EscolheArquivoParaSalvar = m.EscolheArquivoParaAbrir;
+}
+
 TEST(Engine, MiddleButtonDoesNothing) {
     Motor m;
     bool abriu = false;
-    m.EscolheArquivoParaAbrir = [&] {
-        abriu = true;
-        return std::optional<QString>();
-    };
-    m.EscolheArquivoParaSalvar = [&] {
-        abriu = true;
-        return std::optional<QString>();
-    };
+    CancelaOsDialogos(m, abriu);
     m.Image1MouseDown(Botao::Meio, 10, 10);
     m.Image1MouseMove(50, 50);
     m.Image2MouseDown(Botao::Meio);
@@ -318,11 +317,7 @@ TEST_F(Arquivos, BadFilesShowAMessageAndChangeNothing) {
 TEST_F(Arquivos, CancellingEitherDialogChangesNothing) {
     Motor m;
     bool perguntou = false;
-    m.EscolheArquivoParaAbrir = [&] {
-        perguntou = true;
-        return std::optional<QString>();
-    };
-    m.EscolheArquivoParaSalvar = m.EscolheArquivoParaAbrir;
+    CancelaOsDialogos(m, perguntou);
     m.Image1MouseDown(Botao::Direito, 1, 1);
     m.Image2MouseDown(Botao::Direito);
     EXPECT_TRUE(perguntou);

@@ -86,24 +86,9 @@ QByteArray Le16(quint16 v) {
     return Bytes(v, false);
 }
 
-// The CRC of PNG chunks, so that a changed header is wrong only in what it claims.
-quint32 Crc32(QByteArrayView dados) {
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : dados) {
-        c ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 // The sample as a PNG whose header claims w x h pixels.
 QByteArray PngQueDiz(int w, int h) {
-    QByteArray p = Escrita(Amostra(), "png");
-    qToBigEndian<quint32>(w, p.data() + 16); // IHDR's width and height
-    qToBigEndian<quint32>(h, p.data() + 20);
-    qToBigEndian<quint32>(Crc32(QByteArrayView(p).sliced(12, 17)), p.data() + 29);
-    return p;
+    return teste::PngQueDiz(Escrita(Amostra(), "png"), w, h);
 }
 
 // An icon directory with one 32 x 32 entry holding a PNG; tipo 1 is an icon, 2 a cursor (whose

@@ -19,11 +19,8 @@ using teste::EstadoCom;
 using teste::MotivoAleatorio;
 using teste::MotivoF;
 using teste::MotivoGradiente;
+using teste::Px;
 using teste::Solida;
-
-QRgb Px(const QImage &img, int x, int y) {
-    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
-}
 
 // ---------------------------------------------------------------------------------------------
 // Lado and the cell's size from the motif's size.

@@ -14,10 +14,7 @@ namespace {
 
 using teste::EstadoCom;
 using teste::MotivoAleatorio;
-
-QRgb Px(const QImage &img, int x, int y) {
-    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
-}
+using teste::Px;
 
 // Every pixel a colour of its own (never white, grey or the sentinel), so that each cell pixel
 // tells which motif pixel it came from.

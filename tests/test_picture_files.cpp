@@ -20,10 +20,7 @@ using teste::EsperaMesmoEstado;
 using teste::Heif;
 using teste::MotivoAleatorio;
 using teste::MotivoGradiente;
-
-QRgb Px(const QImage &img, int x, int y) {
-    return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
-}
+using teste::Px;
 
 // Whether two colours differ by at most `tolerancia` in every channel.
 bool Perto(QRgb a, QRgb b, int tolerancia) {
@@ -309,23 +306,8 @@ TEST_F(Pasta, AFileWithoutAnExtensionIsReadByItsContent) {
     }
 }
 
-// The CRC of PNG chunks, so that a changed header is wrong only in what it claims.
-quint32 Crc32(QByteArrayView dados) {
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : dados) {
-        c ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 QByteArray PngQueDiz(int w, int h) {
-    QByteArray p = Escrita(MotivoAleatorio(32, 32, 1), "png");
-    qToBigEndian<quint32>(w, p.data() + 16);
-    qToBigEndian<quint32>(h, p.data() + 20);
-    qToBigEndian<quint32>(Crc32(QByteArrayView(p).sliced(12, 17)), p.data() + 29);
-    return p;
+    return teste::PngQueDiz(Escrita(MotivoAleatorio(32, 32, 1), "png"), w, h);
 }
 
 TEST_F(Pasta, PicturesPastOneGiBAreRefusedInOneLineNamingTheLimit) {
