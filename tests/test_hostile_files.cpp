@@ -348,32 +348,27 @@ TEST(ByteChecks, WholeFilesPassAndFilesCutInTheirPixelsOrLyingAboutThemDoNot) {
         qToLittleEndian(valor, b.data() + onde);
         return b;
     };
-    struct Caso {
-        const char *nome;
-        QByteArray bytes;
-        bool bmpCompleto, jpegCompleto;
+    // Each case: its name, its bytes, and whether each check takes them for whole.
+    const auto confere = [](const char *nome, const QByteArray &bytes, bool bmpCompleto,
+                            bool jpegCompleto) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(BmpCompleto(bytes), bmpCompleto);
+        EXPECT_EQ(JpegCompleto(bytes), jpegCompleto);
     };
-    const Caso casos[] = {
-        {"whole BMP", bmp, true, true},
-        {"BMP one byte short", bmp.chopped(1), false, true},
-        {"BMP with its header alone", bmp.left(54), false, true},
-        {"BMP claiming one row more", comCampo(bmp, 22, 33), false, true},
-        {"BMP claiming a negative width", comCampo(bmp, 18, -32), false, true},
-        // Row length times row count is past 64 bits.
-        {"BMP claiming 2^31 - 1 rows of 2^31 - 1 pixels at 64 bits",
-         comCampo(comCampo(comCampo(bmp, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), 28, 64), false, true},
-        {"BMP whose pixels start past its end", comCampo(bmp, 10, 0x7FFFFFFF), false, true},
-        {"whole JPEG", jpeg, true, true},
-        {"JPEG without its end marker", jpeg.chopped(2), true, false},
-        {"JPEG cut in its scan", jpeg.left(jpeg.size() * 3 / 4), true, false},
-        {"JPEG with its headers alone", jpeg.left(jpeg.indexOf("\xFF\xDA") + 2), true, false},
-        {"nothing", QByteArray(), true, false},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nome);
-        EXPECT_EQ(BmpCompleto(c.bytes), c.bmpCompleto);
-        EXPECT_EQ(JpegCompleto(c.bytes), c.jpegCompleto);
-    }
+    confere("whole BMP", bmp, true, true);
+    confere("BMP one byte short", bmp.chopped(1), false, true);
+    confere("BMP with its header alone", bmp.left(54), false, true);
+    confere("BMP claiming one row more", comCampo(bmp, 22, 33), false, true);
+    confere("BMP claiming a negative width", comCampo(bmp, 18, -32), false, true);
+    // Row length times row count is past 64 bits.
+    confere("BMP claiming 2^31 - 1 rows of 2^31 - 1 pixels at 64 bits",
+            comCampo(comCampo(comCampo(bmp, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), 28, 64), false, true);
+    confere("BMP whose pixels start past its end", comCampo(bmp, 10, 0x7FFFFFFF), false, true);
+    confere("whole JPEG", jpeg, true, true);
+    confere("JPEG without its end marker", jpeg.chopped(2), true, false);
+    confere("JPEG cut in its scan", jpeg.left(jpeg.size() * 3 / 4), true, false);
+    confere("JPEG with its headers alone", jpeg.left(jpeg.indexOf("\xFF\xDA") + 2), true, false);
+    confere("nothing", QByteArray(), true, false);
 }
 
 // ------------------------------------------------------------------------------------------
