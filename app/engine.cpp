@@ -78,14 +78,17 @@ QSize ParteDaTela(QSize celula, QSize tela) {
 // of size `celula` for the sizes t and `motivo`, with the copies and the record that `s` asks
 // for. Null when the memory cannot be had, and for a whole cell over the size that cells may have.
 std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const Tamanhos &t,
-                                         QSize celula, QSize parte, const QImage &motivo) {
+                                         QSize celula, QSize parte, const QImage &motivo,
+                                         Reservas *reservas = nullptr) {
     // Every index, plus one, must stay below 2^31 for the gather.
     if (motivo.isNull() || parte.isEmpty() || (parte == celula && CelulaGrandeDemais(celula)) ||
         qint64(motivo.bytesPerLine() / 4) * motivo.height() >= qint64(INT32_MAX))
         return nullptr;
     try {
         auto mapa = std::make_shared<Mapa>();
-        mapa->indices = Matriz::Nova(parte.width(), parte.height());
+        mapa->indices =
+            reservas ? Matriz::Reaproveita(std::move(reservas->mapa), parte.width(), parte.height())
+                     : Matriz::Nova(parte.width(), parte.height());
         if (mapa->indices.Vazia())
             return nullptr;
         mapa->celula = celula;
@@ -102,7 +105,7 @@ std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const 
         c.Alt = t.Alt;
         c.Lado = t.Lado;
         Plano plano = mapa->indices.plano();
-        ConstroiParte(g, c, celula, plano);
+        ConstroiParte(g, c, celula, plano, reservas ? &reservas->rascunho : nullptr);
         return mapa;
     } catch (const std::bad_alloc &) {
         return nullptr;
@@ -111,13 +114,22 @@ std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const 
 
 // A map of the current group and sizes for `motivo`, for the part of the cell that the canvas
 // shows; null when the memory cannot be had.
-std::shared_ptr<const Mapa> MapaPara(const Estado &s, const QImage &motivo) {
+std::shared_ptr<const Mapa> MapaPara(Estado &s, const QImage &motivo) {
     const Grupo *g = GrupoDe(s.Orbifold);
     if (!g || !g->Desenvolve || !s.mapa)
         return nullptr;
     const QSize celula = s.mapa->celula;
     return ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula, ParteDaTela(celula, s.TamanhoTela),
-                        motivo);
+                        motivo, &s.reservas);
+}
+
+// Puts `mapa` in the state in place of the map there, whose memory is kept for the next map
+// when nothing else holds it.
+void TrocaMapa(Estado &s, std::shared_ptr<const Mapa> mapa) {
+    std::shared_ptr<const Mapa> velho = std::exchange(s.mapa, std::move(mapa));
+    if (velho && velho.use_count() == 1)
+        // Every map is made as a Mapa that may change (ConstroiMapa), and no one else sees it.
+        s.reservas.mapa = std::move(const_cast<Mapa &>(*velho).indices);
 }
 
 // Whether the map serves the current state: it refers to this motif's pixels and holds the part
@@ -134,8 +146,13 @@ bool AcertaMapa(Estado &s) {
         return false;
     if (MapaServe(s, *s.mapa, s.Image3))
         return true;
-    s.mapa = MapaPara(s, s.Image3);
-    return s.mapa != nullptr;
+    std::shared_ptr<const Mapa> mapa = MapaPara(s, s.Image3);
+    if (!mapa) {
+        s.mapa = nullptr;
+        return false;
+    }
+    TrocaMapa(s, std::move(mapa));
+    return true;
 }
 
 // Gathers the map, which must hold the whole cell, into Bitmap; false when it cannot be
@@ -233,7 +250,8 @@ bool Clica(Estado &s, int32_t grupo) {
     std::shared_ptr<const Mapa> mapa;
     QImage bitmap;
     if (!tamanho.isEmpty()) {
-        mapa = ConstroiMapa(s, *g, t, tamanho, ParteDaTela(tamanho, s.TamanhoTela), s.Image3);
+        mapa = ConstroiMapa(s, *g, t, tamanho, ParteDaTela(tamanho, s.TamanhoTela), s.Image3,
+                            &s.reservas);
         if (!mapa)
             return false;
         if (ParteDaTela(tamanho, s.TamanhoTela) == tamanho) {
@@ -246,7 +264,7 @@ bool Clica(Estado &s, int32_t grupo) {
     s.Larg = t.Larg;
     s.Alt = t.Alt;
     s.Lado = t.Lado;
-    s.mapa = std::move(mapa);
+    TrocaMapa(s, std::move(mapa));
     s.Bitmap = std::move(bitmap);
     DesenvolveAtual(s);
     DesenhaMotivoNaMiniatura(s);
@@ -473,7 +491,7 @@ bool Motor::TrocaMotivo(QImage &motivo) {
         std::shared_ptr<const Mapa> mapa = MapaPara(s, motivo);
         if (!mapa)
             return false;
-        s.mapa = std::move(mapa);
+        TrocaMapa(s, std::move(mapa));
     }
     s.Image3 = std::move(motivo);
     s.Alterado = true;

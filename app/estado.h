@@ -27,6 +27,22 @@ struct Mapa {
     qsizetype passoMotivo = 0;
 };
 
+// Memory kept from one press to the next, because memory fresh from the system comes a page
+// fault at a time: the map that the last press or load replaced, and the plane that a press
+// works the map out on.
+// A copy of the state starts with none: they are only a saving.
+struct Reservas {
+    Matriz mapa, rascunho;
+    Reservas() = default;
+    Reservas(const Reservas &) {}
+    Reservas(Reservas &&) = default;
+    Reservas &operator=(const Reservas &) {
+        *this = Reservas();
+        return *this;
+    }
+    Reservas &operator=(Reservas &&) = default;
+};
+
 struct Estado {
     int32_t Orbifold = 0; // current group, 1 to 17
     bool Escreve = false; // a stroke is under way
@@ -39,6 +55,7 @@ struct Estado {
     int32_t Alt = 0;                  // motif height when a group button was last pressed
     int32_t Lado = 0;                 // side length of the hexagonal cells
     std::shared_ptr<const Mapa> mapa; // of the current group, when it has a construction
+    Reservas reservas;
     // When set, the hexagonal constructions of the maps append the destination of every
     // triangle copy they make, in order: a window into the construction.
     std::vector<Triangulo> *RegistroDestinos = nullptr;

@@ -89,6 +89,17 @@ struct Descricao {
     const char *naoQuadrado = nullptr;
 };
 
+// Writes to valores[j] the value at cell pixel origens[j], for j below n.
+using ValoresIniciais = std::function<void(const Point *origens, size_t n, uint32_t *valores)>;
+
+// The ValoresIniciais of the value at (x, y) that `valor(x, y)` gives.
+template <class Valor> ValoresIniciais PixelAPixel(Valor valor) {
+    return [valor = std::move(valor)](const Point *origens, size_t n, uint32_t *valores) {
+        for (size_t j = 0; j < n; ++j)
+            valores[j] = valor(origens[j].X, origens[j].Y);
+    };
+}
+
 struct Grupo {
     int32_t numero;
     const char *botao;   // the button's name, e.g. "Mobius"
@@ -106,10 +117,10 @@ struct Grupo {
     // not square is how those groups are made, and stays.
     bool FechaCosturas = false;
     // For the groups whose constructions copy triangles of the cell onto the cell: for the
-    // construction c, the function that gives the value that the construction's start (before
-    // any copy) leaves at cell pixel (x, y), without building anything. What the part of the
-    // cell that is shown needs, pixel by pixel.
-    std::function<uint32_t(int32_t x, int32_t y)> (*ValorInicial)(const Construcao &c) = nullptr;
+    // construction c, the function that gives the values that the construction's start (before
+    // any copy) leaves at cell pixels, without building anything. What the part of the cell that
+    // is shown needs, pixel by pixel.
+    ValoresIniciais (*ValorInicial)(const Construcao &c) = nullptr;
 };
 
 } // namespace tessamura

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -106,14 +107,54 @@ void ComecaCelula333(Construcao &c, bool desce) {
         c.motivo.LeLinha(LinhaDoMotivo333(Y, L, desce), colunas, c.Bitmap.Linha(Y));
 }
 
-template <bool Desce>
-std::function<uint32_t(int32_t, int32_t)> ValorInicial333(const Construcao &c) {
-    return [&c](int32_t x, int32_t y) {
-        const int32_t L = c.Lado;
+// f(n) for every n from `de` to `ate`, worked out once; outside them INT32_MIN, which no
+// coordinate of a pixel equals: the tables below span every column or row that the start writes,
+// so what lies outside is sought for nothing.
+class Tabela {
+  public:
+    Tabela() = default;
+    template <class F> Tabela(int32_t de, int32_t ate, F f) : de_(de) {
+        for (int32_t n = de; n <= ate; ++n)
+            valores_.push_back(f(n));
+    }
+    int32_t operator()(int32_t n) const {
+        const int64_t i = int64_t{n} - de_;
+        return i >= 0 && i < int64_t(valores_.size()) ? valores_[size_t(i)] : INT32_MIN;
+    }
+
+    // The table of the n that gives each value, when no two n give the same one: one lookup
+    // instead of a search. Empty when two do.
+    std::optional<Tabela> Inversa() const {
+        if (valores_.empty())
+            return Tabela();
+        const auto [menor, maior] = std::minmax_element(valores_.begin(), valores_.end());
+        Tabela inversa;
+        inversa.de_ = *menor;
+        inversa.valores_.assign(size_t(int64_t{*maior} - *menor + 1), INT32_MIN);
+        for (size_t i = 0; i < valores_.size(); ++i) {
+            int32_t &n = inversa.valores_[size_t(int64_t{valores_[i]} - *menor)];
+            if (n != INT32_MIN)
+                return std::nullopt;
+            n = de_ + int32_t(i);
+        }
+        return inversa;
+    }
+
+  private:
+    int32_t de_ = 0;
+    std::vector<int32_t> valores_;
+};
+
+// The motif rows of the square's rows, worked out once for all the pixels asked for.
+template <bool Desce> ValoresIniciais ValorInicial333(const Construcao &c) {
+    const int32_t L = c.Lado;
+    auto linhas = std::make_shared<const Tabela>(
+        0, L, [L](int32_t Y) { return LinhaDoMotivo333(Y, L, Desce); });
+    return PixelAPixel([&c, L, linhas](int32_t x, int32_t y) {
         if (x < 0 || y < 0 || x > L || y > L)
             return c.Branco;
-        return c.LeMotivo(x, LinhaDoMotivo333(y, L, Desce));
-    };
+        return c.LeMotivo(x, (*linhas)(y));
+    });
 }
 
 // The 120-degree and 60-degree corners of the rhombus that the three-fold cells grow from.
@@ -213,26 +254,6 @@ template <class F, class Faz> void Inversos(int32_t perto, int32_t alvo, const F
             faz(n);
 }
 
-// f(n) for every n from `de` to `ate`, worked out once; outside them INT32_MIN, which no
-// coordinate of a pixel equals: the tables below span every column or row that the start writes,
-// so what lies outside is sought for nothing.
-class Tabela {
-  public:
-    Tabela() = default;
-    template <class F> Tabela(int32_t de, int32_t ate, F f) : de_(de) {
-        for (int32_t n = de; n <= ate; ++n)
-            valores_.push_back(f(n));
-    }
-    int32_t operator()(int32_t n) const {
-        const int64_t i = int64_t{n} - de_;
-        return i >= 0 && i < int64_t(valores_.size()) ? valores_[size_t(i)] : INT32_MIN;
-    }
-
-  private:
-    int32_t de_ = 0;
-    std::vector<int32_t> valores_;
-};
-
 // The start of the S632 cell, white but for the motif's triangle, which goes down by a third of
 // L onto P1 P2 P4, and its half-turn about the middle of P2 P4 onto P2 P3 P4: together the
 // rhombus. Each motif pixel of column X, row by row, is written to (X, Y), then to
@@ -271,6 +292,8 @@ struct TabelasS632 {
     InicioS632 i;
     Tabela primeira, ultima, girada, linhaGirada, linhaDoMotivo;
     int32_t giradaDe0 = i.LinhaGirada(0); // where the inverse of linhaGirada is sought
+    std::optional<Tabela> inversaGirada = girada.Inversa(),
+                          inversaLinhaGirada = linhaGirada.Inversa();
     explicit TabelasS632(int32_t Lado)
         : i(Lado), primeira(0, i.s, [i = i](int32_t X) { return i.Primeira(X); }),
           ultima(0, i.s, [i = i](int32_t X) { return i.Ultima(X); }),
@@ -293,6 +316,14 @@ uint32_t ValorInicialS632(const Construcao &c, const TabelasS632 &t, int32_t x, 
     Escrita ultima;
     if (x >= 0 && x <= t.i.s && y >= t.primeira(x) && y <= t.ultima(x))
         ultima = {x, y, 0};
+    if (t.inversaGirada && t.inversaLinhaGirada) {
+        // A column and a row that only one X and one Y turn to.
+        const int32_t X = (*t.inversaGirada)(x), Y = (*t.inversaLinhaGirada)(y);
+        if (X >= 0 && X <= t.i.s && Y >= t.primeira(X) && Y <= t.ultima(X) &&
+            ultima < Escrita{X, Y, 1})
+            ultima = {X, Y, 1};
+        return ultima.X < 0 ? c.Branco : c.LeMotivo(ultima.X, t.linhaDoMotivo(ultima.Y));
+    }
     Inversos(t.girada(0) - x, x, t.girada, [&](int32_t X) {
         if (X < 0 || X > t.i.s)
             return;
@@ -338,6 +369,7 @@ struct Tabelas632 {
     Inicio632 i;
     Tabela ultima, linhaEspelhada, linhaDoMotivo;
     int32_t espelhadaDe0 = i.LinhaEspelhada(0); // where the inverse of linhaEspelhada is sought
+    std::optional<Tabela> inversaEspelhada = linhaEspelhada.Inversa();
     explicit Tabelas632(int32_t Lado)
         : i(Lado), ultima(0, i.s, [i = i](int32_t X) { return i.Ultima(X); }),
           linhaEspelhada(i.Primeira(), i.Ultima(0),
@@ -350,6 +382,15 @@ uint32_t ValorInicial632(const Construcao &c, const Tabelas632 &t, int32_t x, in
     if (x < 0 || x > t.i.s)
         return c.Branco;
     const int32_t de = t.i.Primeira(), fim = t.ultima(x);
+    if (t.inversaEspelhada) {
+        // A row that only one Y mirrors to. The later of the two writes stays: the one of the
+        // larger Y, the mirrored one on a tie.
+        const int32_t Y = (*t.inversaEspelhada)(y);
+        const bool espelhada = Y >= de && Y <= fim, direta = y >= de && y <= fim;
+        if (!espelhada && !direta)
+            return c.Branco;
+        return c.LeMotivo(x, t.linhaDoMotivo(espelhada && (!direta || Y >= y) ? Y : y));
+    }
     Escrita ultima;
     if (y >= de && y <= fim)
         ultima = {x, y, 0};
@@ -361,16 +402,16 @@ uint32_t ValorInicial632(const Construcao &c, const Tabelas632 &t, int32_t x, in
 }
 
 // The start's constants are worked out once for all the pixels asked for.
-std::function<uint32_t(int32_t, int32_t)> ValorInicialS632(const Construcao &c) {
-    return [&c, t = std::make_shared<const TabelasS632>(c.Lado)](int32_t x, int32_t y) {
+ValoresIniciais ValorInicialS632(const Construcao &c) {
+    return PixelAPixel([&c, t = std::make_shared<const TabelasS632>(c.Lado)](int32_t x, int32_t y) {
         return ValorInicialS632(c, *t, x, y);
-    };
+    });
 }
 
-std::function<uint32_t(int32_t, int32_t)> ValorInicial632(const Construcao &c) {
-    return [&c, t = std::make_shared<const Tabelas632>(c.Lado)](int32_t x, int32_t y) {
+ValoresIniciais ValorInicial632(const Construcao &c) {
+    return PixelAPixel([&c, t = std::make_shared<const Tabelas632>(c.Lado)](int32_t x, int32_t y) {
         return ValorInicial632(c, *t, x, y);
-    };
+    });
 }
 
 } // namespace

@@ -1,153 +1,295 @@
 #include "parte.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <numeric>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace tessamura {
 
 namespace {
 
+// When a copy visits a pixel: its pass, then its column, then its row, which grows with time.
+// Before any visit: passada -1.
+struct Momento {
+    int32_t passada = -1, X = 0, Y = 0;
+    bool Houve() const { return passada >= 0; }
+    friend auto operator<=>(const Momento &, const Momento &) = default;
+};
+
 // One triangle copy of a construction, ready to answer which pixels it writes, in which order,
-// and from where. The copy scans columns left to right in two passes; the column of the middle
-// vertex comes in both. A visit is known by its place in the scan: (the column's place among the
-// scanned columns, row), which grows with time.
+// and from where. Its columns are worked out when asked for, as the copy works them out.
 class Copia {
   public:
     Copia(const CopiaDeTriangulo &c, int32_t largura, int32_t altura)
-        : largura_(largura), altura_(altura) {
-        const auto &[P, Q] = c;
-        k_ = CoeficientesAfins(P[0], P[1], P[2], Q[0], Q[1], Q[2]);
+        : k_(CoeficientesAfins(c.fonte[0], c.fonte[1], c.fonte[2], c.destino[0], c.destino[1],
+                               c.destino[2])),
+          varredura_(k_, largura, altura, c.destino[0], c.destino[1], c.destino[2]),
+          largura_(largura), altura_(altura) {
         const double w = largura, h = altura;
         rapida_ = std::fabs(k_.A) * w + std::fabs(k_.E) + std::fabs(k_.B) * h < 0x1p26 &&
                   std::fabs(k_.C) * w + std::fabs(k_.F) + std::fabs(k_.D) * h < 0x1p26;
-        struct Passo {
-            int32_t X, de, ate;
-        };
-        std::vector<Passo> passos;
-        ColunasDaCopia(k_, largura, altura, Q[0], Q[1], Q[2],
-                       [&](int32_t X, int32_t de, int32_t ate) {
-                           passos.push_back({X, de, ate});
-                       });
-        if (passos.empty())
-            return;
-        x0_ = x1_ = passos[0].X;
-        for (const Passo &p : passos) {
-            x0_ = std::min(x0_, p.X);
-            x1_ = std::max(x1_, p.X);
-            if (p.de <= p.ate) {
-                y0_ = std::min(y0_, p.de);
-                y1_ = std::max(y1_, p.ate);
-            }
-        }
-        colunas_.assign(size_t(x1_ - x0_ + 1), {});
-        for (size_t i = 0; i < passos.size(); ++i) {
-            Coluna &coluna = colunas_[size_t(passos[i].X - x0_)];
-            (coluna.primeira.ordem < 0 ? coluna.primeira : coluna.segunda) = {
-                int32_t(i), passos[i].de, passos[i].ate};
+        auto passo = [](double v) { return v == -1 || v == 0 || v == 1; };
+        auto inteiro = [](double v) { return v == std::trunc(v) && std::fabs(v) < 0x1p30; };
+        inteira_ = rapida_ && passo(k_.A) && passo(k_.B) && passo(k_.C) && passo(k_.D) &&
+                   inteiro(k_.E) && inteiro(k_.F);
+        if (inteira_) {
+            a_ = int32_t(k_.A), b_ = int32_t(k_.B), c_ = int32_t(k_.C), d_ = int32_t(k_.D);
+            e_ = int32_t(k_.E), f_ = int32_t(k_.F);
         }
     }
 
-    // The last visit of p, or -1 when the copy does not write p.
-    int64_t UltimaVisita(Point p) const {
+    // The last visit of p; none when the copy does not write p.
+    Momento UltimaVisita(Point p) const { return VisitaAntes(p, {INT32_MAX, 0, 0}); }
+
+    // The last visit of p before the moment `antes`; none when there is none.
+    Momento VisitaAntes(Point p, Momento antes) const {
         if (p.X < x0_ || p.X > x1_ || p.Y < y0_ || p.Y > y1_)
-            return -1;
-        const Coluna &c = colunas_[size_t(p.X - x0_)];
-        for (const Faixa *f : {&c.segunda, &c.primeira})
-            if (f->ordem >= 0 && p.Y >= f->de && p.Y <= f->ate)
-                return Momento(f->ordem, p.Y);
-        return -1;
+            return {};
+        for (int passada = 1; passada >= 0; --passada) {
+            if (p.X < varredura_.De(passada) || p.X > varredura_.Ate(passada))
+                continue;
+            const auto [de, ate] = varredura_.Linhas(passada, p.X);
+            const Momento m{passada, p.X, p.Y};
+            if (p.Y >= de && p.Y <= ate && m < antes)
+                return m;
+        }
+        return {};
     }
 
-    // The last visit of p before the moment `antes`, or -1 when there is none.
-    int64_t VisitaAntes(Point p, int64_t antes) const {
-        if (p.X < x0_ || p.X > x1_ || p.Y < y0_ || p.Y > y1_)
-            return -1;
-        const Coluna &c = colunas_[size_t(p.X - x0_)];
-        for (const Faixa *f : {&c.segunda, &c.primeira})
-            if (f->ordem >= 0 && p.Y >= f->de && p.Y <= f->ate && Momento(f->ordem, p.Y) < antes)
-                return Momento(f->ordem, p.Y);
-        return -1;
-    }
-
-    // The cell pixel that the visit of p reads. In double where that is exact, as in the copy's
-    // own fast scan: while every term of the sums stays below 2^26, the double sum lies within
-    // 1e-7 of a pixel of the long double one, so it rounds the same way unless it lies within
-    // Folga of half-way; there, and for larger terms, the long double sum.
+    // The cell pixel that the visit of p reads. A copy that moves pixels by whole steps (a
+    // shift, a half-turn, a mirror along a row or a column) has integer coefficients and reads
+    // an exact integer position. Otherwise in double where that is exact, as in the copy's own
+    // fast scan: while every term of the sums stays below 2^26, the double sum lies within 1e-7
+    // of a pixel of the long double one, so it rounds the same way unless it lies within Folga
+    // of half-way; there, and for larger terms, the long double sum.
     Point Fonte(Point p) const {
+        if (inteira_)
+            return {
+                std::clamp(int32_t(int64_t{a_} * p.X + int64_t{b_} * p.Y + e_), 0, largura_ - 1),
+                std::clamp(int32_t(int64_t{c_} * p.X + int64_t{d_} * p.Y + f_), 0, altura_ - 1)};
         if (rapida_) {
             constexpr double Folga = 1e-6, Magico = 0x1.8p52;
             const double x = p.X, y = p.Y;
             const double vx = (x * k_.A + k_.E) + y * k_.B;
             const double vy = (x * k_.C + k_.F) + y * k_.D;
             const double rx = (vx + Magico) - Magico, ry = (vy + Magico) - Magico;
-            if (std::fabs(std::fabs(vx - rx) - 0.5) > Folga &&
-                std::fabs(std::fabs(vy - ry) - 0.5) > Folga)
+            // Rounded to nearest, a value lies at most half a pixel from its integer.
+            if (std::fabs(vx - rx) < 0.5 - Folga && std::fabs(vy - ry) < 0.5 - Folga)
                 return {std::clamp(int32_t(rx), 0, largura_ - 1),
                         std::clamp(int32_t(ry), 0, altura_ - 1)};
         }
         return FonteDaCopia(k_, largura_, altura_, p.X, p.Y);
     }
 
-  private:
-    struct Faixa {
-        int32_t ordem = -1, de = 0, ate = -1;
-    };
-    struct Coluna {
-        Faixa primeira, segunda;
-    };
-    static int64_t Momento(int32_t ordem, int32_t Y) {
-        return (int64_t{ordem} << 32) | uint32_t(Y);
+    // For each of the scanned columns from left to right, the rows that the copy writes there,
+    // (de, ate), and a run of them that it surely writes, (cobreDe, cobreAte): the span of its
+    // one or two runs, and one run, or the two together where they meet. Notes the rectangle
+    // that holds them all.
+    template <class PorColuna> void Colunas(PorColuna porColuna) {
+        const int32_t de = std::min(varredura_.De(0), varredura_.De(1));
+        const int32_t ate = std::max(varredura_.Ate(0), varredura_.Ate(1));
+        for (int32_t X = de; X <= ate; ++X) {
+            std::pair<int32_t, int32_t> faixas[2];
+            int n = 0;
+            for (int passada = 0; passada < 2; ++passada)
+                if (X >= varredura_.De(passada) && X <= varredura_.Ate(passada)) {
+                    const auto f = varredura_.Linhas(passada, X);
+                    if (f.first <= f.second)
+                        faixas[n++] = f;
+                }
+            if (n == 0)
+                continue;
+            const auto [a, b] =
+                n == 1 ? std::pair{faixas[0], faixas[0]} : std::pair{faixas[0], faixas[1]};
+            const int32_t y0 = std::min(a.first, b.first), y1 = std::max(a.second, b.second);
+            const bool juntas =
+                int64_t{std::max(a.first, b.first)} <= int64_t{std::min(a.second, b.second)} + 1;
+            porColuna(X, y0, y1, juntas ? y0 : a.first, juntas ? y1 : a.second);
+            x0_ = std::min(x0_, X);
+            x1_ = std::max(x1_, X);
+            y0_ = std::min(y0_, y0);
+            y1_ = std::max(y1_, y1);
+        }
     }
 
+  private:
     Afim k_;
-    bool rapida_ = false; // whether Fonte may work in double
+    Varredura varredura_;
+    bool rapida_ = false;  // whether Fonte may work in double
+    bool inteira_ = false; // whether it may work in integers: A..F, and then a_..f_
+    int32_t a_ = 0, b_ = 0, c_ = 0, d_ = 0, e_ = 0, f_ = 0;
     int32_t largura_, altura_;
-    int32_t x0_ = 0, x1_ = -1, y0_ = INT32_MAX, y1_ = INT32_MIN;
-    std::vector<Coluna> colunas_;
+    // The rectangle of the written pixels, empty until Colunas has gone through them.
+    int32_t x0_ = INT32_MAX, x1_ = INT32_MIN, y0_ = INT32_MAX, y1_ = INT32_MIN;
 };
 
 // The construction of a group that copies triangles, as a list of copies, to be asked what any
 // cell pixel holds at its end.
+//
+// Which copies may write a pixel is looked up in a grid of tiles over the cell: each tile has,
+// a bit each, the copies whose scans reach into it and those that write all of it. A pixel's
+// search looks only at the copies of its tile, the latest first, and at a copy that writes the
+// whole tile not even at that.
 class Recorrido {
   public:
+    static constexpr size_t MaximoDeCopias = 32;
+
+    // Throws std::length_error for a construction of more than MaximoDeCopias copies.
     Recorrido(const Grupo &g, const Construcao &c, QSize celula) : inicio_(g.ValorInicial(c)) {
         std::vector<CopiaDeTriangulo> copias;
         Construcao nota = c;
         nota.Bitmap = Plano(); // nothing is written: the copies are only noted
         nota.Copias = &copias;
         g.Desenvolve(nota);
+        if (copias.size() > MaximoDeCopias)
+            throw std::length_error("too many copies to follow back");
         copias_.reserve(copias.size());
         for (const CopiaDeTriangulo &k : copias)
             copias_.emplace_back(k, celula.width(), celula.height());
+        MarcaLadrilhos(celula);
     }
 
-    // What cell pixel p holds once the construction is over, seams not closed. A copy writes each
-    // pixel from its source as that source was just before the visit: from a pixel that the same
-    // copy visited earlier, what that visit wrote; else what the copies before it left there.
-    uint32_t Valor(Point p) const {
-        size_t feitas = copias_.size(); // p is asked for after this many copies
-        for (;;) {
-            size_t i = feitas;
-            int64_t visita = -1;
-            while (i > 0 && (visita = copias_[i - 1].UltimaVisita(p)) < 0)
-                --i;
-            if (i == 0)
-                return inicio_(p.X, p.Y);
-            const Copia &k = copias_[--i];
-            Point q = k.Fonte(p);
-            for (int64_t antes; (antes = k.VisitaAntes(q, visita)) >= 0; visita = antes)
-                q = k.Fonte(q);
-            p = q;
-            feitas = i;
+    // What cell pixels (x[j], y) hold once the construction is over, seams not closed, into
+    // valores[j], for j below n.
+    //
+    // A copy writes each pixel from its source as that source was just before the visit: from a
+    // pixel that the same copy visited earlier, what that visit wrote; else what the copies
+    // before it left there. So each pixel is followed back, copy by copy, to the start. The
+    // pixels' walks do not depend on each other, and go a step at a time side by side, so that
+    // one pixel's lookups need not wait for another's.
+    void Valores(const int32_t *x, int32_t y, size_t n, uint32_t *valores) const {
+        pendentes_.resize(n);
+        origens_.resize(n);
+        for (size_t j = 0; j < n; ++j)
+            pendentes_[j] = {{x[j], y}, uint32_t(copias_.size()), uint32_t(j)};
+        while (!pendentes_.empty()) {
+            size_t seguem = 0;
+            for (const Passo &a : pendentes_) {
+                Passo b = a;
+                if (Volta(b))
+                    pendentes_[seguem++] = b;
+                else
+                    origens_[a.j] = a.p;
+            }
+            pendentes_.resize(seguem);
         }
+        inicio_(origens_.data(), n, valores);
     }
 
   private:
-    std::function<uint32_t(int32_t, int32_t)> inicio_;
+    // A pixel on its way back: where it is, after how many copies, and its place in the row.
+    struct Passo {
+        Point p;
+        uint32_t feitas, j;
+    };
+
+    // One step of a's walk: from a.p after a.feitas copies to the pixel of the cell, before the
+    // last copy that writes a.p, whose value that copy brings to a.p. False when no copy writes
+    // a.p: it holds what the start put there.
+    bool Volta(Passo &a) const {
+        const Ladrilho l = LadrilhoDe(a.p);
+        uint32_t candidatas = l.toca & Antes(a.feitas);
+        Momento visita; // a.p's visit by the copy that writes it, once it is needed
+        uint32_t i = 0;
+        for (;; candidatas &= ~(uint32_t{1} << i)) {
+            if (!candidatas)
+                return false;
+            i = uint32_t(std::bit_width(candidatas)) - 1;
+            if ((l.cobre >> i) & 1)
+                break;
+            if ((visita = copias_[i].UltimaVisita(a.p)).Houve())
+                break;
+        }
+        const Copia &k = copias_[i];
+        Point q = k.Fonte(a.p);
+        // Where the copy reads a pixel that it wrote itself, the value is that visit's.
+        while ((LadrilhoDe(q).toca >> i) & 1) {
+            if (!visita.Houve())
+                visita = k.UltimaVisita(a.p);
+            const Momento antes = k.VisitaAntes(q, visita);
+            if (!antes.Houve())
+                break;
+            visita = antes;
+            q = k.Fonte(q);
+        }
+        a.p = q;
+        a.feitas = i;
+        return true;
+    }
+
+    struct Ladrilho {
+        uint32_t toca = 0;  // the copies that write some of its pixels
+        uint32_t cobre = 0; // the copies that write all of them
+    };
+    static constexpr int BitsDoLadrilho = 6; // tiles of 64 x 64 pixels
+    static constexpr int32_t LadoDoLadrilho = 1 << BitsDoLadrilho;
+
+    static uint32_t Antes(uint32_t feitas) {
+        return feitas >= 32 ? ~uint32_t{0} : (uint32_t{1} << feitas) - 1;
+    }
+
+    const Ladrilho &LadrilhoDe(Point p) const {
+        return ladrilhos_[size_t(p.Y >> BitsDoLadrilho) * colunasDeLadrilhos_ +
+                          size_t(p.X >> BitsDoLadrilho)];
+    }
+
+    // Each copy's bits: of all its columns within a column of tiles, the least first row to the
+    // greatest last row reach into the tiles they span; the greatest first row to the least last
+    // row, when every column of the tiles has one, cover the tiles within them.
+    void MarcaLadrilhos(QSize celula) {
+        colunasDeLadrilhos_ = size_t((celula.width() + LadoDoLadrilho - 1) >> BitsDoLadrilho);
+        const int32_t linhas = (celula.height() + LadoDoLadrilho - 1) >> BitsDoLadrilho;
+        ladrilhos_.assign(colunasDeLadrilhos_ * size_t(linhas), {});
+        struct Faixas {
+            int32_t de = INT32_MAX, ate = INT32_MIN;           // reached
+            int32_t cobreDe = INT32_MIN, cobreAte = INT32_MAX; // covered
+            int32_t colunas = 0;                               // with a covered run
+        };
+        std::vector<Faixas> faixas(colunasDeLadrilhos_);
+        for (size_t i = 0; i < copias_.size(); ++i) {
+            std::fill(faixas.begin(), faixas.end(), Faixas{});
+            copias_[i].Colunas(
+                [&](int32_t X, int32_t de, int32_t ate, int32_t cobreDe, int32_t cobreAte) {
+                    if (de > ate)
+                        return;
+                    Faixas &f = faixas[size_t(X >> BitsDoLadrilho)];
+                    f.de = std::min(f.de, de);
+                    f.ate = std::max(f.ate, ate);
+                    f.cobreDe = std::max(f.cobreDe, cobreDe);
+                    f.cobreAte = std::min(f.cobreAte, cobreAte);
+                    ++f.colunas;
+                });
+            const uint32_t bit = uint32_t{1} << i;
+            for (size_t tx = 0; tx < colunasDeLadrilhos_; ++tx) {
+                const Faixas &f = faixas[tx];
+                const int32_t x0 = int32_t(tx) << BitsDoLadrilho;
+                const bool todas = f.colunas == std::min(LadoDoLadrilho, celula.width() - x0);
+                for (int32_t ty = f.de >> BitsDoLadrilho;
+                     f.de <= f.ate && ty <= (f.ate >> BitsDoLadrilho); ++ty) {
+                    Ladrilho &l = ladrilhos_[size_t(ty) * colunasDeLadrilhos_ + tx];
+                    l.toca |= bit;
+                    const int32_t y0 = ty << BitsDoLadrilho;
+                    const int32_t y1 = std::min(y0 + LadoDoLadrilho, celula.height()) - 1;
+                    if (todas && f.cobreDe <= y0 && f.cobreAte >= y1)
+                        l.cobre |= bit;
+                }
+            }
+        }
+    }
+
+    ValoresIniciais inicio_;
     std::vector<Copia> copias_;
+    size_t colunasDeLadrilhos_ = 0;
+    std::vector<Ladrilho> ladrilhos_;
+    // Room for Valores, kept from call to call.
+    mutable std::vector<Passo> pendentes_;
+    mutable std::vector<Point> origens_;
 };
 
 // One axis of the piece that is worked out for the seams: the part's `n` columns (or rows) and
@@ -173,11 +315,19 @@ void Constroi(const Grupo &g, Construcao c, Plano plano) {
     g.Desenvolve(c);
 }
 
-Matriz NovaMatriz(int32_t largura, int32_t altura) {
-    Matriz m = Matriz::Nova(largura, altura);
+// A plane of zeros, on the memory that `rascunho` keeps when there is one.
+Matriz NovaMatriz(Matriz *rascunho, int32_t largura, int32_t altura) {
+    Matriz m = rascunho ? Matriz::Reaproveita(std::move(*rascunho), largura, altura)
+                        : Matriz::Nova(largura, altura);
     if (m.Vazia())
         throw std::bad_alloc();
     return m;
+}
+
+// Keeps m's memory in `rascunho` for the next call, when it is not too much to keep.
+void Guarda(Matriz *rascunho, Matriz m) {
+    if (rascunho && m.Capacidade() <= LimiteDoRascunho)
+        *rascunho = std::move(m);
 }
 
 void CopiaCanto(const Plano &de, int32_t x0, int32_t y0, const Plano &para) {
@@ -185,9 +335,20 @@ void CopiaCanto(const Plano &de, int32_t x0, int32_t y0, const Plano &para) {
         std::copy_n(de.Linha(y0 + y) + x0, para.largura, para.Linha(y));
 }
 
+// The whole cell, built and closed, cut to the part.
+void ConstroiInteiraECorta(const Grupo &g, const Construcao &c, QSize celula, Plano parte,
+                           Matriz *rascunho) {
+    Matriz inteira = NovaMatriz(rascunho, celula.width(), celula.height());
+    Plano plano = inteira.plano();
+    Constroi(g, c, plano);
+    FechaCosturas(plano);
+    CopiaCanto(plano, 0, 0, parte);
+    Guarda(rascunho, std::move(inteira));
+}
+
 } // namespace
 
-void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
+void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Matriz *rascunho,
                    bool sempreDePixelEmPixel) {
     c.JaBranca = true; // every plane below is handed over holding the fill alone
     const bool inteira = parte.largura == celula.width() && parte.altura == celula.height();
@@ -200,19 +361,21 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
         return;
     }
     if (!sempreDePixelEmPixel &&
-        int64_t{celula.width()} * celula.height() <= VezesDaParte * parte.largura * parte.altura) {
-        Matriz inteira = NovaMatriz(celula.width(), celula.height());
-        Plano plano = inteira.plano();
-        Constroi(g, c, plano);
-        FechaCosturas(plano);
-        CopiaCanto(plano, 0, 0, parte);
-        return;
+        int64_t{celula.width()} * celula.height() <= VezesDaParte * parte.largura * parte.altura)
+        return ConstroiInteiraECorta(g, c, celula, parte, rascunho);
+    std::optional<const Recorrido> talvez;
+    try {
+        talvez.emplace(g, c, celula);
+    } catch (const std::length_error &) {
+        // Too many copies to follow back: the whole cell, whatever its size.
+        return ConstroiInteiraECorta(g, c, celula, parte, rascunho);
     }
-    const Recorrido recorrido(g, c, celula);
+    const Recorrido &recorrido = *talvez;
     if (!g.FechaCosturas) {
+        std::vector<int32_t> colunas(size_t(parte.largura));
+        std::iota(colunas.begin(), colunas.end(), 0);
         for (int32_t y = 0; y < parte.altura; ++y)
-            for (int32_t x = 0; x < parte.largura; ++x)
-                parte.Linha(y)[x] = recorrido.Valor({x, y});
+            recorrido.Valores(colunas.data(), y, colunas.size(), parte.Linha(y));
         return;
     }
     // After k passes of the seam closing a pixel depends only on the pixels within k steps of
@@ -223,21 +386,16 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
     for (int32_t margem = 8;; margem = margem > INT32_MAX / 4 ? INT32_MAX : margem * 4) {
         const Eixo ex(parte.largura, celula.width(), margem);
         const Eixo ey(parte.altura, celula.height(), margem);
-        Matriz peca = NovaMatriz(ex.tamanho, ey.tamanho);
+        if (ex.inteiro && ey.inteiro)
+            // The piece would be the whole cell, and no larger than the part and its margins.
+            return ConstroiInteiraECorta(g, c, celula, parte, rascunho);
+        Matriz peca = NovaMatriz(rascunho, ex.tamanho, ey.tamanho);
         Plano plano = peca.plano();
-        if (ex.inteiro && ey.inteiro) {
-            // The piece is the whole cell, and no larger than the part and its margins.
-            Constroi(g, c, plano);
-            FechaCosturas(plano);
-            CopiaCanto(plano, 0, 0, parte);
-            return;
-        }
-        for (int32_t j = 0; j < ey.tamanho; ++j) {
-            uint32_t *linha = plano.Linha(j);
-            const int32_t y = ey.Celula(j);
-            for (int32_t i = 0; i < ex.tamanho; ++i)
-                linha[i] = recorrido.Valor({ex.Celula(i), y});
-        }
+        std::vector<int32_t> colunas(size_t(ex.tamanho));
+        for (int32_t i = 0; i < ex.tamanho; ++i)
+            colunas[size_t(i)] = ex.Celula(i);
+        for (int32_t j = 0; j < ey.tamanho; ++j)
+            recorrido.Valores(colunas.data(), ey.Celula(j), colunas.size(), plano.Linha(j));
         FechaCosturas(plano, margem, ex.inteiro, ey.inteiro);
         bool fechada = true;
         for (int32_t y = 0; y < parte.altura && fechada; ++y) {
@@ -246,8 +404,10 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
         }
         if (fechada) {
             CopiaCanto(plano, ex.margem, ey.margem, parte);
+            Guarda(rascunho, std::move(peca));
             return;
         }
+        Guarda(rascunho, std::move(peca));
     }
 }
 

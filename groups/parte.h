@@ -21,8 +21,12 @@ namespace tessamura {
 // A cell that is at most `VezesDaParte` times the part's area is built whole and cut, which is
 // faster than following its pixels back and costs memory of a few parts; `sempreDePixelEmPixel`
 // follows the pixels back whatever the sizes (the tests hold the two ways against each other).
+//
+// `rascunho`, when given, is memory to work on that is kept for the next call; it is kept only
+// up to LimiteDoRascunho bytes.
 constexpr int64_t VezesDaParte = 8;
+constexpr size_t LimiteDoRascunho = size_t{64} << 20;
 void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
-                   bool sempreDePixelEmPixel = false);
+                   Matriz *rascunho = nullptr, bool sempreDePixelEmPixel = false);
 
 } // namespace tessamura

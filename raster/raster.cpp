@@ -101,8 +101,21 @@ Matriz Matriz::Nova(int32_t largura, int32_t altura) {
     if (m.valores_) {
         m.largura_ = largura;
         m.altura_ = altura;
+        m.capacidade_ = bytes;
     }
     return m;
+}
+
+Matriz Matriz::Reaproveita(Matriz velha, int32_t largura, int32_t altura) {
+    const size_t bytes = BytesDoPlano(largura, altura);
+    if (bytes == 0 || velha.Vazia() || bytes > velha.capacidade_) {
+        velha = Matriz();
+        return Nova(largura, altura);
+    }
+    std::memset(velha.valores_.get(), 0, bytes);
+    velha.largura_ = largura;
+    velha.altura_ = altura;
+    return velha;
 }
 
 QImage NovaCelula(QSize tamanho) {

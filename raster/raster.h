@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tessamura {
@@ -70,6 +72,10 @@ class Matriz {
     Matriz() = default;
     // A plane of zeros; empty when the memory cannot be had (or the size is not positive).
     static Matriz Nova(int32_t largura, int32_t altura);
+    // The same on `velha`'s memory when that holds it, cleared; else on new memory, and
+    // `velha`'s given back. Memory fresh from the system comes a page fault at a time, which
+    // costs more than clearing memory that the process already has.
+    static Matriz Reaproveita(Matriz velha, int32_t largura, int32_t altura);
 
     bool Vazia() const { return !valores_; }
     int32_t largura() const { return largura_; }
@@ -77,9 +83,13 @@ class Matriz {
     Plano plano() { return Plano(valores_.get(), largura_, altura_, largura_); }
     const uint32_t *Linha(int32_t y) const { return valores_.get() + qsizetype(y) * largura_; }
 
+    // Bytes of memory it holds, which its plane may not fill.
+    size_t Capacidade() const { return capacidade_; }
+
   private:
     std::unique_ptr<uint32_t[], LiberaMatriz> valores_;
     int32_t largura_ = 0, altura_ = 0;
+    size_t capacidade_ = 0;
 };
 
 // A new RGB32 picture for a cell, on huge pages when large (as Matriz). Null when the memory
@@ -163,6 +173,49 @@ std::array<Triangulo, 2> TransladaQuadrilatero(Plano cell, Point P1, Point P2, P
 Triangulo RodaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point C, double Angulo);
 std::array<Triangulo, 2> RodaQuadrilatero(Plano cell, Point P1, Point P2, Point P3, Point P4,
                                           Point C, double Angulo);
+
+// An edge from (x0, y0) to (x1, y1), x1 >= x0: the row at column X is
+// Round((y1 - y0) / (x1 - x0 + 1) * (X - x0 + 1) + y0), left to right in long double. The
+// divisor is never 0; the edge reaches y1 at column x1 but is already one step along at x0, as
+// if it ran from (x0 - 1, y0), and the pixels of every copy follow that lean.
+class Aresta {
+  public:
+    Aresta() = default;
+    Aresta(Point de, Point para)
+        : x0_(de.X), y0_(de.Y), quociente_(static_cast<long double>(int64_t{para.Y} - de.Y) /
+                                           static_cast<long double>(int64_t{para.X} - de.X + 1)) {}
+
+    int32_t Linha(int32_t X) const {
+        return Round(quociente_ * static_cast<long double>(int64_t{X} - x0_ + 1) +
+                     static_cast<long double>(y0_));
+    }
+
+  private:
+    int64_t x0_ = 0, y0_ = 0;
+    long double quociente_ = 0;
+};
+
+// The columns that a copy onto Q1 Q2 Q3 with coefficients k scans in a cell of `largura` x
+// `altura`, one at a time: its first pass goes over columns De(0) to Ate(0), its second over De(1)
+// to Ate(1), left to right; the column of the middle vertex comes in both. In each column it
+// visits Linhas(passada, X): rows de to ate, both inclusive, none when de > ate. Nothing (De > Ate)
+// when k is collinear.
+class Varredura {
+  public:
+    Varredura(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3);
+    int32_t De(int passada) const { return de_[passada]; }
+    int32_t Ate(int passada) const { return ate_[passada]; }
+    // Rows from the smaller edge row to the larger, inside the cell.
+    std::pair<int32_t, int32_t> Linhas(int passada, int32_t X) const {
+        const int32_t y0 = (passada == 0 ? EsqCen_ : CenDir_).Linha(X), y1 = EsqDir_.Linha(X);
+        return {std::max(std::min(y0, y1), 0), std::min(std::max(y0, y1), yMax_)};
+    }
+
+  private:
+    Aresta EsqCen_, EsqDir_, CenDir_;
+    int32_t yMax_;
+    int32_t de_[2] = {0, 0}, ate_[2] = {-1, -1};
+};
 
 // The columns that a copy onto Q1 Q2 Q3 scans in a cell of `largura` x `altura`, in its order:
 // porColuna(X, de, ate) for rows de..ate of column X (none when de > ate). The column of the

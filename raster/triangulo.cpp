@@ -52,26 +52,6 @@ Afim CoeficientesAfins(Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q
 
 namespace {
 
-// An edge from (x0, y0) to (x1, y1), x1 >= x0: the row at column X is
-// Round((y1 - y0) / (x1 - x0 + 1) * (X - x0 + 1) + y0), left to right in long double. The
-// divisor is never 0; the edge reaches y1 at column x1 but is already one step along at x0, as
-// if it ran from (x0 - 1, y0), and the pixels of every copy follow that lean.
-class Aresta {
-  public:
-    Aresta(Point de, Point para)
-        : x0_(de.X), y0_(de.Y), quociente_(static_cast<long double>(int64_t{para.Y} - de.Y) /
-                                           static_cast<long double>(int64_t{para.X} - de.X + 1)) {}
-
-    int32_t Linha(int32_t X) const {
-        return Round(quociente_ * static_cast<long double>(int64_t{X} - x0_ + 1) +
-                     static_cast<long double>(y0_));
-    }
-
-  private:
-    int64_t x0_, y0_;
-    long double quociente_;
-};
-
 // Round, then clamp to [0, maximo]: the nearest cell pixel of a source position. fistp rounds
 // in the current mode (to nearest, halves to even), as Round does, straight to a 64-bit
 // integer; a value beyond its range comes back as the "integer indefinite" INT64_MIN.
@@ -88,51 +68,20 @@ inline int32_t Amostra(long double v, int32_t maximo) {
     return r <= 0 ? 0 : (r >= maximo ? maximo : static_cast<int32_t>(r));
 }
 
-// The scan (sort, edges, two passes): calls porColuna(X, de, ate) for every column X of the
-// destination inside the cell, from left to right (first pass, then second pass); the column's
-// rows de..ate (both inclusive, possibly none) are to be visited in increasing order. Pixels
-// outside the cell are skipped; skipping whole columns and rows is the same thing, since a
-// visit has no effect but its own write.
+// The scan: calls porColuna(X, de, ate) for every column X of the destination inside the cell,
+// from left to right (first pass, then second pass); the column's rows de..ate (both inclusive,
+// possibly none) are to be visited in increasing order. Pixels outside the cell are skipped;
+// skipping whole columns and rows is the same thing, since a visit has no effect but its own
+// write.
 template <class PorColuna>
 void PercorreColunas(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
                      PorColuna &&porColuna) {
-    if (k.Denominador == 0 || largura <= 0 || altura <= 0)
-        return;
-
-    // The vertices by X, equal X keeping the order Q1, Q2, Q3: which of two vertices in one
-    // column is Esquerda decides the edges, and so the pixels.
-    Point Esquerda, Centro, Direita;
-    if (Q2.X < Q1.X) {
-        Esquerda = Q2;
-        Direita = Q1;
-    } else {
-        Esquerda = Q1;
-        Direita = Q2;
-    }
-    if (Q3.X < Esquerda.X) {
-        Centro = Esquerda;
-        Esquerda = Q3;
-    } else if (Q3.X < Direita.X) {
-        Centro = Q3;
-    } else {
-        Centro = Direita;
-        Direita = Q3;
-    }
-
-    const Aresta EsqCen(Esquerda, Centro), EsqDir(Esquerda, Direita), CenDir(Centro, Direita);
-    const int32_t xMax = largura - 1, yMax = altura - 1;
-    // One column: rows from the smaller edge row to the larger, both inclusive.
-    auto coluna = [&](int32_t X, int32_t y0, int32_t y1) {
-        porColuna(X, std::max(std::min(y0, y1), 0), std::min(std::max(y0, y1), yMax));
-    };
-
-    // First pass, Esquerda.X .. Centro.X, between the edges that leave Esquerda.
-    for (int32_t X = std::max(Esquerda.X, 0), fim = std::min(Centro.X, xMax); X <= fim; ++X)
-        coluna(X, EsqCen.Linha(X), EsqDir.Linha(X));
-    // Second pass, Centro.X .. Direita.X, between the edges that reach Direita. The column
-    // Centro.X comes a second time, so an overlapping copy sees its first writes there.
-    for (int32_t X = std::max(Centro.X, 0), fim = std::min(Direita.X, xMax); X <= fim; ++X)
-        coluna(X, CenDir.Linha(X), EsqDir.Linha(X));
+    const Varredura v(k, largura, altura, Q1, Q2, Q3);
+    for (int passada = 0; passada < 2; ++passada)
+        for (int32_t X = v.De(passada), fim = v.Ate(passada); X <= fim; ++X) {
+            const auto [de, ate] = v.Linhas(passada, X);
+            porColuna(X, de, ate);
+        }
 }
 
 // The plain scan: calls visita(X, Y, X1, Y1) for every destination pixel (X, Y) in the order
@@ -654,6 +603,42 @@ std::array<Triangulo, 2> RodaQuadrilatero(Plano cell, Point P1, Point P2, Point 
 } // namespace tessamura
 
 namespace tessamura {
+
+Varredura::Varredura(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3)
+    : yMax_(altura - 1) {
+    if (k.Denominador == 0 || largura <= 0 || altura <= 0)
+        return;
+    // The vertices by X, equal X keeping the order Q1, Q2, Q3: which of two vertices in one
+    // column is Esquerda decides the edges, and so the pixels.
+    Point Esquerda, Centro, Direita;
+    if (Q2.X < Q1.X) {
+        Esquerda = Q2;
+        Direita = Q1;
+    } else {
+        Esquerda = Q1;
+        Direita = Q2;
+    }
+    if (Q3.X < Esquerda.X) {
+        Centro = Esquerda;
+        Esquerda = Q3;
+    } else if (Q3.X < Direita.X) {
+        Centro = Q3;
+    } else {
+        Centro = Direita;
+        Direita = Q3;
+    }
+    EsqCen_ = Aresta(Esquerda, Centro);
+    EsqDir_ = Aresta(Esquerda, Direita);
+    CenDir_ = Aresta(Centro, Direita);
+    const int32_t xMax = largura - 1;
+    // First pass, Esquerda.X .. Centro.X, between the edges that leave Esquerda. Second pass,
+    // Centro.X .. Direita.X, between the edges that reach Direita. The column Centro.X comes a
+    // second time, so an overlapping copy sees its first writes there.
+    de_[0] = std::max(Esquerda.X, 0);
+    ate_[0] = std::min(Centro.X, xMax);
+    de_[1] = std::max(Centro.X, 0);
+    ate_[1] = std::min(Direita.X, xMax);
+}
 
 void ColunasDaCopia(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
                     const std::function<void(int32_t X, int32_t de, int32_t ate)> &porColuna) {

@@ -43,6 +43,9 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
                              {137, 91}, {91, 137}, {30, 210}, {210, 30}};
     std::mt19937 aleatorio(16);
     uint32_t semente = 1;
+    // One scratch plane for every case, as a press keeps it: what one case leaves there must
+    // not show in the next.
+    Matriz rascunho;
     for (QSize t : motivos)
         for (int grupo = 2; grupo <= 17; ++grupo) {
             const Estado s = Inteiro(grupo, MotivoAleatorio(t.width(), t.height(), semente++));
@@ -74,7 +77,7 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
                 k.Alt = s.Alt;
                 k.Lado = s.Lado;
                 Matriz m = Matriz::Nova(parte->indices.largura(), parte->indices.altura());
-                ConstroiParte(Grupos()[grupo - 1], k, c, m.plano(), true);
+                ConstroiParte(Grupos()[grupo - 1], k, c, m.plano(), &rascunho, true);
                 for (int y = 0; y < m.altura(); ++y)
                     for (int x = 0; x < m.largura(); ++x)
                         ASSERT_EQ(m.Linha(y)[x], s.mapa->indices.Linha(y)[x])
@@ -112,18 +115,20 @@ TEST(MapaDaParte, TheCanvasIsTheWholeCellPaved) {
 const Grupo &GrupoDeUmaMancha() {
     static const Grupo g = [] {
         Grupo r{99, "Mancha", "Mancha", {}, nullptr, nullptr, nullptr, true, nullptr};
-        r.ValorInicial = [](const Construcao &c) -> std::function<uint32_t(int32_t, int32_t)> {
-            return [&c](int32_t x, int32_t y) {
+        r.ValorInicial = [](const Construcao &c) {
+            return PixelAPixel([&c](int32_t x, int32_t y) {
                 return x >= 150 && x < 153 && y >= 100 && y < 103 ? c.LeMotivo(x - 150, y - 100)
                                                                   : c.Branco;
-            };
+            });
         };
         r.Desenvolve = [](Construcao &c) {
             c.Branqueia();
             const auto valor = GrupoDeUmaMancha().ValorInicial(c);
             for (int32_t y = 0; y < c.Bitmap.altura; ++y)
-                for (int32_t x = 0; x < c.Bitmap.largura; ++x)
-                    c.Bitmap.Linha(y)[x] = valor(x, y);
+                for (int32_t x = 0; x < c.Bitmap.largura; ++x) {
+                    const Point p{x, y};
+                    valor(&p, 1, &c.Bitmap.Linha(y)[x]);
+                }
         };
         return r;
     }();
@@ -140,7 +145,7 @@ TEST(MapaDaParte, SeamsWiderThanTheMarginAreClosedAsOnTheWholeCell) {
     for (QSize p : {QSize(40, 30), QSize(1, 1), QSize(200, 20), QSize(20, 150)}) {
         SCOPED_TRACE(testing::Message() << "part " << p.width() << "x" << p.height());
         Matriz parte = Matriz::Nova(p.width(), p.height());
-        ConstroiParte(GrupoDeUmaMancha(), c, celula, parte.plano(), true);
+        ConstroiParte(GrupoDeUmaMancha(), c, celula, parte.plano(), nullptr, true);
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x) {
                 ASSERT_NE(parte.Linha(y)[x], IndiceVazio);
