@@ -1,5 +1,7 @@
 #include "parte.h"
 
+#include "processador.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,6 +15,51 @@
 namespace tessamura {
 
 namespace {
+
+#if defined(TESSAMURA_AVX2)
+// Copia::Fonte, for a copy whose sums may be worked in double, four pixels at a time, up to the
+// last whole four: the same sums, checked the same way, and the pixels where the check fails
+// worked out one by one in long double. Returns how many pixels it did.
+__attribute__((target("avx2"))) size_t FontesAvx2(const Afim &k, int32_t largura, int32_t altura,
+                                                  const int32_t *X, const int32_t *Y, size_t n,
+                                                  int32_t *QX, int32_t *QY) {
+    const __m256d A = _mm256_set1_pd(k.A), B = _mm256_set1_pd(k.B), C = _mm256_set1_pd(k.C),
+                  D = _mm256_set1_pd(k.D), E = _mm256_set1_pd(k.E), F = _mm256_set1_pd(k.F);
+    const __m256d limite = _mm256_set1_pd(0.5 - 1e-6), sinal = _mm256_set1_pd(-0.0);
+    const __m128i zero = _mm_setzero_si128(), maxX = _mm_set1_epi32(largura - 1),
+                  maxY = _mm_set1_epi32(altura - 1);
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m256d x =
+            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(X + j)));
+        const __m256d y =
+            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Y + j)));
+        const __m256d vx =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, A), E), _mm256_mul_pd(y, B));
+        const __m256d vy =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, C), F), _mm256_mul_pd(y, D));
+        // To nearest, halves to even, as Round.
+        const __m256d rx = _mm256_round_pd(vx, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m256d ry = _mm256_round_pd(vy, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m256d dx = _mm256_andnot_pd(sinal, _mm256_sub_pd(vx, rx));
+        const __m256d dy = _mm256_andnot_pd(sinal, _mm256_sub_pd(vy, ry));
+        const int certos = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(dx, limite, _CMP_LT_OQ),
+                                                            _mm256_cmp_pd(dy, limite, _CMP_LT_OQ)));
+        const __m128i ix = _mm_min_epi32(_mm_max_epi32(_mm256_cvtpd_epi32(rx), zero), maxX);
+        const __m128i iy = _mm_min_epi32(_mm_max_epi32(_mm256_cvtpd_epi32(ry), zero), maxY);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(QX + j), ix);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(QY + j), iy);
+        if (certos != 0xF)
+            for (size_t m = 0; m < 4; ++m)
+                if (!((certos >> m) & 1)) {
+                    const Point q = FonteDaCopia(k, largura, altura, X[j + m], Y[j + m]);
+                    QX[j + m] = q.X;
+                    QY[j + m] = q.Y;
+                }
+    }
+    return j;
+}
+#endif
 
 // When a copy visits a pixel: its pass, then its column, then its row, which grows with time.
 // Before any visit: passada -1.
@@ -85,6 +132,24 @@ class Copia {
                         std::clamp(int32_t(ry), 0, altura_ - 1)};
         }
         return FonteDaCopia(k_, largura_, altura_, p.X, p.Y);
+    }
+
+    // Fonte of (X[j], Y[j]) into (QX[j], QY[j]), for j below n.
+    void Fontes(const int32_t *X, const int32_t *Y, size_t n, int32_t *QX, int32_t *QY) const {
+        size_t j = 0;
+#if defined(TESSAMURA_AVX2)
+        if (rapida_ && !inteira_ && TemAvx2())
+            j = FontesAvx2(k_, largura_, altura_, X, Y, n, QX, QY);
+#endif
+        for (; j < n; ++j) {
+            const Point q = Fonte({X[j], Y[j]});
+            QX[j] = q.X;
+            QY[j] = q.Y;
+        }
+    }
+
+    bool Inteira() const {
+        return inteira_;
     }
 
     // For each of the scanned columns from left to right, the rows that the copy writes there,
@@ -161,67 +226,106 @@ class Recorrido {
     // A copy writes each pixel from its source as that source was just before the visit: from a
     // pixel that the same copy visited earlier, what that visit wrote; else what the copies
     // before it left there. So each pixel is followed back, copy by copy, to the start. The
-    // pixels' walks do not depend on each other, and go a step at a time side by side, so that
-    // one pixel's lookups need not wait for another's.
+    // pixels' walks do not depend on each other, and go a step at a time side by side, each
+    // step in short loops over all the pixels still on their way: which copy wrote each, where
+    // each copy read it, whether the copy read a pixel it had written itself. So the processor
+    // works on many pixels at once instead of waiting on one pixel's lookups and sums.
     void Valores(const int32_t *x, int32_t y, size_t n, uint32_t *valores) const {
-        pendentes_.resize(n);
-        origens_.resize(n);
-        for (size_t j = 0; j < n; ++j)
-            pendentes_[j] = {{x[j], y}, uint32_t(copias_.size()), uint32_t(j)};
-        while (!pendentes_.empty()) {
-            size_t seguem = 0;
-            for (const Passo &a : pendentes_) {
-                Passo b = a;
-                if (Volta(b))
-                    pendentes_[seguem++] = b;
-                else
-                    origens_[a.j] = a.p;
-            }
-            pendentes_.resize(seguem);
+        Caminhos &c = caminhos_;
+        c.Reserva(n);
+        for (size_t j = 0; j < n; ++j) {
+            c.X[j] = x[j];
+            c.Y[j] = y;
+            c.feitas[j] = uint32_t(copias_.size());
+            c.lugar[j] = uint32_t(j);
         }
-        inicio_(origens_.data(), n, valores);
+        for (size_t pendentes = n; pendentes > 0;) {
+            // Which copy last wrote each pixel: the latest of its tile's candidates that writes
+            // it. None: the pixel holds what the start put there.
+            size_t seguem = 0;
+            for (size_t j = 0; j < pendentes; ++j) {
+                Point p{c.X[j], c.Y[j]};
+                int32_t i = QuemEscreve(p, c.feitas[j]);
+                // A copy by whole steps costs no more to follow than to find: on at once.
+                while (i >= 0 && copias_[size_t(i)].Inteira()) {
+                    p = Volta(copias_[size_t(i)], uint32_t(i), p, copias_[size_t(i)].Fonte(p));
+                    i = QuemEscreve(p, uint32_t(i));
+                }
+                if (i < 0) {
+                    c.origens[c.lugar[j]] = p;
+                    continue;
+                }
+                c.X[seguem] = p.X;
+                c.Y[seguem] = p.Y;
+                c.feitas[seguem] = uint32_t(i);
+                c.lugar[seguem] = c.lugar[j];
+                ++seguem;
+            }
+            pendentes = seguem;
+            // Where it read the pixel, for each run of pixels of one copy.
+            for (size_t j = 0, fim; j < pendentes; j = fim) {
+                for (fim = j + 1; fim < pendentes && c.feitas[fim] == c.feitas[j];)
+                    ++fim;
+                copias_[c.feitas[j]].Fontes(&c.X[j], &c.Y[j], fim - j, &c.QX[j], &c.QY[j]);
+            }
+            for (size_t j = 0; j < pendentes; ++j) {
+                const uint32_t i = c.feitas[j];
+                const Point q = Volta(copias_[i], i, {c.X[j], c.Y[j]}, {c.QX[j], c.QY[j]});
+                c.X[j] = q.X;
+                c.Y[j] = q.Y;
+            }
+        }
+        inicio_(c.origens.data(), n, valores);
     }
 
   private:
-    // A pixel on its way back: where it is, after how many copies, and its place in the row.
-    struct Passo {
-        Point p;
-        uint32_t feitas, j;
-    };
-
-    // One step of a's walk: from a.p after a.feitas copies to the pixel of the cell, before the
-    // last copy that writes a.p, whose value that copy brings to a.p. False when no copy writes
-    // a.p: it holds what the start put there.
-    bool Volta(Passo &a) const {
-        const Ladrilho l = LadrilhoDe(a.p);
-        uint32_t candidatas = l.toca & Antes(a.feitas);
-        Momento visita; // a.p's visit by the copy that writes it, once it is needed
-        uint32_t i = 0;
-        for (;; candidatas &= ~(uint32_t{1} << i)) {
-            if (!candidatas)
-                return false;
-            i = uint32_t(std::bit_width(candidatas)) - 1;
-            if ((l.cobre >> i) & 1)
-                break;
-            if ((visita = copias_[i].UltimaVisita(a.p)).Houve())
-                break;
+    // The copy among the first `feitas` that writes p last, or -1 when none does.
+    int32_t QuemEscreve(Point p, uint32_t feitas) const {
+        const Ladrilho &l = LadrilhoDe(p);
+        for (uint32_t candidatas = l.toca & Antes(feitas); candidatas;) {
+            const uint32_t i = uint32_t(std::bit_width(candidatas)) - 1;
+            if (((l.cobre >> i) & 1) || copias_[i].UltimaVisita(p).Houve())
+                return int32_t(i);
+            candidatas &= ~(uint32_t{1} << i);
         }
-        const Copia &k = copias_[i];
-        Point q = k.Fonte(a.p);
-        // Where the copy reads a pixel that it wrote itself, the value is that visit's.
-        while ((LadrilhoDe(q).toca >> i) & 1) {
-            if (!visita.Houve())
-                visita = k.UltimaVisita(a.p);
+        return -1;
+    }
+
+    // Where copy k (the i-th) took the value it wrote to p from, given that it read q: q, or
+    // where a copy read a pixel that it wrote itself, where that visit took its value from.
+    Point Volta(const Copia &k, uint32_t i, Point p, Point q) const {
+        return (LadrilhoDe(q).toca >> i) & 1 ? OndeLeu(k, p, q) : q;
+    }
+
+    // Where copy k's visit of p took its value from, given that it read q: from the source of
+    // its own earlier visit of q, when there was one, and so on back.
+    static Point OndeLeu(const Copia &k, Point p, Point q) {
+        for (Momento visita = k.UltimaVisita(p);;) {
             const Momento antes = k.VisitaAntes(q, visita);
             if (!antes.Houve())
-                break;
+                return q;
             visita = antes;
             q = k.Fonte(q);
         }
-        a.p = q;
-        a.feitas = i;
-        return true;
     }
+
+    // The pixels on their way back, one array for each of what is known of them: where they
+    // are, after how many copies, and their places in the row; where their copies read them;
+    // and where each ended, by place.
+    struct Caminhos {
+        std::vector<int32_t> X, Y, QX, QY;
+        std::vector<uint32_t> feitas, lugar;
+        std::vector<Point> origens;
+        void Reserva(size_t n) {
+            if (X.size() >= n)
+                return;
+            for (auto *v : {&X, &Y, &QX, &QY})
+                v->resize(n);
+            feitas.resize(n);
+            lugar.resize(n);
+            origens.resize(n);
+        }
+    };
 
     struct Ladrilho {
         uint32_t toca = 0;  // the copies that write some of its pixels
@@ -287,9 +391,7 @@ class Recorrido {
     std::vector<Copia> copias_;
     size_t colunasDeLadrilhos_ = 0;
     std::vector<Ladrilho> ladrilhos_;
-    // Room for Valores, kept from call to call.
-    mutable std::vector<Passo> pendentes_;
-    mutable std::vector<Point> origens_;
+    mutable Caminhos caminhos_; // room for Valores, kept from call to call
 };
 
 // One axis of the piece that is worked out for the seams: the part's `n` columns (or rows) and
