@@ -77,9 +77,13 @@ QSize ParteDaTela(QSize celula, QSize tela) {
 // Runs group g's construction on the motif's indices: the map of the top-left `parte` of a cell
 // of size `celula` for the sizes t and `motivo`, with the copies and the record that `s` asks
 // for. Null when the memory cannot be had, and for a whole cell over the size that cells may have.
+//
+// `origens`, when given, are those of a map of the same group, sizes and part for another motif
+// (see Memoria): the new map is read through them.
 std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const Tamanhos &t,
                                          QSize celula, QSize parte, const QImage &motivo,
-                                         Reservas *reservas = nullptr) {
+                                         Reservas *reservas = nullptr,
+                                         std::shared_ptr<const Matriz> origens = nullptr) {
     // Every index, plus one, must stay below 2^31 for the gather.
     if (motivo.isNull() || parte.isEmpty() || (parte == celula && CelulaGrandeDemais(celula)) ||
         qint64(motivo.bytesPerLine() / 4) * motivo.height() >= qint64(INT32_MAX))
@@ -105,7 +109,16 @@ std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const 
         c.Alt = t.Alt;
         c.Lado = t.Lado;
         Plano plano = mapa->indices.plano();
-        ConstroiParte(g, c, celula, plano, reservas ? &reservas->rascunho : nullptr);
+        if (origens && g.ValorInicial && origens->largura() == parte.width() &&
+            origens->altura() == parte.height()) {
+            ParteDasOrigens(g, c, *origens, plano);
+            mapa->origens = std::move(origens);
+            return mapa;
+        }
+        Memoria *memoria = reservas ? &reservas->trabalho : nullptr;
+        ConstroiParte(g, c, celula, plano, memoria);
+        if (memoria && !memoria->origens.Vazia())
+            mapa->origens = std::make_shared<Matriz>(std::move(memoria->origens));
         return mapa;
     } catch (const std::bad_alloc &) {
         return nullptr;
@@ -120,16 +133,21 @@ std::shared_ptr<const Mapa> MapaPara(Estado &s, const QImage &motivo) {
         return nullptr;
     const QSize celula = s.mapa->celula;
     return ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula, ParteDaTela(celula, s.TamanhoTela),
-                        motivo, &s.reservas);
+                        motivo, &s.reservas, s.mapa->origens);
 }
 
 // Puts `mapa` in the state in place of the map there, whose memory is kept for the next map
 // when nothing else holds it.
 void TrocaMapa(Estado &s, std::shared_ptr<const Mapa> mapa) {
     std::shared_ptr<const Mapa> velho = std::exchange(s.mapa, std::move(mapa));
-    if (velho && velho.use_count() == 1)
-        // Every map is made as a Mapa that may change (ConstroiMapa), and no one else sees it.
-        s.reservas.mapa = std::move(const_cast<Mapa &>(*velho).indices);
+    if (!velho || velho.use_count() != 1)
+        return;
+    // Every map is made as a Mapa that may change (ConstroiMapa), and no one else sees it; so
+    // are its origins, when no other map shares them.
+    Mapa &m = const_cast<Mapa &>(*velho);
+    s.reservas.mapa = std::move(m.indices);
+    if (m.origens && m.origens.use_count() == 1)
+        s.reservas.trabalho.origens = std::move(const_cast<Matriz &>(*m.origens));
 }
 
 // Whether the map serves the current state: it refers to this motif's pixels and holds the part

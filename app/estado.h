@@ -1,6 +1,7 @@
 // The program-wide state: one object that every engine routine works on.
 #pragma once
 
+#include "parte.h"
 #include "raster.h"
 
 #include <QImage>
@@ -21,18 +22,21 @@ constexpr QRgb Branco = 0xFFFFFFFF; // the cell's background
 // canvas shows (the whole cell when that fits the canvas).
 struct Mapa {
     Matriz indices; // the shown part of the cell, its top-left corner
-    QSize celula;   // the whole cell's size
+    // Where each of its pixels takes its value from, when it was made by following the pixels
+    // back (see Memoria): a map for a motif of another size is read through them.
+    std::shared_ptr<const Matriz> origens;
+    QSize celula; // the whole cell's size
     // The motif that the indices refer to; a motif of another size needs a map of its own.
     int32_t largMotivo = 0, altMotivo = 0;
     qsizetype passoMotivo = 0;
 };
 
 // Memory kept from one press to the next, because memory fresh from the system comes a page
-// fault at a time: the map that the last press or load replaced, and the plane that a press
-// works the map out on.
-// A copy of the state starts with none: they are only a saving.
+// fault at a time: the map that the last press or load replaced, and the planes that a press
+// works the map out on. A copy of the state starts with none: they are only a saving.
 struct Reservas {
-    Matriz mapa, rascunho;
+    Matriz mapa;
+    Memoria trabalho;
     Reservas() = default;
     Reservas(const Reservas &) {}
     Reservas(Reservas &&) = default;

@@ -61,6 +61,15 @@ __attribute__((target("avx2"))) size_t FontesAvx2(const Afim &k, int32_t largura
 }
 #endif
 
+// An origin as Memoria keeps it, and back.
+constexpr int32_t MaiorLadoDasOrigens = 65535;
+uint32_t CodigoDaOrigem(Point p) {
+    return ((uint32_t(p.Y) << 16) | uint32_t(p.X)) + 1;
+}
+Point OrigemDoCodigo(uint32_t codigo) {
+    return {int32_t((codigo - 1) & 0xFFFF), int32_t((codigo - 1) >> 16)};
+}
+
 // When a copy visits a pixel: its pass, then its column, then its row, which grows with time.
 // Before any visit: passada -1.
 struct Momento {
@@ -230,7 +239,10 @@ class Recorrido {
     // step in short loops over all the pixels still on their way: which copy wrote each, where
     // each copy read it, whether the copy read a pixel it had written itself. So the processor
     // works on many pixels at once instead of waiting on one pixel's lookups and sums.
-    void Valores(const int32_t *x, int32_t y, size_t n, uint32_t *valores) const {
+    //
+    // With `origens`, also where each took its value from (see Memoria).
+    void Valores(const int32_t *x, int32_t y, size_t n, uint32_t *valores,
+                 uint32_t *origens = nullptr) const {
         Caminhos &c = caminhos_;
         c.Reserva(n);
         for (size_t j = 0; j < n; ++j) {
@@ -276,6 +288,9 @@ class Recorrido {
             }
         }
         inicio_(c.origens.data(), n, valores);
+        if (origens)
+            for (size_t j = 0; j < n; ++j)
+                origens[j] = valores[j] == IndiceVazio ? 0 : CodigoDaOrigem(c.origens[j]);
     }
 
   private:
@@ -450,9 +465,13 @@ void ConstroiInteiraECorta(const Grupo &g, const Construcao &c, QSize celula, Pl
 
 } // namespace
 
-void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Matriz *rascunho,
+void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memoria *memoria,
                    bool sempreDePixelEmPixel) {
     c.JaBranca = true; // every plane below is handed over holding the fill alone
+    Matriz *rascunho = memoria ? &memoria->rascunho : nullptr;
+    Matriz origens; // the memory to make the origins on, when they are made
+    if (memoria)
+        origens = std::move(memoria->origens);
     const bool inteira = parte.largura == celula.width() && parte.altura == celula.height();
     if (!g.ValorInicial || inteira) {
         // A cell filled pixel by pixel: its construction onto the part is the part. A whole
@@ -496,9 +515,22 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Matr
         std::vector<int32_t> colunas(size_t(ex.tamanho));
         for (int32_t i = 0; i < ex.tamanho; ++i)
             colunas[size_t(i)] = ex.Celula(i);
+        // The origins, where they are to be made, go through the same closing: it takes each
+        // seam pixel's value from a neighbour chosen by where the fill lies alone.
+        const bool comOrigens = memoria && celula.width() <= MaiorLadoDasOrigens &&
+                                celula.height() <= MaiorLadoDasOrigens;
+        Matriz pecaDasOrigens;
+        Plano planoDasOrigens;
+        if (comOrigens) {
+            pecaDasOrigens = NovaMatriz(&memoria->rascunhoDasOrigens, ex.tamanho, ey.tamanho);
+            planoDasOrigens = pecaDasOrigens.plano();
+        }
         for (int32_t j = 0; j < ey.tamanho; ++j)
-            recorrido.Valores(colunas.data(), ey.Celula(j), colunas.size(), plano.Linha(j));
+            recorrido.Valores(colunas.data(), ey.Celula(j), colunas.size(), plano.Linha(j),
+                              comOrigens ? planoDasOrigens.Linha(j) : nullptr);
         FechaCosturas(plano, margem, ex.inteiro, ey.inteiro);
+        if (comOrigens)
+            FechaCosturas(planoDasOrigens, margem, ex.inteiro, ey.inteiro);
         bool fechada = true;
         for (int32_t y = 0; y < parte.altura && fechada; ++y) {
             const uint32_t *linha = plano.Linha(ey.margem + y) + ex.margem;
@@ -507,9 +539,32 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Matr
         if (fechada) {
             CopiaCanto(plano, ex.margem, ey.margem, parte);
             Guarda(rascunho, std::move(peca));
+            if (comOrigens) {
+                origens = NovaMatriz(&origens, parte.largura, parte.altura);
+                CopiaCanto(planoDasOrigens, ex.margem, ey.margem, origens.plano());
+                memoria->origens = std::move(origens);
+                Guarda(&memoria->rascunhoDasOrigens, std::move(pecaDasOrigens));
+            }
             return;
         }
         Guarda(rascunho, std::move(peca));
+        if (comOrigens)
+            Guarda(&memoria->rascunhoDasOrigens, std::move(pecaDasOrigens));
+    }
+}
+
+void ParteDasOrigens(const Grupo &g, const Construcao &c, const Matriz &origens, Plano parte) {
+    const ValoresIniciais inicio = g.ValorInicial(c);
+    std::vector<Point> pontos(size_t(parte.largura));
+    for (int32_t y = 0; y < parte.altura; ++y) {
+        const uint32_t *codigos = origens.Linha(y);
+        for (int32_t x = 0; x < parte.largura; ++x)
+            pontos[size_t(x)] = codigos[x] ? OrigemDoCodigo(codigos[x]) : Point{};
+        uint32_t *linha = parte.Linha(y);
+        inicio(pontos.data(), pontos.size(), linha);
+        for (int32_t x = 0; x < parte.largura; ++x)
+            if (!codigos[x])
+                linha[x] = IndiceVazio;
     }
 }
 

@@ -22,11 +22,28 @@ namespace tessamura {
 // faster than following its pixels back and costs memory of a few parts; `sempreDePixelEmPixel`
 // follows the pixels back whatever the sizes (the tests hold the two ways against each other).
 //
-// `rascunho`, when given, is memory to work on that is kept for the next call; it is kept only
-// up to LimiteDoRascunho bytes.
+// `memoria`, when given, holds the planes to work on, which are kept for the next call (up to
+// LimiteDoRascunho bytes each), and receives the part's origins.
 constexpr int64_t VezesDaParte = 8;
 constexpr size_t LimiteDoRascunho = size_t{64} << 20;
+
+// Where each pixel of a part that was followed back takes its value from: the start pixel
+// (x, y) as (y << 16 | x) + 1, or 0 where the part holds the fill. They depend only on the
+// group and the sizes, not on the motif, so a motif of another size is read through them
+// without following any pixel back again (ParteDasOrigens). Made only for cells of at most
+// 65535 pixels a side.
+struct Memoria {
+    Matriz rascunho;           // for the piece worked out, or the whole cell
+    Matriz rascunhoDasOrigens; // for the piece's origins
+    // In: memory to make the origins on. Out: the part's origins, or nothing when the part was
+    // not followed back.
+    Matriz origens;
+};
 void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte,
-                   Matriz *rascunho = nullptr, bool sempreDePixelEmPixel = false);
+                   Memoria *memoria = nullptr, bool sempreDePixelEmPixel = false);
+
+// The part whose origins are `origens` (see Memoria), for the motif of c: what ConstroiParte
+// gives for it.
+void ParteDasOrigens(const Grupo &g, const Construcao &c, const Matriz &origens, Plano parte);
 
 } // namespace tessamura

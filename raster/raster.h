@@ -70,6 +70,14 @@ struct LiberaMatriz {
 class Matriz {
   public:
     Matriz() = default;
+    Matriz(Matriz &&outra) noexcept { *this = std::move(outra); }
+    Matriz &operator=(Matriz &&outra) noexcept {
+        valores_ = std::move(outra.valores_);
+        largura_ = std::exchange(outra.largura_, 0);
+        altura_ = std::exchange(outra.altura_, 0);
+        capacidade_ = std::exchange(outra.capacidade_, 0);
+        return *this;
+    }
     // A plane of zeros; empty when the memory cannot be had (or the size is not positive).
     static Matriz Nova(int32_t largura, int32_t altura);
     // The same on `velha`'s memory when that holds it, cleared; else on new memory, and

@@ -43,9 +43,9 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
                              {137, 91}, {91, 137}, {30, 210}, {210, 30}};
     std::mt19937 aleatorio(16);
     uint32_t semente = 1;
-    // One scratch plane for every case, as a press keeps it: what one case leaves there must
-    // not show in the next.
-    Matriz rascunho;
+    // One memory for every case, as a press keeps it: what one case leaves there must not show
+    // in the next.
+    Memoria memoria;
     for (QSize t : motivos)
         for (int grupo = 2; grupo <= 17; ++grupo) {
             const Estado s = Inteiro(grupo, MotivoAleatorio(t.width(), t.height(), semente++));
@@ -77,7 +77,7 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
                 k.Alt = s.Alt;
                 k.Lado = s.Lado;
                 Matriz m = Matriz::Nova(parte->indices.largura(), parte->indices.altura());
-                ConstroiParte(Grupos()[grupo - 1], k, c, m.plano(), &rascunho, true);
+                ConstroiParte(Grupos()[grupo - 1], k, c, m.plano(), &memoria, true);
                 for (int y = 0; y < m.altura(); ++y)
                     for (int x = 0; x < m.largura(); ++x)
                         ASSERT_EQ(m.Linha(y)[x], s.mapa->indices.Linha(y)[x])
