@@ -6,10 +6,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tessamura {
@@ -160,6 +163,11 @@ class Copia {
     bool Inteira() const {
         return inteira_;
     }
+    // Fonte, for a copy that is Inteira.
+    Point FonteInteira(Point p) const {
+        return {std::clamp(int32_t(int64_t{a_} * p.X + int64_t{b_} * p.Y + e_), 0, largura_ - 1),
+                std::clamp(int32_t(int64_t{c_} * p.X + int64_t{d_} * p.Y + f_), 0, altura_ - 1)};
+    }
 
     // For each of the scanned columns from left to right, the rows that the copy writes there,
     // (de, ate), and a run of them that it surely writes, (cobreDe, cobreAte): the span of its
@@ -212,6 +220,24 @@ class Copia {
 // whole tile not even at that.
 class Recorrido {
   public:
+    // The pixels on their way back, one array for each of what is known of them: where they
+    // are, after how many copies, and their places in the row; where their copies read them;
+    // and where each ended, by place.
+    struct Caminhos {
+        std::vector<int32_t> X, Y, QX, QY;
+        std::vector<uint32_t> feitas, lugar;
+        std::vector<Point> origens;
+        void Reserva(size_t n) {
+            if (X.size() >= n)
+                return;
+            for (auto *v : {&X, &Y, &QX, &QY})
+                v->resize(n);
+            feitas.resize(n);
+            lugar.resize(n);
+            origens.resize(n);
+        }
+    };
+
     static constexpr size_t MaximoDeCopias = 32;
 
     // Throws std::length_error for a construction of more than MaximoDeCopias copies.
@@ -224,8 +250,11 @@ class Recorrido {
         if (copias.size() > MaximoDeCopias)
             throw std::length_error("too many copies to follow back");
         copias_.reserve(copias.size());
-        for (const CopiaDeTriangulo &k : copias)
+        for (const CopiaDeTriangulo &k : copias) {
             copias_.emplace_back(k, celula.width(), celula.height());
+            if (copias_.back().Inteira())
+                inteiras_ |= uint32_t{1} << (copias_.size() - 1);
+        }
         MarcaLadrilhos(celula);
     }
 
@@ -240,10 +269,10 @@ class Recorrido {
     // each copy read it, whether the copy read a pixel it had written itself. So the processor
     // works on many pixels at once instead of waiting on one pixel's lookups and sums.
     //
-    // With `origens`, also where each took its value from (see Memoria).
-    void Valores(const int32_t *x, int32_t y, size_t n, uint32_t *valores,
-                 uint32_t *origens = nullptr) const {
-        Caminhos &c = caminhos_;
+    // With `origens`, also where each took its value from (see Memoria). `c` is room to work in,
+    // one for each thread that asks.
+    void Valores(const int32_t *x, int32_t y, size_t n, uint32_t *valores, uint32_t *origens,
+                 Caminhos &c) const {
         c.Reserva(n);
         for (size_t j = 0; j < n; ++j) {
             c.X[j] = x[j];
@@ -259,8 +288,9 @@ class Recorrido {
                 Point p{c.X[j], c.Y[j]};
                 int32_t i = QuemEscreve(p, c.feitas[j]);
                 // A copy by whole steps costs no more to follow than to find: on at once.
-                while (i >= 0 && copias_[size_t(i)].Inteira()) {
-                    p = Volta(copias_[size_t(i)], uint32_t(i), p, copias_[size_t(i)].Fonte(p));
+                while (i >= 0 && ((inteiras_ >> i) & 1)) {
+                    const Copia &k = copias_[size_t(i)];
+                    p = Volta(k, uint32_t(i), p, k.FonteInteira(p));
                     i = QuemEscreve(p, uint32_t(i));
                 }
                 if (i < 0) {
@@ -324,24 +354,6 @@ class Recorrido {
         }
     }
 
-    // The pixels on their way back, one array for each of what is known of them: where they
-    // are, after how many copies, and their places in the row; where their copies read them;
-    // and where each ended, by place.
-    struct Caminhos {
-        std::vector<int32_t> X, Y, QX, QY;
-        std::vector<uint32_t> feitas, lugar;
-        std::vector<Point> origens;
-        void Reserva(size_t n) {
-            if (X.size() >= n)
-                return;
-            for (auto *v : {&X, &Y, &QX, &QY})
-                v->resize(n);
-            feitas.resize(n);
-            lugar.resize(n);
-            origens.resize(n);
-        }
-    };
-
     struct Ladrilho {
         uint32_t toca = 0;  // the copies that write some of its pixels
         uint32_t cobre = 0; // the copies that write all of them
@@ -404,10 +416,43 @@ class Recorrido {
 
     ValoresIniciais inicio_;
     std::vector<Copia> copias_;
+    uint32_t inteiras_ = 0; // the copies that are Inteira, a bit each
     size_t colunasDeLadrilhos_ = 0;
     std::vector<Ladrilho> ladrilhos_;
-    mutable Caminhos caminhos_; // room for Valores, kept from call to call
 };
+
+// Calls porLinhas(de, ate) for rows de to ate - 1, rows 0 to n - 1 in all, in bands worked on
+// at once by as many threads as the processor runs (up to 8), this one among them. The rows of
+// the part are followed back independently of each other. An exception in any band comes out
+// here, once all have finished.
+template <class PorLinhas> void EmFaixas(int32_t n, PorLinhas porLinhas) {
+    const int32_t nucleos = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int32_t faixas = std::clamp(n / 64, 1, nucleos);
+    std::vector<std::exception_ptr> erros(static_cast<size_t>(faixas));
+    auto faixa = [&](int32_t k) {
+        try {
+            porLinhas(int32_t(int64_t{n} * k / faixas), int32_t(int64_t{n} * (k + 1) / faixas));
+        } catch (...) {
+            erros[size_t(k)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    int32_t k = 1;
+    try {
+        for (; k < faixas; ++k)
+            threads.emplace_back(faixa, k);
+    } catch (const std::system_error &) {
+        // No more threads to be had: the bands left are worked here.
+    }
+    faixa(0);
+    for (int32_t resto = k; resto < faixas; ++resto)
+        faixa(resto);
+    for (std::thread &t : threads)
+        t.join();
+    for (const std::exception_ptr &erro : erros)
+        if (erro)
+            std::rethrow_exception(erro);
+}
 
 // One axis of the piece that is worked out for the seams: the part's `n` columns (or rows) and
 // `margem` more on either side, wrapping around the cell's edges as the paving repeats it; or
@@ -495,8 +540,12 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memo
     if (!g.FechaCosturas) {
         std::vector<int32_t> colunas(size_t(parte.largura));
         std::iota(colunas.begin(), colunas.end(), 0);
-        for (int32_t y = 0; y < parte.altura; ++y)
-            recorrido.Valores(colunas.data(), y, colunas.size(), parte.Linha(y));
+        EmFaixas(parte.altura, [&](int32_t de, int32_t ate) {
+            Recorrido::Caminhos caminhos;
+            for (int32_t y = de; y < ate; ++y)
+                recorrido.Valores(colunas.data(), y, colunas.size(), parte.Linha(y), nullptr,
+                                  caminhos);
+        });
         return;
     }
     // After k passes of the seam closing a pixel depends only on the pixels within k steps of
@@ -525,9 +574,12 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memo
             pecaDasOrigens = NovaMatriz(&memoria->rascunhoDasOrigens, ex.tamanho, ey.tamanho);
             planoDasOrigens = pecaDasOrigens.plano();
         }
-        for (int32_t j = 0; j < ey.tamanho; ++j)
-            recorrido.Valores(colunas.data(), ey.Celula(j), colunas.size(), plano.Linha(j),
-                              comOrigens ? planoDasOrigens.Linha(j) : nullptr);
+        EmFaixas(ey.tamanho, [&](int32_t de, int32_t ate) {
+            Recorrido::Caminhos caminhos;
+            for (int32_t j = de; j < ate; ++j)
+                recorrido.Valores(colunas.data(), ey.Celula(j), colunas.size(), plano.Linha(j),
+                                  comOrigens ? planoDasOrigens.Linha(j) : nullptr, caminhos);
+        });
         FechaCosturas(plano, margem, ex.inteiro, ey.inteiro);
         if (comOrigens)
             FechaCosturas(planoDasOrigens, margem, ex.inteiro, ey.inteiro);
