@@ -274,47 +274,25 @@ class Recorrido {
     void Valores(const int32_t *x, int32_t y, size_t n, uint32_t *valores, uint32_t *origens,
                  Caminhos &c) const {
         c.Reserva(n);
-        for (size_t j = 0; j < n; ++j) {
-            c.X[j] = x[j];
-            c.Y[j] = y;
-            c.feitas[j] = uint32_t(copias_.size());
-            c.lugar[j] = uint32_t(j);
-        }
-        for (size_t pendentes = n; pendentes > 0;) {
-            // Which copy last wrote each pixel: the latest of its tile's candidates that writes
-            // it. None: the pixel holds what the start put there.
-            size_t seguem = 0;
-            for (size_t j = 0; j < pendentes; ++j) {
-                Point p{c.X[j], c.Y[j]};
-                int32_t i = QuemEscreve(p, c.feitas[j]);
-                // A copy by whole steps costs no more to follow than to find: on at once.
-                while (i >= 0 && ((inteiras_ >> i) & 1)) {
-                    const Copia &k = copias_[size_t(i)];
-                    p = Volta(k, uint32_t(i), p, k.FonteInteira(p));
-                    i = QuemEscreve(p, uint32_t(i));
-                }
-                if (i < 0) {
-                    c.origens[c.lugar[j]] = p;
-                    continue;
-                }
-                c.X[seguem] = p.X;
-                c.Y[seguem] = p.Y;
-                c.feitas[seguem] = uint32_t(i);
-                c.lugar[seguem] = c.lugar[j];
-                ++seguem;
-            }
-            pendentes = seguem;
+        // Which copy last wrote each pixel: the latest of its tile's candidates that writes
+        // it. None: the pixel holds what the start put there.
+        size_t pendentes = 0;
+        for (size_t j = 0; j < n; ++j)
+            Segue({x[j], y}, uint32_t(copias_.size()), uint32_t(j), c, pendentes);
+        while (pendentes > 0) {
             // Where it read the pixel, for each run of pixels of one copy.
             for (size_t j = 0, fim; j < pendentes; j = fim) {
                 for (fim = j + 1; fim < pendentes && c.feitas[fim] == c.feitas[j];)
                     ++fim;
                 copias_[c.feitas[j]].Fontes(&c.X[j], &c.Y[j], fim - j, &c.QX[j], &c.QY[j]);
             }
-            for (size_t j = 0; j < pendentes; ++j) {
+            // And on from there.
+            const size_t estes = pendentes;
+            pendentes = 0;
+            for (size_t j = 0; j < estes; ++j) {
                 const uint32_t i = c.feitas[j];
-                const Point q = Volta(copias_[i], i, {c.X[j], c.Y[j]}, {c.QX[j], c.QY[j]});
-                c.X[j] = q.X;
-                c.Y[j] = q.Y;
+                Segue(Volta(copias_[i], i, {c.X[j], c.Y[j]}, {c.QX[j], c.QY[j]}), i, c.lugar[j], c,
+                      pendentes);
             }
         }
         inicio_(c.origens.data(), n, valores);
@@ -324,6 +302,27 @@ class Recorrido {
     }
 
   private:
+    // The pixel of place `lugar`, at p after `feitas` copies: its origin, when no copy before
+    // writes p; else on the list of those still on their way, with the copy that writes it.
+    void Segue(Point p, uint32_t feitas, uint32_t lugar, Caminhos &c, size_t &pendentes) const {
+        int32_t i = QuemEscreve(p, feitas);
+        // A copy by whole steps costs no more to follow than to find: on at once.
+        while (i >= 0 && ((inteiras_ >> i) & 1)) {
+            const Copia &k = copias_[size_t(i)];
+            p = Volta(k, uint32_t(i), p, k.FonteInteira(p));
+            i = QuemEscreve(p, uint32_t(i));
+        }
+        if (i < 0) {
+            c.origens[lugar] = p;
+            return;
+        }
+        c.X[pendentes] = p.X;
+        c.Y[pendentes] = p.Y;
+        c.feitas[pendentes] = uint32_t(i);
+        c.lugar[pendentes] = lugar;
+        ++pendentes;
+    }
+
     // The copy among the first `feitas` that writes p last, or -1 when none does.
     int32_t QuemEscreve(Point p, uint32_t feitas) const {
         const Ladrilho &l = LadrilhoDe(p);
