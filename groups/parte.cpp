@@ -163,6 +163,11 @@ class Copia {
     bool Inteira() const {
         return inteira_;
     }
+    // Whether the copy only shifts pixels, by v.
+    bool Translacao(Point &v) const {
+        v = {e_, f_};
+        return inteira_ && a_ == 1 && b_ == 0 && c_ == 0 && d_ == 1;
+    }
     // Fonte, for a copy that is Inteira.
     Point FonteInteira(Point p) const {
         return {std::clamp(int32_t(int64_t{a_} * p.X + int64_t{b_} * p.Y + e_), 0, largura_ - 1),
@@ -241,7 +246,8 @@ class Recorrido {
     static constexpr size_t MaximoDeCopias = 32;
 
     // Throws std::length_error for a construction of more than MaximoDeCopias copies.
-    Recorrido(const Grupo &g, const Construcao &c, QSize celula) : inicio_(g.ValorInicial(c)) {
+    Recorrido(const Grupo &g, const Construcao &c, QSize celula)
+        : inicio_(g.ValorInicial(c)), largura_(celula.width()), altura_(celula.height()) {
         std::vector<CopiaDeTriangulo> copias;
         Construcao nota = c;
         nota.Bitmap = Plano(); // nothing is written: the copies are only noted
@@ -277,8 +283,11 @@ class Recorrido {
         // Which copy last wrote each pixel: the latest of its tile's candidates that writes
         // it. None: the pixel holds what the start put there.
         size_t pendentes = 0;
-        for (size_t j = 0; j < n; ++j)
-            Segue({x[j], y}, uint32_t(copias_.size()), uint32_t(j), c, pendentes);
+        for (size_t j = 0, fim; j < n; j = fim) {
+            for (fim = j + 1; fim < n && x[fim] == x[fim - 1] + 1;)
+                ++fim;
+            SegueCorrida(x[j], y, fim - j, uint32_t(j), uint32_t(copias_.size()), c, pendentes);
+        }
         while (pendentes > 0) {
             // Where it read the pixel, for each run of pixels of one copy.
             for (size_t j = 0, fim; j < pendentes; j = fim) {
@@ -321,6 +330,53 @@ class Recorrido {
         c.feitas[pendentes] = uint32_t(i);
         c.lugar[pendentes] = lugar;
         ++pendentes;
+    }
+
+    // Segue for the pixels of places lugar to lugar + n - 1, at (x0 + k, y) for k below n, a
+    // tile at a time: where the latest candidate of a tile writes all of it, it is the last copy
+    // of every pixel there, found once; and where that copy only shifts pixels, they go on
+    // together from the run it shifts them to.
+    void SegueCorrida(int32_t x0, int32_t y, size_t n, uint32_t lugar, uint32_t feitas, Caminhos &c,
+                      size_t &pendentes) const {
+        while (n > 0) {
+            const size_t m =
+                std::min(n, size_t(LadoDoLadrilho - (x0 & (LadoDoLadrilho - 1)))); // this tile's
+            const Ladrilho &l = LadrilhoDe({x0, y});
+            const uint32_t candidatas = l.toca & Antes(feitas);
+            const uint32_t i = candidatas ? uint32_t(std::bit_width(candidatas)) - 1 : 0;
+            Point v;
+            if (!candidatas) {
+                for (size_t k = 0; k < m; ++k)
+                    c.origens[lugar + k] = {x0 + int32_t(k), y};
+            } else if (!((l.cobre >> i) & 1)) {
+                for (size_t k = 0; k < m; ++k)
+                    Segue({x0 + int32_t(k), y}, feitas, lugar + uint32_t(k), c, pendentes);
+            } else if (copias_[i].Translacao(v) && DeslocaSo(x0 + v.X, y + v.Y, m, i)) {
+                SegueCorrida(x0 + v.X, y + v.Y, m, lugar, i, c, pendentes);
+            } else {
+                for (size_t k = 0; k < m; ++k) {
+                    c.X[pendentes] = x0 + int32_t(k);
+                    c.Y[pendentes] = y;
+                    c.feitas[pendentes] = i;
+                    c.lugar[pendentes] = lugar + uint32_t(k);
+                    ++pendentes;
+                }
+            }
+            x0 += int32_t(m);
+            lugar += uint32_t(m);
+            n -= m;
+        }
+    }
+
+    // Whether the run of n pixels from (x0, y) lies inside the cell, so that a shift onto it is
+    // not cut at an edge, and in no tile that copy i writes, so that it reads none of its own
+    // writes there.
+    bool DeslocaSo(int32_t x0, int32_t y, size_t n, uint32_t i) const {
+        const int64_t x1 = int64_t{x0} + int64_t(n) - 1;
+        if (x0 < 0 || y < 0 || x1 >= largura_ || y >= altura_)
+            return false;
+        return !((LadrilhoDe({x0, y}).toca >> i) & 1) &&
+               !((LadrilhoDe({int32_t(x1), y}).toca >> i) & 1);
     }
 
     // The copy among the first `feitas` that writes p last, or -1 when none does.
@@ -414,6 +470,7 @@ class Recorrido {
     }
 
     ValoresIniciais inicio_;
+    int32_t largura_, altura_; // of the cell
     std::vector<Copia> copias_;
     uint32_t inteiras_ = 0; // the copies that are Inteira, a bit each
     size_t colunasDeLadrilhos_ = 0;
