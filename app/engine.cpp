@@ -91,7 +91,9 @@ std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const 
     try {
         auto mapa = std::make_shared<Mapa>();
         mapa->indices =
-            reservas ? Matriz::Reaproveita(std::move(reservas->mapa), parte.width(), parte.height())
+            // ConstroiParte and ParteDasOrigens write every value of it: no need to clear it.
+            reservas ? Matriz::Reaproveita(std::move(reservas->mapa), parte.width(), parte.height(),
+                                           false)
                      : Matriz::Nova(parte.width(), parte.height());
         if (mapa->indices.Vazia())
             return nullptr;

@@ -533,9 +533,10 @@ void Constroi(const Grupo &g, Construcao c, Plano plano) {
     g.Desenvolve(c);
 }
 
-// A plane of zeros, on the memory that `rascunho` keeps when there is one.
-Matriz NovaMatriz(Matriz *rascunho, int32_t largura, int32_t altura) {
-    Matriz m = rascunho ? Matriz::Reaproveita(std::move(*rascunho), largura, altura)
+// A plane of zeros, on the memory that `rascunho` keeps when there is one; with `limpa` false,
+// one that is to be written all over, which then need not be cleared first.
+Matriz NovaMatriz(Matriz *rascunho, int32_t largura, int32_t altura, bool limpa = true) {
+    Matriz m = rascunho ? Matriz::Reaproveita(std::move(*rascunho), largura, altura, limpa)
                         : Matriz::Nova(largura, altura);
     if (m.Vazia())
         throw std::bad_alloc();
@@ -577,6 +578,7 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memo
     if (!g.ValorInicial || inteira) {
         // A cell filled pixel by pixel: its construction onto the part is the part. A whole
         // cell: the construction itself.
+        parte.Preenche(c.Branco);
         Constroi(g, c, parte);
         if (g.FechaCosturas)
             FechaCosturas(parte);
@@ -615,7 +617,7 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memo
         if (ex.inteiro && ey.inteiro)
             // The piece would be the whole cell, and no larger than the part and its margins.
             return ConstroiInteiraECorta(g, c, celula, parte, rascunho);
-        Matriz peca = NovaMatriz(rascunho, ex.tamanho, ey.tamanho);
+        Matriz peca = NovaMatriz(rascunho, ex.tamanho, ey.tamanho, false);
         Plano plano = peca.plano();
         std::vector<int32_t> colunas(size_t(ex.tamanho));
         for (int32_t i = 0; i < ex.tamanho; ++i)
@@ -627,7 +629,8 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memo
         Matriz pecaDasOrigens;
         Plano planoDasOrigens;
         if (comOrigens) {
-            pecaDasOrigens = NovaMatriz(&memoria->rascunhoDasOrigens, ex.tamanho, ey.tamanho);
+            pecaDasOrigens =
+                NovaMatriz(&memoria->rascunhoDasOrigens, ex.tamanho, ey.tamanho, false);
             planoDasOrigens = pecaDasOrigens.plano();
         }
         EmFaixas(ey.tamanho, [&](int32_t de, int32_t ate) {
@@ -648,7 +651,7 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memo
             CopiaCanto(plano, ex.margem, ey.margem, parte);
             Guarda(rascunho, std::move(peca));
             if (comOrigens) {
-                origens = NovaMatriz(&origens, parte.largura, parte.altura);
+                origens = NovaMatriz(&origens, parte.largura, parte.altura, false);
                 CopiaCanto(planoDasOrigens, ex.margem, ey.margem, origens.plano());
                 memoria->origens = std::move(origens);
                 Guarda(&memoria->rascunhoDasOrigens, std::move(pecaDasOrigens));

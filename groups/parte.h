@@ -10,7 +10,7 @@
 namespace tessamura {
 
 // Fills `parte` (the plane of the cell's top-left parte.largura x parte.altura pixels, no larger
-// than the cell, holding nothing but the fill) with exactly what group g's construction leaves
+// than the cell, whatever it holds) with exactly what group g's construction leaves
 // there in a cell of size `celula`, seams closed where the group closes them. `c` carries the
 // motif, the fill and the sizes; its plane is ignored. The groups filled pixel by pixel run
 // their construction onto the part, since their writes outside it are dropped and they never

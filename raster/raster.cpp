@@ -106,13 +106,14 @@ Matriz Matriz::Nova(int32_t largura, int32_t altura) {
     return m;
 }
 
-Matriz Matriz::Reaproveita(Matriz velha, int32_t largura, int32_t altura) {
+Matriz Matriz::Reaproveita(Matriz velha, int32_t largura, int32_t altura, bool limpa) {
     const size_t bytes = BytesDoPlano(largura, altura);
     if (bytes == 0 || velha.Vazia() || bytes > velha.capacidade_) {
         velha = Matriz();
         return Nova(largura, altura);
     }
-    std::memset(velha.valores_.get(), 0, bytes);
+    if (limpa)
+        std::memset(velha.valores_.get(), 0, bytes);
     velha.largura_ = largura;
     velha.altura_ = altura;
     return velha;

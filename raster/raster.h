@@ -80,10 +80,11 @@ class Matriz {
     }
     // A plane of zeros; empty when the memory cannot be had (or the size is not positive).
     static Matriz Nova(int32_t largura, int32_t altura);
-    // The same on `velha`'s memory when that holds it, cleared; else on new memory, and
-    // `velha`'s given back. Memory fresh from the system comes a page fault at a time, which
-    // costs more than clearing memory that the process already has.
-    static Matriz Reaproveita(Matriz velha, int32_t largura, int32_t altura);
+    // The same on `velha`'s memory when that holds it, cleared unless `limpa` is false (then
+    // its values are whatever was there); else on new memory, and `velha`'s given back. Memory
+    // fresh from the system comes a page fault at a time, which costs more than clearing memory
+    // that the process already has.
+    static Matriz Reaproveita(Matriz velha, int32_t largura, int32_t altura, bool limpa = true);
 
     bool Vazia() const { return !valores_; }
     int32_t largura() const { return largura_; }

@@ -171,6 +171,29 @@ TEST(Mapa, GatherEqualsThePlainRunThroughEverySequence) {
         }
 }
 
+// One engine pressing every group in turn, and some again, keeps the memory of the maps it
+// replaces for the next ones: what one map left there must never show in another. Each canvas
+// equals the one a fresh engine makes.
+TEST(Mapa, PressesOneAfterAnotherEqualFreshOnes) {
+    const int ordem[] = {17, 12, 9, 16, 2, 13, 10, 17, 11, 14, 3, 15, 9, 5, 16, 13, 4, 17, 6, 7, 8};
+    const QSize casos[][2] = {{{257, 311}, {40, 30}}, {{173, 150}, {1200, 1000}}};
+    uint32_t semente = 11;
+    for (const auto &[motivo, tela] : casos) {
+        const QImage imagem = MotivoAleatorio(motivo.width(), motivo.height(), semente++);
+        Motor m(tela);
+        ASSERT_FALSE(m.UsaMotivo(imagem));
+        for (int grupo : ordem) {
+            SCOPED_TRACE(testing::Message() << "group " << grupo << ", motif " << motivo.width()
+                                            << "x" << motivo.height());
+            ASSERT_FALSE(m.Clica(grupo));
+            Motor novo(tela);
+            ASSERT_FALSE(novo.UsaMotivo(imagem));
+            ASSERT_FALSE(novo.Clica(grupo));
+            ASSERT_EQ(m.estado().Image2, novo.estado().Image2);
+        }
+    }
+}
+
 // The maps made with the fast triangle copies equal those made with the plain scan.
 TEST(Mapa, FastCopiesMakeTheSameMapAsThePlainScan) {
     const QSize tamanhos[] = {{1, 1},     {2, 2},    {3, 3},     {1, 50},   {50, 1},    {7, 300},
