@@ -194,7 +194,10 @@ bool RecolheCelula(Estado &s, const Mapa &mapa) {
 // The rebuild through the map. A cell that fits the canvas is gathered whole and paved; of a
 // larger one the map holds only the part the canvas shows, which is gathered straight into the
 // canvas's top-left corner and then repeats across the rest.
-void Recompoe(Estado &s) {
+//
+// `emFaixas`: the gather of a part in row bands on every core, for a press or a load; a
+// rebuild of a mouse move allocates nothing.
+void Recompoe(Estado &s, bool emFaixas = false) {
     QImage &tela = s.Tela();
     const Mapa &mapa = *s.mapa;
     const Matriz &m = mapa.indices;
@@ -208,8 +211,15 @@ void Recompoe(Estado &s) {
     const qsizetype passo = tela.bytesPerLine() / 4;
     const int32_t w = std::min(m.largura(), tela.width());
     const int32_t h = std::min(m.altura(), tela.height());
-    Recolhe(m.Linha(0), m.largura(), reinterpret_cast<const QRgb *>(s.Image3.constBits()), destino,
-            passo, w, h, Branco);
+    const QRgb *motivo = reinterpret_cast<const QRgb *>(s.Image3.constBits());
+    const auto faixa = [&](int32_t de, int32_t ate) {
+        Recolhe(m.Linha(de), m.largura(), motivo, destino + qsizetype(de) * passo, passo, w,
+                ate - de, Branco);
+    };
+    if (emFaixas)
+        EmFaixas(h, faixa);
+    else
+        faixa(0, h);
     Pavimenta(destino, tela.width(), tela.height(), passo, destino, w, h, passo);
 }
 
@@ -286,20 +296,24 @@ bool Clica(Estado &s, int32_t grupo) {
     s.Lado = t.Lado;
     TrocaMapa(s, std::move(mapa));
     s.Bitmap = std::move(bitmap);
-    DesenvolveAtual(s);
+    DesenvolveAtual(s, true);
     DesenhaMotivoNaMiniatura(s);
     SombreiaMiniatura(s, *g, t);
     return true;
 }
 
 void DesenvolveAtual(Estado &s) {
+    DesenvolveAtual(s, false);
+}
+
+void DesenvolveAtual(Estado &s, bool emFaixas) {
     const Grupo *g = GrupoDe(s.Orbifold);
     if (!g)
         return;
     if (!g->Desenvolve)
         return DesenvolveToro(s);
     if (AcertaMapa(s))
-        Recompoe(s);
+        Recompoe(s, emFaixas);
 }
 
 std::shared_ptr<const Mapa> MapaDaParte(const Estado &s, QSize parte) {
@@ -516,7 +530,7 @@ bool Motor::TrocaMotivo(QImage &motivo) {
     s.Image3 = std::move(motivo);
     s.Alterado = true;
     DesenhaMotivoNaMiniatura(s);
-    tessamura::DesenvolveAtual(s);
+    tessamura::DesenvolveAtual(s, true);
     return true;
 }
 

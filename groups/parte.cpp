@@ -6,13 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <new>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace tessamura {
@@ -437,23 +434,32 @@ class Recorrido {
             int32_t cobreDe = INT32_MIN, cobreAte = INT32_MAX; // covered
             int32_t colunas = 0;                               // with a covered run
         };
-        std::vector<Faixas> faixas(colunasDeLadrilhos_);
+        // Each copy's columns, the copies shared among the cores: what costs.
+        std::vector<std::vector<Faixas>> porCopia(copias_.size());
+        EmFaixas(
+            int32_t(copias_.size()),
+            [&](int32_t primeira, int32_t fim) {
+                for (int32_t i = primeira; i < fim; ++i) {
+                    std::vector<Faixas> &faixas = porCopia[size_t(i)];
+                    faixas.assign(colunasDeLadrilhos_, Faixas{});
+                    copias_[size_t(i)].Colunas(
+                        [&](int32_t X, int32_t de, int32_t ate, int32_t cobreDe, int32_t cobreAte) {
+                            if (de > ate)
+                                return;
+                            Faixas &f = faixas[size_t(X >> BitsDoLadrilho)];
+                            f.de = std::min(f.de, de);
+                            f.ate = std::max(f.ate, ate);
+                            f.cobreDe = std::max(f.cobreDe, cobreDe);
+                            f.cobreAte = std::min(f.cobreAte, cobreAte);
+                            ++f.colunas;
+                        });
+                }
+            },
+            1);
         for (size_t i = 0; i < copias_.size(); ++i) {
-            std::fill(faixas.begin(), faixas.end(), Faixas{});
-            copias_[i].Colunas(
-                [&](int32_t X, int32_t de, int32_t ate, int32_t cobreDe, int32_t cobreAte) {
-                    if (de > ate)
-                        return;
-                    Faixas &f = faixas[size_t(X >> BitsDoLadrilho)];
-                    f.de = std::min(f.de, de);
-                    f.ate = std::max(f.ate, ate);
-                    f.cobreDe = std::max(f.cobreDe, cobreDe);
-                    f.cobreAte = std::min(f.cobreAte, cobreAte);
-                    ++f.colunas;
-                });
             const uint32_t bit = uint32_t{1} << i;
             for (size_t tx = 0; tx < colunasDeLadrilhos_; ++tx) {
-                const Faixas &f = faixas[tx];
+                const Faixas &f = porCopia[i][tx];
                 const int32_t x0 = int32_t(tx) << BitsDoLadrilho;
                 const bool todas = f.colunas == std::min(LadoDoLadrilho, celula.width() - x0);
                 for (int32_t ty = f.de >> BitsDoLadrilho;
@@ -476,39 +482,6 @@ class Recorrido {
     size_t colunasDeLadrilhos_ = 0;
     std::vector<Ladrilho> ladrilhos_;
 };
-
-// Calls porLinhas(de, ate) for rows de to ate - 1, rows 0 to n - 1 in all, in bands worked on
-// at once by as many threads as the processor runs (up to 8), this one among them. The rows of
-// the part are followed back independently of each other. An exception in any band comes out
-// here, once all have finished.
-template <class PorLinhas> void EmFaixas(int32_t n, PorLinhas porLinhas) {
-    const int32_t nucleos = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    const int32_t faixas = std::clamp(n / 64, 1, nucleos);
-    std::vector<std::exception_ptr> erros(static_cast<size_t>(faixas));
-    auto faixa = [&](int32_t k) {
-        try {
-            porLinhas(int32_t(int64_t{n} * k / faixas), int32_t(int64_t{n} * (k + 1) / faixas));
-        } catch (...) {
-            erros[size_t(k)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    int32_t k = 1;
-    try {
-        for (; k < faixas; ++k)
-            threads.emplace_back(faixa, k);
-    } catch (const std::system_error &) {
-        // No more threads to be had: the bands left are worked here.
-    }
-    faixa(0);
-    for (int32_t resto = k; resto < faixas; ++resto)
-        faixa(resto);
-    for (std::thread &t : threads)
-        t.join();
-    for (const std::exception_ptr &erro : erros)
-        if (erro)
-            std::rethrow_exception(erro);
-}
 
 // One axis of the piece that is worked out for the seams: the part's `n` columns (or rows) and
 // `margem` more on either side, wrapping around the cell's edges as the paving repeats it; or

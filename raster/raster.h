@@ -7,8 +7,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -113,6 +116,41 @@ void Pavimenta(QRgb *tela, int32_t w, int32_t h, qsizetype passo, const QRgb *fo
 
 // Paves `tela` with copies of `Graphic`. A picture of zero width or height draws nothing.
 void Tessamura(QImage &tela, const QImage &Graphic);
+
+// Calls porLinhas(de, ate) for rows de to ate - 1, rows 0 to n - 1 in all, in bands worked on
+// at once by as many threads as the processor runs (up to 8), this one among them: for work on
+// rows that do not depend on each other. An exception in any band comes out here, once all have
+// finished. It starts threads, and so allocates memory: not for the rebuilds of every mouse
+// move.
+// A band has at least `minimo` rows.
+template <class PorLinhas> void EmFaixas(int32_t n, PorLinhas porLinhas, int32_t minimo = 64) {
+    const int32_t nucleos = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int32_t faixas = std::clamp(n / std::max(minimo, 1), 1, nucleos);
+    std::vector<std::exception_ptr> erros(static_cast<size_t>(faixas));
+    auto faixa = [&](int32_t k) {
+        try {
+            porLinhas(int32_t(int64_t{n} * k / faixas), int32_t(int64_t{n} * (k + 1) / faixas));
+        } catch (...) {
+            erros[size_t(k)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    int32_t k = 1;
+    try {
+        for (; k < faixas; ++k)
+            threads.emplace_back(faixa, k);
+    } catch (const std::system_error &) {
+        // No more threads to be had: the bands left are worked here.
+    }
+    faixa(0);
+    for (int32_t resto = k; resto < faixas; ++resto)
+        faixa(resto);
+    for (std::thread &t : threads)
+        t.join();
+    for (const std::exception_ptr &erro : erros)
+        if (erro)
+            std::rethrow_exception(erro);
+}
 
 // A map names the motif pixel that each cell pixel shows by its index plus one, row * passo +
 // column + 1, and the white fill by IndiceVazio, which no index reaches. A new Matriz is then
