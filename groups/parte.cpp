@@ -533,7 +533,8 @@ void ConstroiInteiraECorta(const Grupo &g, const Construcao &c, QSize celula, Pl
     Matriz inteira = NovaMatriz(rascunho, celula.width(), celula.height());
     Plano plano = inteira.plano();
     Constroi(g, c, plano);
-    FechaCosturas(plano);
+    if (g.FechaCosturas)
+        FechaCosturas(plano);
     CopiaCanto(plano, 0, 0, parte);
     Guarda(rascunho, std::move(inteira));
 }

@@ -135,6 +135,57 @@ const Grupo &GrupoDeUmaMancha() {
     return g;
 }
 
+// A construction of more copies than the walk back follows: a patch of the motif copied forty
+// times across the cell, with and without the seams closed. The part comes out as the corner of
+// the whole construction all the same.
+template <bool Fecha> const Grupo &GrupoDeMuitasCopias() {
+    static const Grupo g = [] {
+        Grupo r{98, "Muitas", "Muitas", {}, nullptr, nullptr, nullptr, Fecha, nullptr};
+        r.ValorInicial = [](const Construcao &c) {
+            return PixelAPixel([&c](int32_t x, int32_t y) {
+                return x < 12 && y < 12 ? c.LeMotivo(x, y) : c.Branco;
+            });
+        };
+        r.Desenvolve = [](Construcao &c) {
+            c.Branqueia();
+            for (int32_t y = 0; y < 12 && y < c.Bitmap.altura; ++y)
+                for (int32_t x = 0; x < 12 && x < c.Bitmap.largura; ++x)
+                    c.Bitmap.Linha(y)[x] = c.LeMotivo(x, y);
+            for (int32_t k = 0; k < 40; ++k) {
+                // Each copy reads what the ones before it wrote: a chain across the cell.
+                const Point V{7 * (k % 8) + 3, 9 * (k / 8) + k % 3};
+                const Triangulo fonte{Point{0, 0}, Point{11, 0}, Point{0, 11}};
+                const Triangulo destino =
+                    TransladaTriangulo(c.Bitmap, fonte[0], fonte[1], fonte[2], V);
+                if (c.Copias)
+                    c.Copias->push_back({fonte, destino});
+            }
+        };
+        return r;
+    }();
+    return g;
+}
+
+TEST(MapaDaParte, AConstructionOfManyCopiesIsBuiltWholeAndCut) {
+    const QSize celula(90, 70);
+    Construcao c;
+    c.motivo = {nullptr, 12, 12, 12};
+    c.Branco = IndiceVazio;
+    for (const Grupo *g : {&GrupoDeMuitasCopias<true>(), &GrupoDeMuitasCopias<false>()}) {
+        Matriz inteira = Matriz::Nova(celula.width(), celula.height());
+        ConstroiParte(*g, c, celula, inteira.plano());
+        for (QSize p : {QSize(30, 20), QSize(89, 70), QSize(5, 69)}) {
+            SCOPED_TRACE(testing::Message() << "seams closed " << g->FechaCosturas << ", part "
+                                            << p.width() << "x" << p.height());
+            Matriz parte = Matriz::Nova(p.width(), p.height());
+            ConstroiParte(*g, c, celula, parte.plano(), nullptr, true);
+            for (int y = 0; y < p.height(); ++y)
+                for (int x = 0; x < p.width(); ++x)
+                    ASSERT_EQ(parte.Linha(y)[x], inteira.Linha(y)[x]) << x << ", " << y;
+        }
+    }
+}
+
 TEST(MapaDaParte, SeamsWiderThanTheMarginAreClosedAsOnTheWholeCell) {
     const QSize celula(211, 157);
     Construcao c;
