@@ -302,10 +302,6 @@ bool Clica(Estado &s, int32_t grupo) {
     return true;
 }
 
-void DesenvolveAtual(Estado &s) {
-    DesenvolveAtual(s, false);
-}
-
 void DesenvolveAtual(Estado &s, bool emFaixas) {
     const Grupo *g = GrupoDe(s.Orbifold);
     if (!g)

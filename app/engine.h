@@ -40,8 +40,7 @@ bool Clica(Estado &s, int32_t grupo);
 // through the map, then the paving (Toro paves with the motif). With `emFaixas`, a large gather
 // is shared among the processor's cores, which starts threads (for a press or a load, not for
 // the rebuild of every mouse move, which allocates nothing).
-void DesenvolveAtual(Estado &s);
-void DesenvolveAtual(Estado &s, bool emFaixas);
+void DesenvolveAtual(Estado &s, bool emFaixas = false);
 
 // The whole cell of the current group in colours, as of the current motif, made by the whole
 // construction; null when the group has no construction (Toro's cell is the motif), when the

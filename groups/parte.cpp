@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
-#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -126,9 +125,7 @@ class Copia {
     // of half-way; there, and for larger terms, the long double sum.
     Point Fonte(Point p) const {
         if (inteira_)
-            return {
-                std::clamp(int32_t(int64_t{a_} * p.X + int64_t{b_} * p.Y + e_), 0, largura_ - 1),
-                std::clamp(int32_t(int64_t{c_} * p.X + int64_t{d_} * p.Y + f_), 0, altura_ - 1)};
+            return FonteInteira(p);
         if (rapida_) {
             constexpr double Folga = 1e-6, Magico = 0x1.8p52;
             const double x = p.X, y = p.Y;
@@ -227,15 +224,24 @@ class Recorrido {
     // and where each ended, by place.
     struct Caminhos {
         std::vector<int32_t> X, Y, QX, QY;
-        std::vector<uint32_t> feitas, lugar;
+        std::vector<uint32_t> feitas, lugares;
         std::vector<Point> origens;
+        // Puts the pixel of place `lugar`, at p, on the list after the `pendentes` there, to
+        // go on back from copy i.
+        void Segue(Point p, uint32_t i, uint32_t lugar, size_t &pendentes) {
+            X[pendentes] = p.X;
+            Y[pendentes] = p.Y;
+            feitas[pendentes] = i;
+            lugares[pendentes] = lugar;
+            ++pendentes;
+        }
         void Reserva(size_t n) {
             if (X.size() >= n)
                 return;
             for (auto *v : {&X, &Y, &QX, &QY})
                 v->resize(n);
             feitas.resize(n);
-            lugar.resize(n);
+            lugares.resize(n);
             origens.resize(n);
         }
     };
@@ -297,8 +303,8 @@ class Recorrido {
             pendentes = 0;
             for (size_t j = 0; j < estes; ++j) {
                 const uint32_t i = c.feitas[j];
-                Segue(Volta(copias_[i], i, {c.X[j], c.Y[j]}, {c.QX[j], c.QY[j]}), i, c.lugar[j], c,
-                      pendentes);
+                Segue(Volta(copias_[i], i, {c.X[j], c.Y[j]}, {c.QX[j], c.QY[j]}), i, c.lugares[j],
+                      c, pendentes);
             }
         }
         inicio_(c.origens.data(), n, valores);
@@ -318,15 +324,10 @@ class Recorrido {
             p = Volta(k, uint32_t(i), p, k.FonteInteira(p));
             i = QuemEscreve(p, uint32_t(i));
         }
-        if (i < 0) {
+        if (i < 0)
             c.origens[lugar] = p;
-            return;
-        }
-        c.X[pendentes] = p.X;
-        c.Y[pendentes] = p.Y;
-        c.feitas[pendentes] = uint32_t(i);
-        c.lugar[pendentes] = lugar;
-        ++pendentes;
+        else
+            c.Segue(p, uint32_t(i), lugar, pendentes);
     }
 
     // Segue for the pixels of places lugar to lugar + n - 1, at (x0 + k, y) for k below n, a
@@ -351,13 +352,8 @@ class Recorrido {
             } else if (copias_[i].Translacao(v) && DeslocaSo(x0 + v.X, y + v.Y, m, i)) {
                 SegueCorrida(x0 + v.X, y + v.Y, m, lugar, i, c, pendentes);
             } else {
-                for (size_t k = 0; k < m; ++k) {
-                    c.X[pendentes] = x0 + int32_t(k);
-                    c.Y[pendentes] = y;
-                    c.feitas[pendentes] = i;
-                    c.lugar[pendentes] = lugar + uint32_t(k);
-                    ++pendentes;
-                }
+                for (size_t k = 0; k < m; ++k)
+                    c.Segue({x0 + int32_t(k), y}, i, lugar + uint32_t(k), pendentes);
             }
             x0 += int32_t(m);
             lugar += uint32_t(m);
@@ -506,6 +502,21 @@ void Constroi(const Grupo &g, Construcao c, Plano plano) {
     g.Desenvolve(c);
 }
 
+// What the pixels of the piece that ex and ey lay out hold, followed back, into `plano` and,
+// when it is not empty, where they came from into `origens`: rows in bands on every core.
+void PreencheDeVolta(const Recorrido &recorrido, const Eixo &ex, const Eixo &ey, Plano plano,
+                     Plano origens) {
+    std::vector<int32_t> colunas(size_t(ex.tamanho));
+    for (int32_t i = 0; i < ex.tamanho; ++i)
+        colunas[size_t(i)] = ex.Celula(i);
+    EmFaixas(ey.tamanho, [&](int32_t de, int32_t ate) {
+        Recorrido::Caminhos caminhos;
+        for (int32_t j = de; j < ate; ++j)
+            recorrido.Valores(colunas.data(), ey.Celula(j), colunas.size(), plano.Linha(j),
+                              origens.Vazio() ? nullptr : origens.Linha(j), caminhos);
+    });
+}
+
 // A plane of zeros, on the memory that `rascunho` keeps when there is one; with `limpa` false,
 // one that is to be written all over, which then need not be cleared first.
 Matriz NovaMatriz(Matriz *rascunho, int32_t largura, int32_t altura, bool limpa = true) {
@@ -570,15 +581,9 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memo
     }
     const Recorrido &recorrido = *talvez;
     if (!g.FechaCosturas) {
-        std::vector<int32_t> colunas(size_t(parte.largura));
-        std::iota(colunas.begin(), colunas.end(), 0);
-        EmFaixas(parte.altura, [&](int32_t de, int32_t ate) {
-            Recorrido::Caminhos caminhos;
-            for (int32_t y = de; y < ate; ++y)
-                recorrido.Valores(colunas.data(), y, colunas.size(), parte.Linha(y), nullptr,
-                                  caminhos);
-        });
-        return;
+        // No seams: the part alone, its own columns and rows.
+        return PreencheDeVolta(recorrido, Eixo(parte.largura, celula.width(), 0),
+                               Eixo(parte.altura, celula.height(), 0), parte, Plano());
     }
     // After k passes of the seam closing a pixel depends only on the pixels within k steps of
     // it. So the part, worked out with a margin of that many pixels (and the cell's far columns
@@ -593,9 +598,6 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memo
             return ConstroiInteiraECorta(g, c, celula, parte, rascunho);
         Matriz peca = NovaMatriz(rascunho, ex.tamanho, ey.tamanho, false);
         Plano plano = peca.plano();
-        std::vector<int32_t> colunas(size_t(ex.tamanho));
-        for (int32_t i = 0; i < ex.tamanho; ++i)
-            colunas[size_t(i)] = ex.Celula(i);
         // The origins, where they are to be made, go through the same closing: it takes each
         // seam pixel's value from a neighbour chosen by where the fill lies alone.
         const bool comOrigens = memoria && celula.width() <= MaiorLadoDasOrigens &&
@@ -607,12 +609,7 @@ void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memo
                 NovaMatriz(&memoria->rascunhoDasOrigens, ex.tamanho, ey.tamanho, false);
             planoDasOrigens = pecaDasOrigens.plano();
         }
-        EmFaixas(ey.tamanho, [&](int32_t de, int32_t ate) {
-            Recorrido::Caminhos caminhos;
-            for (int32_t j = de; j < ate; ++j)
-                recorrido.Valores(colunas.data(), ey.Celula(j), colunas.size(), plano.Linha(j),
-                                  comOrigens ? planoDasOrigens.Linha(j) : nullptr, caminhos);
-        });
+        PreencheDeVolta(recorrido, ex, ey, plano, planoDasOrigens);
         FechaCosturas(plano, margem, ex.inteiro, ey.inteiro);
         if (comOrigens)
             FechaCosturas(planoDasOrigens, margem, ex.inteiro, ey.inteiro);

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -264,11 +263,6 @@ class Varredura {
     int32_t de_[2] = {0, 0}, ate_[2] = {-1, -1};
 };
 
-// The columns that a copy onto Q1 Q2 Q3 scans in a cell of `largura` x `altura`, in its order:
-// porColuna(X, de, ate) for rows de..ate of column X (none when de > ate). The column of the
-// middle vertex comes twice, once from each pass. Nothing when k is collinear.
-void ColunasDaCopia(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
-                    const std::function<void(int32_t X, int32_t de, int32_t ate)> &porColuna);
 // The cell pixel that a copy with coefficients k reads for destination pixel (X, Y): the
 // rounded source position clamped to the cell, exactly as the copy works it out.
 Point FonteDaCopia(const Afim &k, int32_t largura, int32_t altura, int32_t X, int32_t Y);

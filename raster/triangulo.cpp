@@ -640,11 +640,6 @@ Varredura::Varredura(const Afim &k, int32_t largura, int32_t altura, Point Q1, P
     ate_[1] = std::min(Direita.X, xMax);
 }
 
-void ColunasDaCopia(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
-                    const std::function<void(int32_t X, int32_t de, int32_t ate)> &porColuna) {
-    PercorreColunas(k, largura, altura, Q1, Q2, Q3, porColuna);
-}
-
 Point FonteDaCopia(const Afim &k, int32_t largura, int32_t altura, int32_t X, int32_t Y) {
     // As Percorre evaluates it: ((X*A + E) + Y*B) in long double.
     const long double x = X, y = Y;
