@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QShortcut>
 
+#include <algorithm>
+
 using tessamura::Botao;
 
 namespace {
@@ -37,16 +39,9 @@ QPoint Posicao(const QMouseEvent *e) {
     return e->position().toPoint();
 }
 
-// Top and height of each button, in on-screen order (group number order).
-struct Lugar {
-    int top, height, tab;
-};
-constexpr Lugar Lugares[17] = {
-    {5, 30, 0},    {40, 31, 4},   {75, 30, 1},   {110, 30, 2},  {145, 30, 5},  {180, 30, 6},
-    {215, 30, 7},  {250, 30, 8},  {285, 28, 9},  {320, 30, 3},  {355, 30, 10}, {390, 31, 11},
-    {425, 30, 12}, {460, 30, 13}, {495, 27, 14}, {530, 30, 15}, {565, 30, 16}};
-
 constexpr int LarguraPanel1 = 125;
+// Every group button stands this far from the panel's left edge, and is this wide.
+constexpr int EsquerdaDosBotoes = 5, LarguraDosBotoes = 115;
 
 // A button's tooltip: the symmetry and what the pattern has, and for the groups that take the
 // motif to be square, what one that is not gives.
@@ -164,34 +159,38 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
 
     Image2 = new TImage(Panel2);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(-8, 8, 1200, 1000);
+    Image2->setGeometry(QRect(QPoint(-8, 8), tessamura::TamanhoDaTela));
     Image3 = new TImage(Panel2);
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setGeometry(465, 470, 61, 48);
     Image3->hide();
 
     for (const tessamura::Grupo &g : tessamura::Grupos()) {
-        const Lugar &l = Lugares[g.numero - 1];
         auto *b = new QPushButton(QString::fromUtf8(g.legenda), Panel1);
         b->setObjectName(QLatin1String(g.botao));
-        b->setGeometry(5, l.top, 115, l.height);
+        b->setGeometry(EsquerdaDosBotoes, g.lugar.topo, LarguraDosBotoes, g.lugar.altura);
         // Checked marks the current group; only MostraGrupoAtual sets it.
         b->setCheckable(true);
         b->setToolTip(TextoDaDica(g.descricao));
         const int numero = g.numero;
         connect(b, &QPushButton::clicked, this, [this, numero] { GrupoClick(numero); });
-        botoes_[g.numero - 1] = b;
+        botoes_.push_back(b);
     }
-    Toro = botoes_[0], Anel = botoes_[1], Klein = botoes_[2], Mobius = botoes_[3];
-    S2222 = botoes_[4], P22 = botoes_[5], D2222 = botoes_[6], D22 = botoes_[7];
-    D222 = botoes_[8], S442 = botoes_[9], D442 = botoes_[10], D42 = botoes_[11];
-    S333 = botoes_[12], D333 = botoes_[13], D33 = botoes_[14], S632 = botoes_[15];
-    D632 = botoes_[16];
+    const auto botao = [this](const char *nome) {
+        return Panel1->findChild<QPushButton *>(QLatin1String(nome));
+    };
+    Toro = botao("Toro"), Anel = botao("Anel"), Klein = botao("Klein"), Mobius = botao("Mobius");
+    S2222 = botao("S2222"), P22 = botao("P22"), D2222 = botao("D2222"), D22 = botao("D22");
+    D222 = botao("D222"), S442 = botao("S442"), D442 = botao("D442"), D42 = botao("D42");
+    S333 = botao("S333"), D333 = botao("D333"), D33 = botao("D33"), S632 = botao("S632");
+    D632 = botao("D632");
     // The tab order differs from the order on screen.
-    QPushButton *porTab[17];
-    for (int i = 0; i < 17; ++i)
-        porTab[Lugares[i].tab] = botoes_[i];
-    for (int i = 0; i + 1 < 17; ++i)
+    std::vector<QPushButton *> porTab = botoes_;
+    std::sort(porTab.begin(), porTab.end(), [](QPushButton *a, QPushButton *b) {
+        return tessamura::AchaGrupo(a->objectName())->lugar.tab <
+               tessamura::AchaGrupo(b->objectName())->lugar.tab;
+    });
+    for (size_t i = 0; i + 1 < porTab.size(); ++i)
         setTabOrder(porTab[i], porTab[i + 1]);
 
     Image1 = new TImage(Panel1);

@@ -1,4 +1,4 @@
-// The main window: two panels, seventeen group buttons, the thumbnail and the canvas.
+// The main window: two panels, a button for each group, the thumbnail and the canvas.
 // It holds no drawing logic: every event goes to the engine (`Motor`), then the views repaint.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // An image control: paints its picture unscaled at its top-left corner and reports mouse events.
 class TImage : public QWidget {
@@ -65,7 +66,7 @@ class TForm1 : public QWidget {
     // The name for the tile (Ctrl+E), or nothing when the user cancels; by default the dialog.
     std::function<std::optional<QString>()> EscolheArquivoDoTile;
 
-    QPushButton *botao(int grupo) const { return botoes_[grupo - 1]; }
+    QPushButton *botao(int grupo) const { return botoes_[size_t(grupo - 1)]; }
 
     void FormCreate();
     void Image1MouseDown(tessamura::Botao Button, int X, int Y);
@@ -100,7 +101,8 @@ class TForm1 : public QWidget {
     static void EscondeSobrasDoDialogo(QFileDialog *dialogo);
 
     tessamura::Motor motor_;
-    QPushButton *botoes_[17] = {};
+    // The group buttons, by group number (the first is group 1's).
+    std::vector<QPushButton *> botoes_;
     // The folder of the file last chosen in either dialog, where both start next; kept for
     // this run only.
     QString pasta_;

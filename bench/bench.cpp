@@ -54,7 +54,7 @@ QImage Aleatoria(int lado) {
 }
 
 void Piso(benchmark::State &estado) {
-    QImage tela(1200, 1000, QImage::Format_RGB32);
+    QImage tela(TamanhoDaTela, QImage::Format_RGB32);
     QRgb cor = 0xFF000000;
     for (auto _ : estado) {
         tela.fill(cor++);
@@ -141,20 +141,20 @@ int main(int argc, char **argv) {
     const QImage grande = Aleatoria(1000);
 
     benchmark::RegisterBenchmark("floor", Piso)->Unit(benchmark::kMicrosecond);
-    for (int g = 1; g <= 17; ++g) {
+    for (int g = 1; g <= int(Grupos().size()); ++g) {
         const std::string nome = "rebuild/" + std::to_string(g);
         benchmark::RegisterBenchmark((nome + "/builtin").c_str(), Reconstrucao, g, embutido)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((nome + "/1000").c_str(), Reconstrucao, g, grande)
             ->Unit(benchmark::kMicrosecond);
     }
-    for (int g = 1; g <= 17; ++g)
+    for (int g = 1; g <= int(Grupos().size()); ++g)
         benchmark::RegisterBenchmark(("press/" + std::to_string(g) + "/1000").c_str(), Pressao, g,
                                      grande)
             ->Unit(benchmark::kMillisecond);
     // A camera's picture: the cells are far larger than the canvas.
     const QImage foto = Aleatoria(6000, 4000);
-    for (int g = 1; g <= 17; ++g)
+    for (int g = 1; g <= int(Grupos().size()); ++g)
         benchmark::RegisterBenchmark(("press/" + std::to_string(g) + "/6000x4000").c_str(), Pressao,
                                      g, foto)
             ->Unit(benchmark::kMillisecond);

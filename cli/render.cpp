@@ -32,14 +32,14 @@ const char *const Uso =
     "usage: tessamura-render [--motif FILE] [--fit] [--group G] [--out FILE] [--cell FILE]\n"
     "                        [--thumbnail FILE] [--size WxH] [--list] [--help]\n"
     "\n"
-    "Builds the pattern of group G (a number 1-17, a button name such as Mobius or D222,\n"
+    "Builds the pattern of group G (a number 1-%5, a button name such as Mobius or D222,\n"
     "or a caption such as \"Möbius\" or \"D2(22)\"; default 1) from the built-in motif or\n"
     "from FILE, as the window's button does, and writes the canvas (--out), the cell\n"
     "(--cell; for group 1 the motif) and the thumbnail with its shading (--thumbnail),\n"
     "each in the format that its extension names (bmp: 24-bit). --size sets the canvas\n"
-    "size (default 1200x1000): PNG, TIFF, JPEG and BMP are written a row at a time, up to\n"
+    "size (default %6x%7): PNG, TIFF, JPEG and BMP are written a row at a time, up to\n"
     "2147483647 pixels a side (JPEG 65500, BMP 4 GiB in all; TIFF past 4 GiB is BigTIFF),\n"
-    "other formats up to 536870911 pixels in all. --list prints the seventeen groups.\n"
+    "other formats up to 536870911 pixels in all. --list prints the %5 groups.\n"
     "\n"
     "FILE is read upright, as its orientation records, in the format that its extension\n"
     "names or, without an extension, as its content shows; at most 1 GiB at 4 bytes a\n"
@@ -49,15 +49,19 @@ const char *const Uso =
     "Formats read:    %3\n"
     "Formats written: %4\n"
     "\n"
-    "--group all writes to --out a contact sheet: the seventeen patterns side by side,\n"
+    "--group all writes to --out a contact sheet: the %5 patterns side by side,\n"
     "each a captioned tile of 320x320 pixels of its canvas.\n";
 
-// The usage with the formats of the table that the loader and the writer go by.
+// The usage with the groups of the group tables and the formats of the table that the loader
+// and the writer go by.
 QByteArray TextoDeUso() {
     return QString::fromUtf8(Uso)
         .arg(CaixaDoMotivo.width())
         .arg(CaixaDoMotivo.height())
         .arg(ExtensoesQueLe().join(QLatin1Char(' ')), ExtensoesQueGrava().join(QLatin1Char(' ')))
+        .arg(Grupos().size())
+        .arg(TamanhoDaTela.width())
+        .arg(TamanhoDaTela.height())
         .toLocal8Bit();
 }
 
@@ -71,7 +75,8 @@ void RespondeEscala(Motor &motor, bool reduz) {
     motor.PerguntaEscala = [reduz](QSize, QSize) { return reduz ? Escala::Reduz : Escala::Mantem; };
 }
 
-// The seventeen patterns of one motif side by side, each captioned with its button's caption.
+// The patterns of all groups for one motif side by side, each captioned with its button's
+// caption.
 std::optional<QString> FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
     constexpr int Lado = 320, Legenda = 34, Margem = 12, Colunas = 6;
     const int linhas = (int(Grupos().size()) + Colunas - 1) / Colunas;
@@ -104,7 +109,7 @@ std::optional<QString> FolhaDeContato(const QString &motivo, bool reduz, QImage 
 // What the command line asks for.
 struct Pedido {
     QString motivo, saida, celula, miniatura, grupo = QStringLiteral("1");
-    qint64 largura = 1200, altura = 1000; // of the canvas (--out)
+    qint64 largura = TamanhoDaTela.width(), altura = TamanhoDaTela.height(); // of --out
     bool ajuda = false, lista = false, cabe = false;
 };
 
@@ -113,7 +118,10 @@ struct Pedido {
 std::optional<QString> LeTamanho(const QString &valor, Pedido *p) {
     const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(valor);
     if (!m.hasMatch())
-        return QStringLiteral("bad --size \"%1\": expected WxH, e.g. 1200x1000").arg(valor);
+        return QStringLiteral("bad --size \"%1\": expected WxH, e.g. %2x%3")
+            .arg(valor)
+            .arg(TamanhoDaTela.width())
+            .arg(TamanhoDaTela.height());
     bool okW = false, okH = false;
     const qint64 w = m.captured(1).toLongLong(&okW), h = m.captured(2).toLongLong(&okH);
     if (okW && okH && (w < 1 || h < 1))
@@ -208,8 +216,8 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     relogio.start();
     // The engine's own canvas is only what a window would show of the pattern; --out is made
     // apart from it, at any size.
-    Motor motor(
-        QSize(int(std::min<qint64>(p.largura, 1200)), int(std::min<qint64>(p.altura, 1000))));
+    Motor motor(QSize(int(std::min<qint64>(p.largura, TamanhoDaTela.width())),
+                      int(std::min<qint64>(p.altura, TamanhoDaTela.height()))));
     RespondeEscala(motor, p.cabe);
     if (!p.motivo.isEmpty())
         if (const auto erro = motor.CarregaMotivo(p.motivo)) {

@@ -100,10 +100,18 @@ template <class Valor> ValoresIniciais PixelAPixel(Valor valor) {
     };
 }
 
+// Where a group's button stands in the panel: its top and height (every button is 115 pixels
+// wide, 5 from the panel's left edge), and its place in the tab order, which is not the order
+// on screen.
+struct Lugar {
+    int32_t topo, altura, tab;
+};
+
 struct Grupo {
     int32_t numero;
     const char *botao;   // the button's name, e.g. "Mobius"
     const char *legenda; // its caption (UTF-8), e.g. "Möbius"
+    Lugar lugar;
     Descricao descricao;
     // The cell's size for t.Larg x t.Alt, setting t.Lado where the group uses it.
     QSize (*Dimensiona)(Tamanhos &t);

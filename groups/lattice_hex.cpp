@@ -551,20 +551,25 @@ void DesenvolveD632(Construcao &c) {
 
 } // namespace
 
-const std::array<Grupo, 5> &GruposHexagonais() {
+std::span<const Grupo> GruposHexagonais() {
     // clang-format off
-    static const std::array<Grupo, 5> tabela{{
-        {13, "S333", "S333", {"333", "three kinds of third-turn centre"},
+    static const Grupo tabela[]{
+        {13, "S333", "S333", {425, 30, 12},
+         {"333", "three kinds of third-turn centre"},
          DimensionaPeloMenorLado, DesenvolveS333, SombreiaS333, true, ValorInicial333<false>},
-        {14, "D333", "D(333)", {"*333", "mirrors of an equilateral triangle"},
+        {14, "D333", "D(333)", {460, 30, 13},
+         {"*333", "mirrors of an equilateral triangle"},
          DimensionaPeloTriangulo, DesenvolveD333, SombreiaD333, true, ValorInicial333<true>},
-        {15, "D33", "D3(3)", {"3*3", "third-turns off the mirrors as well as on them"},
+        {15, "D33", "D3(3)", {495, 27, 14},
+         {"3*3", "third-turns off the mirrors as well as on them"},
          DimensionaPeloMenorLado, DesenvolveD33, SombreiaD33, true, ValorInicial333<false>},
-        {16, "S632", "S632", {"632", "sixth-turns, third-turns and half-turns"},
+        {16, "S632", "S632", {530, 30, 15},
+         {"632", "sixth-turns, third-turns and half-turns"},
          DimensionaPeloTriangulo, DesenvolveS632, SombreiaD333, true, ValorInicialS632},
-        {17, "D632", "D(632)", {"*632", "the full symmetry of the hexagonal lattice"},
+        {17, "D632", "D(632)", {565, 30, 16},
+         {"*632", "the full symmetry of the hexagonal lattice"},
          DimensionaPeloMeioTriangulo, DesenvolveD632, SombreiaD632, true, ValorInicial632},
-    }};
+    };
     // clang-format on
     return tabela;
 }

@@ -5,12 +5,12 @@
 
 #include "grupo.h"
 
-#include <array>
+#include <span>
 
 namespace tessamura {
 
 // Groups 13 to 17 in button order.
-const std::array<Grupo, 5> &GruposHexagonais();
+std::span<const Grupo> GruposHexagonais();
 
 // The lengths that the three-fold cells (S333, D(333), D3(3)) derive from their side Lado:
 // s is about half the lattice period, W the cell's width, H its height, t, m and d the rows of

@@ -305,7 +305,7 @@ template <const auto &T, Regiao R> void Desenvolve(Construcao &c) {
 
 } // namespace
 
-const std::array<Grupo, 11> &GruposRetangulares() {
+std::span<const Grupo> GruposRetangulares() {
     using namespace tabela;
     constexpr Regiao Tudo = Regiao::Tudo, Triangulo = Regiao::Triangulo, Quarto = Regiao::Quarto;
     // The quarter-turns carry the motif's width onto its height. D2(22) reads the triangle on
@@ -314,33 +314,41 @@ const std::array<Grupo, 11> &GruposRetangulares() {
     constexpr const char *Quadrado = "a motif that is not square gives an incomplete pattern";
     constexpr const char *MaisLargo = "a motif wider than high leaves part of the pattern white";
     // clang-format off
-    static const std::array<Grupo, 11> grupos{{
-        {2, "Anel", "Anel", {"**", "parallel mirror lines"},
+    static const Grupo grupos[]{
+        {2, "Anel", "Anel", {40, 31, 4},
+         {"**", "parallel mirror lines"},
          CelulaDoisPorUm, Desenvolve<Anel, Tudo>, nullptr},
-        {3, "Klein", "Klein", {"××", "parallel glide reflections"},
+        {3, "Klein", "Klein", {75, 30, 1},
+         {"××", "parallel glide reflections"},
          CelulaDoisPorUm, Desenvolve<Klein, Tudo>, nullptr},
-        {4, "Mobius", "Möbius", {"22×", "glide reflections in two directions, half-turns"},
+        {4, "Mobius", "Möbius", {110, 30, 2},
+         {"22×", "glide reflections in two directions, half-turns"},
          CelulaDoisPorDois, Desenvolve<Mobius, Tudo>, nullptr},
-        {5, "S2222", "S2222", {"2222", "four kinds of half-turn centre"},
+        {5, "S2222", "S2222", {145, 30, 5},
+         {"2222", "four kinds of half-turn centre"},
          CelulaDoisPorUm, Desenvolve<S2222, Tudo>, nullptr},
-        {6, "P22", "P22", {"22×", "half-turns and glide reflections"},
+        {6, "P22", "P22", {180, 30, 6},
+         {"22×", "half-turns and glide reflections"},
          CelulaDoisPorDois, Desenvolve<P22, Tudo>, nullptr},
-        {7, "D2222", "D(2222)", {"*2222", "mirrors in two directions, half-turns where they cross"},
+        {7, "D2222", "D(2222)", {215, 30, 7},
+         {"*2222", "mirrors in two directions, half-turns where they cross"},
          CelulaDoisPorDois, Desenvolve<D2222, Tudo>, nullptr},
-        {8, "D22", "D22", {"22*", "mirrors in one direction, half-turns between them"},
+        {8, "D22", "D22", {250, 30, 8},
+         {"22*", "mirrors in one direction, half-turns between them"},
          CelulaQuatroPorUm, Desenvolve<D22, Tudo>, nullptr},
-        {9, "D222", "D2(22)",
+        {9, "D222", "D2(22)", {285, 28, 9},
          {"2*22", "mirrors in two directions and half-turns off them", MaisLargo},
          CelulaDoisPorDois, Desenvolve<D222, Triangulo>, SombreiaAcimaDaDiagonal},
-        {10, "S442", "S442", {"442", "quarter-turns and half-turns", Quadrado},
+        {10, "S442", "S442", {320, 30, 3},
+         {"442", "quarter-turns and half-turns", Quadrado},
          CelulaDoisPorDois, Desenvolve<S442, Triangulo>, SombreiaAcimaDaDiagonal},
-        {11, "D442", "D(442)",
+        {11, "D442", "D(442)", {355, 30, 10},
          {"*442", "the mirrors of a square: every turn centre on a mirror", Quadrado},
          CelulaDoisPorDois, Desenvolve<D442, Quarto>, SombreiaQuarto},
-        {12, "D42", "D4(2)",
+        {12, "D42", "D4(2)", {390, 31, 11},
          {"4*2", "quarter-turns off the mirrors, half-turns on them", Quadrado},
          CelulaDoisPorDois, Desenvolve<D42, Quarto>, SombreiaQuarto},
-    }};
+    };
     // clang-format on
     return grupos;
 }

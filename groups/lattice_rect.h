@@ -5,11 +5,11 @@
 
 #include "grupo.h"
 
-#include <array>
+#include <span>
 
 namespace tessamura {
 
 // Groups 2 to 12 in button order.
-const std::array<Grupo, 11> &GruposRetangulares();
+std::span<const Grupo> GruposRetangulares();
 
 } // namespace tessamura

@@ -70,7 +70,7 @@ bool MostraAtiva(QWidget &w) {
 // The groups whose buttons are lit.
 QList<int> Destacados(const TForm1 &f) {
     QList<int> grupos;
-    for (int g = 1; g <= 17; ++g)
+    for (int g = 1; g <= int(tessamura::Grupos().size()); ++g)
         if (f.botao(g)->isChecked())
             grupos << g;
     return grupos;

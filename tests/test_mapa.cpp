@@ -107,7 +107,7 @@ struct Sequencia {
     QSize tela; // the canvas: smaller than the cell takes the path that gathers only what shows
 };
 
-// Every group from 2 to 17, each motif size, through a button press, a stroke, a load of a
+// Every group with a construction, each motif size, through a button press, a stroke, a load of a
 // smaller and of a larger motif without pressing again, and reruns: cell and canvas equal the
 // plain run's after each step (for groups 13 to 17, with the seams closed).
 TEST(Mapa, GatherEqualsThePlainRunThroughEverySequence) {
@@ -135,7 +135,7 @@ TEST(Mapa, GatherEqualsThePlainRunThroughEverySequence) {
     };
     uint32_t semente = 1;
     for (const Sequencia &c : casos)
-        for (int grupo = 2; grupo <= 17; ++grupo) {
+        for (int grupo = 2; grupo <= int(Grupos().size()); ++grupo) {
             const int w = c.motivo.width(), h = c.motivo.height();
             SCOPED_TRACE(testing::Message()
                          << "group " << grupo << ", motif " << w << "x" << h << ", canvas "

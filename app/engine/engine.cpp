@@ -229,14 +229,21 @@ void DesenvolveToro(Estado &s) {
     Tessamura(s.Tela(), s.Image3);
 }
 
-const std::array<Grupo, 17> &Grupos() {
-    static const std::array<Grupo, 17> tabela = [] {
-        std::array<Grupo, 17> t{};
+std::span<const Grupo> Grupos() {
+    static const std::vector<Grupo> tabela = [] {
         // Toro has no construction: its cell is the motif.
-        t[0] = {1,       "Toro",  "Toro", {"o", "translations only: the motif repeated as it is"},
-                nullptr, nullptr, nullptr};
-        std::copy(GruposRetangulares().begin(), GruposRetangulares().end(), t.begin() + 1);
-        std::copy(GruposHexagonais().begin(), GruposHexagonais().end(), t.begin() + 12);
+        std::vector<Grupo> t{{1,
+                              "Toro",
+                              "Toro",
+                              {5, 30, 0},
+                              {"o", "translations only: the motif repeated as it is"},
+                              nullptr,
+                              nullptr,
+                              nullptr}};
+        for (const std::span<const Grupo> familia : {GruposRetangulares(), GruposHexagonais()})
+            t.insert(t.end(), familia.begin(), familia.end());
+        std::sort(t.begin(), t.end(),
+                  [](const Grupo &a, const Grupo &b) { return a.numero < b.numero; });
         return t;
     }();
     return tabela;

@@ -15,6 +15,9 @@ namespace tessamura {
 constexpr QRgb Cinza = 0xFF808080;  // shading of the motif's unused part
 constexpr QRgb Branco = 0xFFFFFFFF; // the cell's background
 
+// The canvas: the window's picture of the pattern, and the size that a saved canvas has.
+constexpr QSize TamanhoDaTela{1200, 1000};
+
 // Where every pixel of the current group's cell takes its colour from: the index of a motif
 // pixel plus one (row * passoMotivo + column + 1), or IndiceVazio for the white fill. It depends
 // only on the group and the sizes, never on colours, so a button press works it out once and every
@@ -48,7 +51,7 @@ struct Reservas {
 };
 
 struct Estado {
-    int32_t Orbifold = 0; // current group, 1 to 17
+    int32_t Orbifold = 0; // current group, by its number in the group tables
     bool Escreve = false; // a stroke is under way
     // A stroke or a load since the canvas (or the tile) was last saved: closing would lose it.
     bool Alterado = false;
@@ -68,7 +71,7 @@ struct Estado {
     QImage Image1; // the thumbnail's surface, 100 x 100
     QImage Image2; // the canvas; null until the first paving or save
 
-    QSize TamanhoTela{1200, 1000}; // the canvas control's size
+    QSize TamanhoTela = TamanhoDaTela; // the canvas control's size
     QPoint CanetaImage1;           // pen position on the thumbnail
     QPoint CanetaImage3;           // pen position on the motif
 

@@ -8,15 +8,16 @@
 #include "picture_files.h"
 
 #include <QString>
-#include <array>
+#include <span>
 #include <functional>
 #include <optional>
 
 namespace tessamura {
 
-// The seventeen groups in button order; entry i has number i + 1. Toro has no construction:
-// it paves with the motif itself.
-const std::array<Grupo, 17> &Grupos();
+// Every group, by number; entry i has number i + 1. Toro has no construction: it paves with
+// the motif itself. The group tables are all there is to know of them: how many there are,
+// their buttons and where those stand.
+std::span<const Grupo> Grupos();
 
 // The group of that number; null when there is none.
 const Grupo *GrupoDe(int32_t numero);
@@ -109,7 +110,7 @@ class Motor {
     std::function<Escala(QSize tamanho, QSize reduzido)> PerguntaEscala;
 
     // Starts as the program does, on a canvas of `tela`.
-    explicit Motor(QSize tela = QSize(1200, 1000));
+    explicit Motor(QSize tela = TamanhoDaTela);
 
     std::optional<QString> Clica(int32_t grupo); // a group button
     // The left button starts a stroke; the right one loads a motif chosen in the open dialog.
