@@ -322,8 +322,8 @@ void TForm1::EscondeSobrasDoDialogo(QFileDialog *dialogo) {
 }
 
 void TForm1::Atualiza() {
-    Image1->repaint();
-    Image2->repaint();
+    Image1->update();
+    Image2->update();
 }
 
 void TForm1::Executa(const std::function<std::optional<QString>()> &operacao) {
@@ -353,8 +353,19 @@ void TForm1::Image1MouseDown(Botao Button, int X, int Y) {
 }
 
 void TForm1::Image1MouseMove(int X, int Y) {
-    motor_.Image1MouseMove(X, Y);
-    Atualiza();
+    const bool semTela = motor_.Tela().isNull();
+    const tessamura::Falha falha = motor_.Image1MouseMove(X, Y);
+    // Only what the move changed is painted, when the window next paints: the segment on the
+    // thumbnail and, where the motif changed or the canvas was first paved, the canvas.
+    const QRect risco = motor_.UltimoRisco();
+    if (!risco.isEmpty()) {
+        Image1->update(risco);
+        Image2->update();
+    } else if (semTela) {
+        Image2->update();
+    }
+    if (falha)
+        MostraErro(*falha);
 }
 
 void TForm1::Image1MouseUp() {

@@ -1,5 +1,6 @@
 // The main window: two panels, a button for each group, the thumbnail and the canvas.
-// It holds no drawing logic: every event goes to the engine (`Motor`), then the views repaint.
+// It holds no drawing logic: every event goes to the engine (`Motor`), then the views ask to
+// be painted again where the pictures changed.
 #pragma once
 
 #include "engine.h"

@@ -123,9 +123,11 @@ void MovimentoDesenhando(benchmark::State &estado) {
     envia(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {50, 50});
     int passo = 0;
     for (auto _ : estado) {
-        // A small circle of strokes, so each move draws a short segment.
+        // A small circle of strokes, so each move draws a short segment; then the window paints
+        // what the move changed, as it does before the next move comes.
         const QPoint p(50 + (passo % 40) - 20, 50 + ((passo / 40) % 2 ? 10 : -10));
         envia(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, p);
+        QApplication::processEvents();
         ++passo;
     }
     envia(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {50, 50});

@@ -26,7 +26,7 @@ using namespace tessamura;
 namespace {
 
 constexpr int ErroDeUso = 2;
-constexpr int Falha = 1;
+constexpr int Falhou = 1; // the exit code of any other failure
 
 const char *const Uso =
     "usage: tessamura-render [--motif FILE] [--fit] [--group G] [--out FILE] [--cell FILE]\n"
@@ -77,7 +77,7 @@ void RespondeEscala(Motor &motor, bool reduz) {
 
 // The patterns of all groups for one motif side by side, each captioned with its button's
 // caption.
-std::optional<QString> FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
+Falha FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
     constexpr int Lado = 320, Legenda = 34, Margem = 12, Colunas = 6;
     const int linhas = (int(Grupos().size()) + Colunas - 1) / Colunas;
     *folha = QImage(Margem + Colunas * (Lado + Margem), Margem + linhas * (Lado + Legenda + Margem),
@@ -115,7 +115,7 @@ struct Pedido {
 
 // Reads --size's value WxH; on failure returns the message. What a format holds is checked
 // once the output's name is known.
-std::optional<QString> LeTamanho(const QString &valor, Pedido *p) {
+Falha LeTamanho(const QString &valor, Pedido *p) {
     const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(valor);
     if (!m.hasMatch())
         return QStringLiteral("bad --size \"%1\": expected WxH, e.g. %2x%3")
@@ -136,7 +136,7 @@ std::optional<QString> LeTamanho(const QString &valor, Pedido *p) {
 }
 
 // Reads the arguments after the program's name; on a usage error returns the message.
-std::optional<QString> LeArgumentos(const QStringList &args, Pedido *p) {
+Falha LeArgumentos(const QStringList &args, Pedido *p) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -180,18 +180,18 @@ int FolhaParaArquivo(const Pedido &p) {
     QImage folha;
     if (const auto erro = FolhaDeContato(p.motivo, p.cabe, &folha)) {
         Erro(*erro);
-        return Falha;
+        return Falhou;
     }
     if (const auto erro = SalvaImagem(folha, p.saida)) {
         Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.saida, *erro));
-        return Falha;
+        return Falhou;
     }
     return 0;
 }
 
 // Writes the canvas of the pattern at the asked size, a row at a time, with a progress line
 // on a terminal once it takes more than a second.
-std::optional<QString> GravaTela(Motor &motor, const Pedido &p, const QElapsedTimer &relogio) {
+Falha GravaTela(Motor &motor, const Pedido &p, const QElapsedTimer &relogio) {
     ParteMostrada parte;
     if (const auto erro = motor.ParteQueMostra(p.largura, p.altura, &parte))
         return erro;
@@ -222,34 +222,33 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     if (!p.motivo.isEmpty())
         if (const auto erro = motor.CarregaMotivo(p.motivo)) {
             Erro(*erro);
-            return Falha;
+            return Falhou;
         }
     if (const auto erro = motor.Clica(g.numero)) {
         Erro(*erro);
-        return Falha;
+        return Falhou;
     }
     if (!p.saida.isEmpty())
         if (const auto erro = GravaTela(motor, p, relogio)) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.saida, *erro));
-            return Falha;
+            return Falhou;
         }
 
     // The whole cell is made only when it is asked for: the canvas needs only its shown part.
-    QString porQue;
-    static const QImage nenhuma;
-    const QImage &imagemCelula = p.celula.isEmpty() ? nenhuma : motor.Tile(&porQue);
+    QImage tile;
+    if (!p.celula.isEmpty())
+        if (const Falha erro = motor.Tile(&tile)) {
+            Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.celula, *erro));
+            return Falhou;
+        }
     const std::pair<const QString *, const QImage *> saidas[] = {
-        {&p.celula, &imagemCelula}, {&p.miniatura, &motor.Miniatura()}};
+        {&p.celula, &tile}, {&p.miniatura, &motor.Miniatura()}};
     for (const auto &[nome, imagem] : saidas) {
         if (nome->isEmpty())
             continue;
-        if (imagem->isNull()) {
-            Erro(QStringLiteral("cannot write \"%1\": %2").arg(*nome, porQue));
-            return Falha;
-        }
-        if (const auto erro = SalvaImagem(*imagem, *nome)) {
+        if (const Falha erro = SalvaImagem(*imagem, *nome)) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(*nome, *erro));
-            return Falha;
+            return Falhou;
         }
     }
     return 0;

@@ -5,6 +5,7 @@
 // the motif's colours without a map (seams closed), a rerun keeps the group, its sizes and the
 // cell's size, and two reruns in a row give the same cell and canvas.
 #include "engine.h"
+#include "sonda.h"
 
 #include "comum.h"
 
@@ -31,16 +32,21 @@ QImage MotivoAleatorio(FuzzedDataProvider &d) {
 // without a map. For groups 2 to 12 every rerun writes the same pixels, so a white cell stands
 // for the one that the reruns kept; groups 13 to 17 whiten theirs, and their seams, white in
 // the plain cell since no motif pixel is white, are closed in the map: only those may differ.
+// A whole cell that could not be made is not a small one.
+QImage Celula(Motor &m) {
+    QImage celula;
+    Exige(!m.CelulaCompleta(&celula), "a small cell could not be made whole");
+    return celula;
+}
+
 void ConfereComAConstrucao(Motor &m) {
-    const Estado &s = m.estado();
-    if (!m.GrupoAtual().Desenvolve || !s.mapa)
+    if (!m.GrupoAtual().Desenvolve || !SondaDoMotor::MapaAtual(m))
         return;
-    const QImage &celula = m.CelulaCompleta();
-    Exige(!celula.isNull(), "a small cell could not be made whole");
+    const QImage celula = Celula(m);
     QImage simples(celula.size(), QImage::Format_RGB32);
     simples.fill(Branco);
     const Grupo &g = m.GrupoAtual();
-    ConstroiEmCores(s, g, simples);
+    ConstroiEmCores(g, m.Motivo(), m.TamanhosDoBotao(), simples);
     for (int y = 0; y < celula.height(); ++y)
         for (int x = 0; x < celula.width(); ++x) {
             const QRgb feito = celula.pixel(x, y), esperado = simples.pixel(x, y);
@@ -50,11 +56,11 @@ void ConfereComAConstrucao(Motor &m) {
                 Exige(feito == esperado, "the cell differs from the plain construction");
         }
     // The canvas, made from the map of the part of the cell it shows, is the whole cell paved.
-    if (!s.Image2.isNull()) {
-        QImage tela(s.Image2.size(), QImage::Format_RGB32);
+    if (!m.Tela().isNull()) {
+        QImage tela(m.Tela().size(), QImage::Format_RGB32);
         tela.fill(Branco);
         Tessamura(tela, celula);
-        Exige(tela == s.Image2, "the canvas differs from the whole cell paved");
+        Exige(tela == m.Tela(), "the canvas differs from the whole cell paved");
     }
 }
 
@@ -62,30 +68,30 @@ void ConfereComAConstrucao(Motor &m) {
 struct Medidas {
     int32_t Orbifold, Larg, Alt, Lado;
     QSize celula;
-    explicit Medidas(const Estado &s)
-        : Orbifold(s.Orbifold), Larg(s.Larg), Alt(s.Alt), Lado(s.Lado),
-          celula(s.mapa ? s.mapa->celula : QSize()) {}
+    explicit Medidas(const Motor &m)
+        : Orbifold(m.GrupoAtual().numero), Larg(m.TamanhosDoBotao().Larg),
+          Alt(m.TamanhosDoBotao().Alt), Lado(m.TamanhosDoBotao().Lado),
+          celula(SondaDoMotor::MapaAtual(m) ? SondaDoMotor::MapaAtual(m)->celula : QSize()) {}
     bool operator==(const Medidas &) const = default;
 };
 
 void Reexecuta(Motor &m, int x, int y) {
-    const Medidas antes(m.estado());
+    const Medidas antes(m);
     m.Image1MouseMove(x, y);
-    Exige(Medidas(m.estado()) == antes, "a rerun changed the group, its sizes or the cell's size");
+    Exige(Medidas(m) == antes, "a rerun changed the group, its sizes or the cell's size");
     ConfereComAConstrucao(m);
-    if (m.estado().Escreve)
+    if (m.Escrevendo())
         return; // the move drew into the motif: the next rerun reads another motif
-    const QImage celula = m.CelulaCompleta().copy(), tela = m.Tela().copy();
+    const QImage celula = Celula(m), tela = m.Tela().copy();
     m.Image1MouseMove(x, y);
-    Exige(m.CelulaCompleta() == celula && m.Tela() == tela, "two reruns in a row disagree");
+    Exige(Celula(m) == celula && m.Tela() == tela, "two reruns in a row disagree");
 }
 
 // A new motif as a loaded file becomes one, then the dispatch.
 void TrocaMotivo(Motor &m, const QImage &motivo) {
-    const Medidas antes(m.estado());
+    const Medidas antes(m);
     Exige(!m.UsaMotivo(motivo), "a small motif could not be had");
-    Exige(Medidas(m.estado()) == antes,
-          "a new motif changed the group, its sizes or the cell's size");
+    Exige(Medidas(m) == antes, "a new motif changed the group, its sizes or the cell's size");
 }
 
 } // namespace
@@ -94,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
     FuzzedDataProvider d(dados, tamanho);
     Motor m(QSize(64, 48)); // a small canvas runs fast
     Exige(!m.UsaMotivo(MotivoAleatorio(d)), "a small motif could not be had");
-    m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));
+    m.Clica(d.ConsumeIntegralInRange<int32_t>(1, int32_t(Grupos().size())));
     ConfereComAConstrucao(m);
     for (int passo = 0; passo < 6 && d.remaining_bytes() > 0; ++passo) {
         const int x = d.ConsumeIntegralInRange<int>(-50, 350);
@@ -114,12 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
             TrocaMotivo(m, MotivoAleatorio(d));
             break;
         default:
-            m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));
+            m.Clica(d.ConsumeIntegralInRange<int32_t>(1, int32_t(Grupos().size())));
             break;
         }
-        Exige(m.estado().Image1.size() == QSize(100, 100), "the thumbnail changed its size");
-        Exige(m.estado().Image2.isNull() || m.estado().Image2.size() == QSize(64, 48),
-              "the canvas changed its size");
+        Exige(m.Miniatura().size() == QSize(100, 100), "the thumbnail changed its size");
+        Exige(m.Tela().isNull() || m.Tela().size() == QSize(64, 48), "the canvas changed its size");
     }
     return 0;
 }

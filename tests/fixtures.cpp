@@ -63,26 +63,28 @@ QImage Solida(int largura, int altura, QRgb cor) {
     return imagem;
 }
 
-Estado EstadoCom(const QImage &motivo) {
-    Estado s;
-    FormCreate(s);
-    s.Image3 = motivo.convertToFormat(QImage::Format_RGB32);
-    return s;
+void ExecucaoSimples::Clica(const Motor &m, QSize tamanhoDaTela) {
+    Tamanhos t = m.TamanhosDoBotao();
+    const QSize tamanho = m.GrupoAtual().Dimensiona(t);
+    celula = Solida(tamanho.width(), tamanho.height(), Branco);
+    Refaz(m, tamanhoDaTela);
 }
 
-void ExecucaoSimples::Clica(const Estado &s) {
-    const Grupo &g = Grupos()[s.Orbifold - 1];
-    Tamanhos t{s.Larg, s.Alt, 0};
-    celula = Solida(g.Dimensiona(t).width(), g.Dimensiona(t).height(), Branco);
-    Refaz(s);
-}
-
-void ExecucaoSimples::Refaz(const Estado &s) {
-    const Grupo &g = Grupos()[s.Orbifold - 1];
-    ConstroiEmCores(s, g, celula);
+void ExecucaoSimples::Refaz(const Motor &m, QSize tamanhoDaTela) {
+    const Grupo &g = m.GrupoAtual();
+    ConstroiEmCores(g, m.Motivo(), m.TamanhosDoBotao(), celula);
     mostrada = g.FechaCosturas ? FechaCosturasEmCores(celula.copy()) : celula.copy();
-    tela = Solida(s.TamanhoTela.width(), s.TamanhoTela.height(), Branco);
+    if (tamanhoDaTela.isEmpty())
+        tamanhoDaTela = m.Tela().size();
+    tela = Solida(tamanhoDaTela.width(), tamanhoDaTela.height(), Branco);
     Tessamura(tela, mostrada);
+}
+
+QImage CelulaDe(Motor &m) {
+    QImage celula;
+    const Falha f = m.CelulaCompleta(&celula);
+    EXPECT_FALSE(f) << f->toStdString();
+    return celula;
 }
 
 QImage FechaCosturasEmCores(QImage celula) {
@@ -198,21 +200,21 @@ QByteArray HeifQueDiz(bool avif, int w, int h) {
     return heif;
 }
 
-void EsperaMesmoEstado(const Estado &agora, const Estado &antes) {
-    EXPECT_EQ(agora.Orbifold, antes.Orbifold);
-    EXPECT_EQ(agora.Escreve, antes.Escreve);
-    EXPECT_EQ(agora.Larg, antes.Larg);
-    EXPECT_EQ(agora.Alt, antes.Alt);
-    EXPECT_EQ(agora.Lado, antes.Lado);
-    EXPECT_TRUE(agora.Bitmap == antes.Bitmap) << "cell";
+void EsperaMesmoEstado(const Motor &m, const Retrato &antes) {
+    const Retrato agora = RetratoDe(m);
+    EXPECT_EQ(agora.grupo, antes.grupo);
+    EXPECT_EQ(agora.escrevendo, antes.escrevendo);
+    EXPECT_EQ(agora.tamanhos.Larg, antes.tamanhos.Larg);
+    EXPECT_EQ(agora.tamanhos.Alt, antes.tamanhos.Alt);
+    EXPECT_EQ(agora.tamanhos.Lado, antes.tamanhos.Lado);
+    EXPECT_TRUE(agora.celula == antes.celula) << "cell";
     EXPECT_EQ(agora.mapa, antes.mapa) << "map";
-    EXPECT_TRUE(agora.Image3 == antes.Image3) << "motif";
-    EXPECT_TRUE(agora.Image1 == antes.Image1) << "thumbnail";
-    EXPECT_TRUE(agora.Image2 == antes.Image2) << "canvas";
-    EXPECT_TRUE(agora.TamanhoTela == antes.TamanhoTela);
-    EXPECT_EQ(agora.Alterado, antes.Alterado) << "unsaved work";
-    EXPECT_TRUE(agora.CanetaImage1 == antes.CanetaImage1 &&
-                agora.CanetaImage3 == antes.CanetaImage3)
+    EXPECT_TRUE(agora.motivo == antes.motivo) << "motif";
+    EXPECT_TRUE(agora.miniatura == antes.miniatura) << "thumbnail";
+    EXPECT_TRUE(agora.tela == antes.tela) << "canvas";
+    EXPECT_EQ(agora.alterado, antes.alterado) << "unsaved work";
+    EXPECT_TRUE(agora.canetaMiniatura == antes.canetaMiniatura &&
+                agora.canetaMotivo == antes.canetaMotivo)
         << "pens";
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine.h"
+#include "sonda.h"
 
 #include <QImage>
 #include <cstdint>
@@ -15,8 +16,6 @@ QImage MotivoAleatorio(int largura, int altura, uint32_t semente = 1);
 QImage MotivoF(int largura, int altura);
 // A smooth colour gradient (red grows to the right, green downwards, blue along the diagonal).
 QImage MotivoGradiente(int largura, int altura);
-// A fresh engine state as after start-up, with `motivo` (RGB32) as the motif.
-Estado EstadoCom(const QImage &motivo);
 // A solid picture.
 QImage Solida(int largura, int altura, QRgb cor);
 // The pixel at (x, y) of a 32-bit picture, read from its row as the engine writes it.
@@ -49,8 +48,14 @@ QByteArray HeifQueDiz(bool avif, int w, int h);
 // change, so that the file is wrong only in what it claims.
 QByteArray PngQueDiz(QByteArray png, int w, int h);
 
-// Every field of the state, so that a change to anything shows.
-void EsperaMesmoEstado(const Estado &agora, const Estado &antes);
+// Every field of the engine's state, so that a change to anything shows.
+void EsperaMesmoEstado(const Motor &agora, const Retrato &antes);
+inline Retrato RetratoDe(const Motor &m) {
+    return SondaDoMotor::Retrata(m);
+}
+
+// The whole cell of the current pattern; a failure to make it fails the test.
+QImage CelulaDe(Motor &m);
 
 // The program as its constructions define it, without a map: every rebuild runs the current
 // group's construction on the motif's colours into a cell that keeps its pixels from one
@@ -59,11 +64,13 @@ struct ExecucaoSimples {
     QImage celula;   // as the construction leaves it
     QImage mostrada; // the cell the pattern shows: for groups 13 to 17 with its seams closed
     QImage tela;
-    // What a button press of the group that `s` now holds does: a white cell of the group's
-    // size for s.Larg x s.Alt, then a rebuild.
-    void Clica(const Estado &s);
-    // A rebuild from s's motif with the sizes of the last press.
-    void Refaz(const Estado &s);
+    // What a button press of the group that `m` now holds does: a white cell of the group's
+    // size for the sizes its button set, then a rebuild.
+    // `tela`: the canvas's size, when it is not that of m's canvas.
+    void Clica(const Motor &m, QSize tela = QSize());
+    // A rebuild from m's motif with the sizes of the last press, on a canvas of m's size (or
+    // `tela`).
+    void Refaz(const Motor &m, QSize tela = QSize());
 };
 
 // Closes the seams of a cell of colours built from a motif without white, whose white pixels

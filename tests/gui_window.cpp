@@ -1,5 +1,6 @@
 // The real window on the offscreen platform: layout, captions, mouse, load and save seams.
 #include "main_window.h"
+#include "sonda.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -52,8 +53,8 @@ bool Pavimentada(const QImage &tela, const QImage &g) {
 // The motif and the canvas as at start-up: the built-in motif, no pattern yet. A failure here
 // ends only this helper; the test function goes on and is reported failed.
 void EsperaComoNoInicio(TForm1 &f) {
-    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
-    QVERIFY(f.motor().estado().Image2.isNull());
+    QCOMPARE(f.motor().Motivo(), tessamura::MotivoEmbutido());
+    QVERIFY(f.motor().Tela().isNull());
 }
 
 // Shows the window and waits until it is on the screen (MostraAtiva: until it also has the
@@ -176,7 +177,7 @@ void JanelaTeste::tituloLegendasEGeometria() {
     // The smallest window still shows every button, the whole thumbnail and some canvas.
     QVERIFY(f.minimumHeight() > f.Image1->geometry().bottom());
     QVERIFY(f.minimumWidth() > 125 + 100);
-    QVERIFY(f.motor().estado().Image2.isNull());
+    QVERIFY(f.motor().Tela().isNull());
 }
 
 void JanelaTeste::ordemDeTabulacao() {
@@ -196,8 +197,8 @@ void JanelaTeste::movimentoSobreAMiniaturaPavimenta() {
     TForm1 f;
     f.show();
     Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {50, 50});
-    QVERIFY(Pavimentada(f.motor().estado().Image2, f.motor().estado().Image3));
-    QCOMPARE(f.motor().estado().Image3, tessamura::MotivoEmbutido());
+    QVERIFY(Pavimentada(f.motor().Tela(), f.motor().Motivo()));
+    QCOMPARE(f.motor().Motivo(), tessamura::MotivoEmbutido());
 }
 
 void JanelaTeste::tracoMudaMotivoMiniaturaECopias() {
@@ -206,16 +207,16 @@ void JanelaTeste::tracoMudaMotivoMiniaturaECopias() {
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 30});
     Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
     Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {40, 30});
-    const tessamura::Estado &s = f.motor().estado();
+    const tessamura::Motor &s = f.motor();
     for (int x = 10; x <= 40; ++x) {
-        QCOMPARE(Px(s.Image3, x, 30), 0xFF000000u);
-        QCOMPARE(Px(s.Image1, x, 30), 0xFF000000u);
+        QCOMPARE(Px(s.Motivo(), x, 30), 0xFF000000u);
+        QCOMPARE(Px(s.Miniatura(), x, 30), 0xFF000000u);
     }
-    QVERIFY(Pavimentada(s.Image2, s.Image3));
-    QCOMPARE(Px(s.Image2, 1100 + 25, 900 + 30), 0xFF000000u);
-    QVERIFY(!s.Escreve);
+    QVERIFY(Pavimentada(s.Tela(), s.Motivo()));
+    QCOMPARE(Px(s.Tela(), 1100 + 25, 900 + 30), 0xFF000000u);
+    QVERIFY(!s.Escrevendo());
     // The view shows the engine's canvas.
-    QCOMPARE(f.Image2->picture(), &s.Image2);
+    QCOMPARE(f.Image2->picture(), &s.Tela());
 }
 
 void JanelaTeste::pressionarESoltarSemMoverNaoDesenha() {
@@ -232,10 +233,10 @@ void JanelaTeste::cliqueDireitoCarregaPeloSeam() {
     TForm1 f;
     f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("m.png")); };
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
-    const tessamura::Estado &s = f.motor().estado();
-    QCOMPARE(s.Image1, figura.copy(0, 0, 100, 100));
-    QVERIFY(Pavimentada(s.Image2, figura));
-    QCOMPARE(Px(s.Image2, 900 + 7, 800 + 9), Px(figura, 7, 9));
+    const tessamura::Motor &s = f.motor();
+    QCOMPARE(s.Miniatura(), figura.copy(0, 0, 100, 100));
+    QVERIFY(Pavimentada(s.Tela(), figura));
+    QCOMPARE(Px(s.Tela(), 900 + 7, 800 + 9), Px(figura, 7, 9));
 }
 
 void JanelaTeste::cancelarNaoMudaNada() {
@@ -269,7 +270,7 @@ void JanelaTeste::salvarEscreveBmpMesmoComNomePng() {
     QCOMPARE(bytes.left(2), QByteArray("BM"));
     const QImage lida = QImage::fromData(bytes, "bmp");
     QCOMPARE(lida.size(), QSize(1200, 1000));
-    QCOMPARE(lida.convertToFormat(QImage::Format_RGB32), f.motor().estado().Image2);
+    QCOMPARE(lida.convertToFormat(QImage::Format_RGB32), f.motor().Tela());
 }
 
 void JanelaTeste::falhaDeCarregarMostraMensagemENaoMudaNada() {
@@ -299,7 +300,7 @@ void JanelaTeste::umPixelDaFiguraPorPixelIndependente() {
     TForm1 f;
     f.show();
     Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {50, 50});
-    const tessamura::Estado &s = f.motor().estado();
+    const tessamura::Motor &s = f.motor();
     for (TImage *vista : {f.Image1, f.Image2}) {
         const QImage tela = vista->grab().toImage();
         const qreal razao = tela.devicePixelRatio();
@@ -310,7 +311,7 @@ void JanelaTeste::umPixelDaFiguraPorPixelIndependente() {
             QCOMPARE(tela.pixel(centro) & 0xFFFFFFu, Px(figura, p.x(), p.y()) & 0xFFFFFFu);
         }
     }
-    QCOMPARE(f.Image1->picture(), &s.Image1);
+    QCOMPARE(f.Image1->picture(), &s.Miniatura());
 }
 
 // The layout's position is where the window's frame goes, so that a title bar above the client
@@ -338,7 +339,7 @@ void JanelaTeste::botaoDoGrupoAtualSeDestaca() {
     const QImage aceso = f.botao(1)->grab().toImage();
     for (int g : {10, 17, 3, 3, 1, 12, 12, 16}) {
         QTest::mouseClick(f.botao(g), Qt::LeftButton);
-        QCOMPARE(f.motor().estado().Orbifold, g);
+        QCOMPARE(f.motor().GrupoAtual().numero, g);
         QCOMPARE(Destacados(f), QList<int>{g});
     }
     // Lit and unlit look different: the same button with the same caption, drawn both ways.
@@ -346,7 +347,7 @@ void JanelaTeste::botaoDoGrupoAtualSeDestaca() {
     // The keyboard's press (space on the focused button) goes the same way.
     f.botao(5)->setFocus();
     QTest::keyClick(f.botao(5), Qt::Key_Space);
-    QCOMPARE(f.motor().estado().Orbifold, 5);
+    QCOMPARE(f.motor().GrupoAtual().numero, 5);
     QCOMPARE(Destacados(f), QList<int>{5});
 }
 
@@ -358,15 +359,15 @@ void JanelaTeste::pressionarDeNovoRefazOGrupo() {
     TForm1 f;
     f.show();
     QTest::mouseClick(f.D442, Qt::LeftButton);
-    QCOMPARE(f.motor().estado().Larg, 100);
+    QCOMPARE(f.motor().TamanhosDoBotao().Larg, 100);
     f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("m.png")); };
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
-    QCOMPARE(f.motor().estado().Image3.size(), QSize(60, 40));
-    QCOMPARE(f.motor().estado().Larg, 100);
+    QCOMPARE(f.motor().Motivo().size(), QSize(60, 40));
+    QCOMPARE(f.motor().TamanhosDoBotao().Larg, 100);
     QTest::mouseClick(f.D442, Qt::LeftButton);
-    QCOMPARE(f.motor().estado().Larg, 60);
-    QCOMPARE(f.motor().estado().Alt, 40);
-    QCOMPARE(f.motor().estado().Bitmap.size(), QSize(120, 80));
+    QCOMPARE(f.motor().TamanhosDoBotao().Larg, 60);
+    QCOMPARE(f.motor().TamanhosDoBotao().Alt, 40);
+    QCOMPARE(tessamura::SondaDoMotor::CelulaDaTela(f.motor()).size(), QSize(120, 80));
     QCOMPARE(Destacados(f), QList<int>{11});
 }
 
@@ -391,7 +392,7 @@ void JanelaTeste::grupoQueFalhaDeixaODestaqueNoAtual() {
     f.MostraErro = [&](const QString &) { vistos << Destacados(f); };
     QTest::mouseClick(f.D22, Qt::LeftButton);
     QCOMPARE(vistos, QList<QList<int>>{{1}});
-    QCOMPARE(f.motor().estado().Orbifold, 1);
+    QCOMPARE(f.motor().GrupoAtual().numero, 1);
     QCOMPARE(Destacados(f), QList<int>{1});
 }
 
@@ -412,7 +413,7 @@ void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
         if (!m.hasMatch())
             continue;
         const int g = m.captured(1).toInt();
-        QVERIFY(g >= 1 && g <= 17);
+        QVERIFY(g >= 1 && g <= int(tessamura::Grupos().size()));
         vistos << g;
         QPushButton *b = f.botao(g);
         QCOMPARE(b->text(), m.captured(2));
@@ -424,7 +425,7 @@ void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
             QVERIFY(dica[1].startsWith(QStringLiteral("Takes the motif to be square")));
     }
     std::sort(vistos.begin(), vistos.end());
-    QList<int> todos(17);
+    QList<int> todos(tessamura::Grupos().size());
     std::iota(todos.begin(), todos.end(), 1);
     QCOMPARE(vistos, todos);
 }
@@ -465,16 +466,16 @@ void JanelaTeste::atalhosFazemOsCliquesDireitos() {
     QTest::keyClick(f.D42, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
     QCOMPARE(abertas, aberturas);
     QCOMPARE(gravadas, gravacoes);
-    const tessamura::Estado &s = f.motor().estado();
+    const tessamura::Motor &s = f.motor();
     if (aberturas) {
-        QCOMPARE(s.Image3, figura);
-        QVERIFY(Pavimentada(s.Image2, figura));
+        QCOMPARE(s.Motivo(), figura);
+        QVERIFY(Pavimentada(s.Tela(), figura));
     } else {
-        QCOMPARE(s.Image3, tessamura::MotivoEmbutido());
+        QCOMPARE(s.Motivo(), tessamura::MotivoEmbutido());
     }
     QCOMPARE(QFile::exists(dir.filePath("tela.bmp")), gravacoes == 1);
     if (gravacoes)
-        QCOMPARE(QImage(dir.filePath("tela.bmp")).convertToFormat(QImage::Format_RGB32), s.Image2);
+        QCOMPARE(QImage(dir.filePath("tela.bmp")).convertToFormat(QImage::Format_RGB32), s.Tela());
     // No shortcut presses a group button.
     QCOMPARE(Destacados(f), QList<int>{1});
 }
@@ -535,13 +536,13 @@ void JanelaTeste::soltarArquivoCarregaComoODialogo() {
     QCOMPARE(perguntas, 0);
     QCOMPARE(avisosRecebe, avisosEscolhe);
     QCOMPARE(avisosRecebe.isEmpty(), carrega);
-    const tessamura::Estado &a = escolhe.motor().estado(), &b = recebe.motor().estado();
-    QCOMPARE(b.Image3, a.Image3);
-    QCOMPARE(b.Image3 == figura, carrega);
-    QCOMPARE(b.Image1, a.Image1);
-    QCOMPARE(b.Image2, a.Image2);
-    QCOMPARE(b.Orbifold, 11);
-    QCOMPARE(b.Larg, a.Larg);
+    const tessamura::Motor &a = escolhe.motor(), &b = recebe.motor();
+    QCOMPARE(b.Motivo(), a.Motivo());
+    QCOMPARE(b.Motivo() == figura, carrega);
+    QCOMPARE(b.Miniatura(), a.Miniatura());
+    QCOMPARE(b.Tela(), a.Tela());
+    QCOMPARE(b.GrupoAtual().numero, 11);
+    QCOMPARE(b.TamanhosDoBotao().Larg, a.TamanhosDoBotao().Larg);
     QCOMPARE(Destacados(recebe), QList<int>{11});
 }
 
@@ -622,7 +623,7 @@ void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
     QVERIFY(listaVista);
     QVERIFY(avisos.isEmpty());
-    QCOMPARE(f.motor().estado().Image3, figura);
+    QCOMPARE(f.motor().Motivo(), figura);
     QVERIFY(!f.OpenPictureDialog1->isVisible());
     QVERIFY(lista && !lista->isVisible());
     // Nor does anything come back once the events after the close have run.
@@ -867,7 +868,9 @@ void JanelaTeste::ctrlEGravaOTile() {
     QCOMPARE(avisos, QStringList());
     QVERIFY(!f.motor().Alterado());
     const QImage tela = f.motor().Tela().copy();
-    QCOMPARE(QImage(nome).convertToFormat(QImage::Format_RGB32), f.motor().CelulaCompleta().copy());
+    QImage celula;
+    QVERIFY(!f.motor().CelulaCompleta(&celula));
+    QCOMPARE(QImage(nome).convertToFormat(QImage::Format_RGB32), celula);
 
     nome = dir.filePath("falta/tile.png");
     QTest::keyClick(f.D42, Qt::Key_E, Qt::ControlModifier);
@@ -930,15 +933,15 @@ void JanelaTeste::perguntaAntesDeReduzirUmaFiguraGrande() {
                                   QStringLiteral("Keep 1000 \u00D7 750")}));
     QCOMPARE(padrao, QStringLiteral("Scale to 400 \u00D7 300"));
     QVERIFY(avisos.isEmpty());
-    const tessamura::Estado &s = f.motor().estado();
+    const tessamura::Motor &s = f.motor();
     if (motivo.isEmpty()) {
         EsperaComoNoInicio(f);
         return;
     }
-    QCOMPARE(s.Image3.size(), motivo);
-    QVERIFY(Pavimentada(s.Image2, s.Image3));
+    QCOMPARE(s.Motivo().size(), motivo);
+    QVERIFY(Pavimentada(s.Tela(), s.Motivo()));
     if (motivo == figura.size())
-        QCOMPARE(s.Image3, figura);
+        QCOMPARE(s.Motivo(), figura);
 }
 
 void JanelaTeste::filtroDoDialogoDeAbrirListaOsFormatosLidos() {

@@ -57,43 +57,39 @@ TEST(Paving, OtherCanvasSizesArePavedToo) {
 
 TEST(Engine, StartState) {
     Motor m;
-    EXPECT_EQ(m.estado().Orbifold, 1);
-    EXPECT_FALSE(m.estado().Escreve);
-    EXPECT_TRUE(m.estado().Bitmap.isNull());
-    EXPECT_TRUE(m.estado().Image2.isNull()) << "nothing is paved before the first event";
+    EXPECT_EQ(m.GrupoAtual().numero, 1);
+    EXPECT_FALSE(m.Escrevendo());
+    EXPECT_TRUE(SondaDoMotor::CelulaDaTela(m).isNull());
+    EXPECT_TRUE(m.Tela().isNull()) << "nothing is paved before the first event";
     const QImage embutido = MotivoEmbutido();
     ASSERT_EQ(embutido.size(), QSize(100, 100));
-    EXPECT_EQ(m.estado().Image3, embutido);
-    EXPECT_EQ(m.estado().Image1, embutido);
-    EXPECT_EQ(m.estado().Image3.format(), QImage::Format_RGB32);
+    EXPECT_EQ(m.Motivo(), embutido);
+    EXPECT_EQ(m.Miniatura(), embutido);
+    EXPECT_EQ(m.Motivo().format(), QImage::Format_RGB32);
 }
 
-// The dispatch of a group number outside the table paves nothing.
+// A number outside the group table is never the current group: its press is refused, and
+// rebuilds and paves nothing.
 TEST(Engine, DispatchOutsideTheGroupsDoesNothing) {
-    for (int n : {0, -1, 18, 1000}) {
-        Estado s;
-        FormCreate(s);
-        s.Orbifold = n;
-        DesenvolveAtual(s);
-        EXPECT_TRUE(s.Image2.isNull()) << n;
+    for (int n : {0, -1, 19, 1000}) {
+        Motor m;
+        EXPECT_TRUE(m.Clica(n)) << n;
+        EXPECT_EQ(m.GrupoAtual().numero, 1);
+        EXPECT_TRUE(m.Tela().isNull()) << n;
     }
 }
 
 // A press of a group that does not exist is refused, and says so.
 TEST(Engine, PressingAGroupThatDoesNotExistIsAnError) {
-    for (int n : {0, -1, 18, 1000}) {
+    for (int n : {0, -1, 19, 1000}) {
         SCOPED_TRACE(n);
         Motor m;
         ASSERT_FALSE(m.Clica(12));
-        const Estado antes = m.estado();
+        const Retrato antes = teste::RetratoDe(m);
         const auto erro = m.Clica(n);
         ASSERT_TRUE(erro.has_value());
         EXPECT_TRUE(erro->contains(QString::number(n))) << erro->toStdString();
-        EXPECT_EQ(m.estado().Orbifold, 12);
-        EXPECT_EQ(m.Tela(), antes.Image2);
-        Estado s;
-        FormCreate(s);
-        EXPECT_FALSE(Clica(s, n));
+        teste::EsperaMesmoEstado(m, antes);
         EXPECT_EQ(GrupoDe(n), nullptr);
     }
 }
@@ -101,9 +97,9 @@ TEST(Engine, PressingAGroupThatDoesNotExistIsAnError) {
 TEST(Engine, MovingOverTheThumbnailPavesWithTheMotif) {
     Motor m;
     m.Image1MouseMove(50, 50);
-    ASSERT_EQ(m.estado().Image2.size(), QSize(1200, 1000));
-    EsperaPavimentado(m.estado().Image2, m.estado().Image3);
-    EXPECT_EQ(m.estado().Image3, MotivoEmbutido()) << "a move without a press draws nothing";
+    ASSERT_EQ(m.Tela().size(), QSize(1200, 1000));
+    EsperaPavimentado(m.Tela(), m.Motivo());
+    EXPECT_EQ(m.Motivo(), MotivoEmbutido()) << "a move without a press draws nothing";
 }
 
 TEST(Engine, GroupNamesResolveByNumberButtonOrCaption) {
@@ -114,32 +110,32 @@ TEST(Engine, GroupNamesResolveByNumberButtonOrCaption) {
     EXPECT_EQ(AchaGrupo("D222")->numero, 9);
     EXPECT_EQ(AchaGrupo("d(632)")->numero, 17);
     EXPECT_EQ(AchaGrupo("0"), nullptr);
-    EXPECT_EQ(AchaGrupo("18"), nullptr);
+    EXPECT_EQ(AchaGrupo(QString::number(Grupos().size() + 1)), nullptr);
     EXPECT_EQ(AchaGrupo("D(999)"), nullptr);
-    for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(Grupos()[i].numero, i + 1);
+    for (size_t i = 0; i < Grupos().size(); ++i)
+        EXPECT_EQ(Grupos()[i].numero, int(i + 1));
 }
 
 // A stroke goes into the motif and the thumbnail; every copy on the canvas follows.
 TEST(Engine, StrokeDrawsIntoMotifThumbnailAndEveryCopy) {
     Motor m;
-    const QImage antes = m.estado().Image3.copy();
+    const QImage antes = m.Motivo().copy();
     m.Image1MouseDown(Botao::Esquerdo, 10, 20);
-    EXPECT_TRUE(m.estado().Image2.isNull()) << "a press rebuilds nothing";
+    EXPECT_TRUE(m.Tela().isNull()) << "a press rebuilds nothing";
     m.Image1MouseMove(30, 20);
     m.Image1MouseUp();
-    EXPECT_FALSE(m.estado().Escreve);
+    EXPECT_FALSE(m.Escrevendo());
     for (int x = 10; x <= 30; ++x) {
-        EXPECT_EQ(Px(m.estado().Image3, x, 20), 0xFF000000u) << x;
-        EXPECT_EQ(Px(m.estado().Image1, x, 20), 0xFF000000u) << x;
+        EXPECT_EQ(Px(m.Motivo(), x, 20), 0xFF000000u) << x;
+        EXPECT_EQ(Px(m.Miniatura(), x, 20), 0xFF000000u) << x;
     }
-    EXPECT_EQ(m.estado().Image3.copy(0, 0, 100, 19), antes.copy(0, 0, 100, 19));
-    EXPECT_EQ(m.estado().Image3.copy(0, 21, 100, 79), antes.copy(0, 21, 100, 79));
-    EsperaPavimentado(m.estado().Image2, m.estado().Image3);
+    EXPECT_EQ(m.Motivo().copy(0, 0, 100, 19), antes.copy(0, 0, 100, 19));
+    EXPECT_EQ(m.Motivo().copy(0, 21, 100, 79), antes.copy(0, 21, 100, 79));
+    EsperaPavimentado(m.Tela(), m.Motivo());
     // After the release, moves no longer draw.
-    const QImage depois = m.estado().Image3.copy();
+    const QImage depois = m.Motivo().copy();
     m.Image1MouseMove(60, 70);
-    EXPECT_EQ(m.estado().Image3, depois);
+    EXPECT_EQ(m.Motivo(), depois);
 }
 
 TEST(Engine, StrokeOutsideTheThumbnailIsClippedByEachPicture) {
@@ -147,19 +143,19 @@ TEST(Engine, StrokeOutsideTheThumbnailIsClippedByEachPicture) {
     ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(300, 200, 4)));
     m.Image1MouseDown(Botao::Esquerdo, 90, 50);
     m.Image1MouseMove(150, 50); // the grab keeps delivering moves beyond the thumbnail
-    EXPECT_EQ(Px(m.estado().Image3, 150, 50), 0xFF000000u);
-    EXPECT_EQ(Px(m.estado().Image3, 120, 50), 0xFF000000u);
-    EXPECT_EQ(Px(m.estado().Image1, 99, 50), 0xFF000000u);
+    EXPECT_EQ(Px(m.Motivo(), 150, 50), 0xFF000000u);
+    EXPECT_EQ(Px(m.Motivo(), 120, 50), 0xFF000000u);
+    EXPECT_EQ(Px(m.Miniatura(), 99, 50), 0xFF000000u);
 }
 
 TEST(Engine, PressAndReleaseWithoutMoveDrawsNothing) {
     Motor m;
-    const Estado antes = m.estado();
+    const Retrato antes = teste::RetratoDe(m);
     m.Image1MouseDown(Botao::Esquerdo, 40, 40);
     m.Image1MouseUp();
-    EXPECT_EQ(m.estado().Image3, antes.Image3);
-    EXPECT_EQ(m.estado().Image1, antes.Image1);
-    EXPECT_TRUE(m.estado().Image2.isNull());
+    EXPECT_EQ(m.Motivo(), antes.motivo);
+    EXPECT_EQ(m.Miniatura(), antes.miniatura);
+    EXPECT_TRUE(m.Tela().isNull());
 }
 
 // Both file dialogs answer as if cancelled, and set `perguntou` when they are asked.
@@ -180,8 +176,8 @@ TEST(Engine, MiddleButtonDoesNothing) {
     m.Image2MouseDown(Botao::Meio);
     m.Image2MouseDown(Botao::Esquerdo);
     EXPECT_FALSE(abriu);
-    EXPECT_FALSE(m.estado().Escreve);
-    EXPECT_EQ(m.estado().Image3, MotivoEmbutido());
+    EXPECT_FALSE(m.Escrevendo());
+    EXPECT_EQ(m.Motivo(), MotivoEmbutido());
 }
 
 class Arquivos : public testing::Test {
@@ -212,12 +208,12 @@ TEST_F(Arquivos, LoadingA300x200PictureWhileToroPaves4By5Copies) {
     Motor m;
     m.EscolheArquivoParaAbrir = [&] { return std::optional(Caminho("f.png")); };
     m.Image1MouseDown(Botao::Direito, 5, 5);
-    EXPECT_EQ(m.estado().Image3, figura);
-    EXPECT_EQ(m.estado().Image1.size(), QSize(100, 100));
-    EXPECT_EQ(m.estado().Image1, figura.copy(0, 0, 100, 100));
-    EsperaPavimentado(m.estado().Image2, figura);
-    EXPECT_EQ(Px(m.estado().Image2, 3 * 300 + 5, 4 * 200 + 6), Px(figura, 5, 6)) << "4 x 5 copies";
-    EXPECT_FALSE(m.estado().Escreve);
+    EXPECT_EQ(m.Motivo(), figura);
+    EXPECT_EQ(m.Miniatura().size(), QSize(100, 100));
+    EXPECT_EQ(m.Miniatura(), figura.copy(0, 0, 100, 100));
+    EsperaPavimentado(m.Tela(), figura);
+    EXPECT_EQ(Px(m.Tela(), 3 * 300 + 5, 4 * 200 + 6), Px(figura, 5, 6)) << "4 x 5 copies";
+    EXPECT_FALSE(m.Escrevendo());
 }
 
 // The thumbnail shows the motif at its top-left corner and, where a smaller motif does not
@@ -260,11 +256,11 @@ TEST_F(Arquivos, TransparencyIsFlattenedOntoWhite) {
     ASSERT_TRUE(figura.save(Caminho("t.png")));
     Motor m;
     ASSERT_FALSE(m.CarregaMotivo(Caminho("t.png")));
-    EXPECT_EQ(m.estado().Image3.format(), QImage::Format_RGB32);
-    EXPECT_EQ(Px(m.estado().Image3, 0, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(Px(m.estado().Image3, 1, 0), 0xFFFF0000u);
-    EXPECT_EQ(Px(m.estado().Image3, 2, 0), 0xFFFFFFFFu);
-    EXPECT_NEAR(qRed(Px(m.estado().Image3, 3, 0)), 127, 1);
+    EXPECT_EQ(m.Motivo().format(), QImage::Format_RGB32);
+    EXPECT_EQ(Px(m.Motivo(), 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Px(m.Motivo(), 1, 0), 0xFFFF0000u);
+    EXPECT_EQ(Px(m.Motivo(), 2, 0), 0xFFFFFFFFu);
+    EXPECT_NEAR(qRed(Px(m.Motivo(), 3, 0)), 127, 1);
 }
 
 TEST_F(Arquivos, FormatIsChosenByExtension) {
@@ -278,7 +274,7 @@ TEST_F(Arquivos, FormatIsChosenByExtension) {
         ASSERT_TRUE(w.write(figura)) << w.errorString().toStdString();
         Motor m;
         ASSERT_FALSE(m.CarregaMotivo(Caminho(nome)));
-        EXPECT_EQ(m.estado().Image3.size(), figura.size());
+        EXPECT_EQ(m.Motivo().size(), figura.size());
     }
 }
 
@@ -302,15 +298,15 @@ TEST_F(Arquivos, BadFilesShowAMessageAndChangeNothing) {
         Motor m;
         m.Clica(1);
         m.Image1MouseMove(1, 1);
-        const Estado antes = m.estado();
+        const Retrato antes = teste::RetratoDe(m);
         m.EscolheArquivoParaAbrir = [&] { return std::optional(Caminho(nome)); };
         const QString aviso = m.Image1MouseDown(Botao::Direito, 1, 1).value_or(QString());
         EXPECT_TRUE(aviso.contains(QString::fromUtf8(nome))) << aviso.toStdString();
         EXPECT_GT(aviso.size(), QString(nome).size() + 20) << "the message gives a reason";
-        EXPECT_EQ(m.estado().Image3, antes.Image3);
-        EXPECT_EQ(m.estado().Image1, antes.Image1);
-        EXPECT_EQ(m.estado().Image2, antes.Image2);
-        EXPECT_EQ(m.estado().Orbifold, antes.Orbifold);
+        EXPECT_EQ(m.Motivo(), antes.motivo);
+        EXPECT_EQ(m.Miniatura(), antes.miniatura);
+        EXPECT_EQ(m.Tela(), antes.tela);
+        EXPECT_EQ(m.GrupoAtual().numero, antes.grupo);
     }
 }
 
@@ -321,8 +317,8 @@ TEST_F(Arquivos, CancellingEitherDialogChangesNothing) {
     m.Image1MouseDown(Botao::Direito, 1, 1);
     m.Image2MouseDown(Botao::Direito);
     EXPECT_TRUE(perguntou);
-    EXPECT_TRUE(m.estado().Image2.isNull()) << "nothing rebuilt, nothing saved";
-    EXPECT_EQ(m.estado().Image3, MotivoEmbutido());
+    EXPECT_TRUE(m.Tela().isNull()) << "nothing rebuilt, nothing saved";
+    EXPECT_EQ(m.Motivo(), MotivoEmbutido());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
@@ -344,22 +340,21 @@ TEST_F(Arquivos, SaveWritesTheWholeCanvasAs24BitBmpUnderTheNameAsChosen) {
     ASSERT_GT(bytes.size(), 54);
     EXPECT_EQ(bytes.left(2), QByteArray("BM"));
     EXPECT_EQ(CabecalhoBmp(bytes), std::make_tuple(1200, 1000, 24));
-    EXPECT_EQ(QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32),
-              m.estado().Image2);
+    EXPECT_EQ(QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32), m.Tela());
     EXPECT_FALSE(QFile::exists(Caminho("tela.png.bmp")));
 }
 
 TEST_F(Arquivos, TheCanvasSavedUnderAnyNameLoadsBackIdentical) {
     Motor m;
     m.Clica(17);
-    const QImage tela = m.estado().Image2.copy();
+    const QImage tela = m.Tela().copy();
     for (const char *nome : {"padrao.png", "padrao.jpg", "padrao.bmp", "padrao.gif"}) {
         SCOPED_TRACE(nome);
         ASSERT_FALSE(m.SalvaTela(Caminho(nome)));
         Motor outro;
         const auto erro = outro.CarregaMotivo(Caminho(nome));
         ASSERT_FALSE(erro) << erro->toStdString();
-        EXPECT_EQ(outro.estado().Image3, tela);
+        EXPECT_EQ(outro.Motivo(), tela);
     }
 }
 

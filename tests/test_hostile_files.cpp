@@ -31,6 +31,7 @@ namespace tessamura {
 namespace {
 
 using teste::EsperaMesmoEstado;
+using teste::ExecucaoSimples;
 using teste::MotivoAleatorio;
 
 // An engine in use: a stroke drawn into the motif, `grupo` pressed, the canvas paved.
@@ -40,8 +41,8 @@ void EmUso(Motor &m, int32_t grupo) {
     m.Image1MouseUp();
     ASSERT_FALSE(m.Clica(grupo));
     m.Image1MouseMove(5, 5);
-    ASSERT_EQ(m.estado().Orbifold, grupo);
-    ASSERT_FALSE(m.estado().Image2.isNull());
+    ASSERT_EQ(m.GrupoAtual().numero, grupo);
+    ASSERT_FALSE(m.Tela().isNull());
 }
 
 // Exactly one message; it names `nome` and gives a reason besides the name.
@@ -279,7 +280,7 @@ TEST_P(HostileFile, GivesOneMessageNamingItAndChangesNothing) {
     {
         Motor m;
         ASSERT_FALSE(m.CarregaMotivo(intacta));
-        ASSERT_EQ(m.estado().Image3.size(), QSize(32, 32));
+        ASSERT_EQ(m.Motivo().size(), QSize(32, 32));
     }
 
     const QString nome = Grava(QStringLiteral("%1.%2").arg(hostil().nome, formato().extensao),
@@ -288,7 +289,7 @@ TEST_P(HostileFile, GivesOneMessageNamingItAndChangesNothing) {
     // Some group, different from case to case, with its cell built and the canvas paved.
     ASSERT_NO_FATAL_FAILURE(
         EmUso(m, 2 + (std::get<0>(GetParam()) * 7 + std::get<1>(GetParam())) % 16));
-    const Estado antes = m.estado();
+    const Retrato antes = teste::RetratoDe(m);
     std::vector<QString> avisos;
     m.EscolheArquivoParaAbrir = [&] { return std::optional(nome); };
     // Both programs route Qt's messages through this handler; with it, the user's terminal
@@ -304,7 +305,7 @@ TEST_P(HostileFile, GivesOneMessageNamingItAndChangesNothing) {
     qInstallMessageHandler(anterior);
     EXPECT_EQ(terminal.toStdString(), "");
     EsperaUmAvisoSobre(avisos, nome);
-    EsperaMesmoEstado(m.estado(), antes);
+    EsperaMesmoEstado(m, antes);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, HostileFile,
@@ -332,7 +333,7 @@ TEST_P(ContentOfAnotherFormat, LoadsAsThePictureItHolds) {
     Motor m;
     const auto erro = m.CarregaMotivo(nome);
     ASSERT_FALSE(erro) << erro->toStdString();
-    EXPECT_EQ(m.estado().Image3, Amostra()) << outro << " content named ." << f.extensao;
+    EXPECT_EQ(m.Motivo(), Amostra()) << outro << " content named ." << f.extensao;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ContentOfAnotherFormat,
@@ -427,7 +428,7 @@ TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothin
         }
         Motor m;
         ASSERT_NO_FATAL_FAILURE(EmUso(m, 3));
-        const Estado antes = m.estado();
+        const Retrato antes = teste::RetratoDe(m);
         std::vector<QString> avisos;
         {
             const EspacoAte limite(EspacoUsado() + 24 * 1024 * 1024);
@@ -443,12 +444,44 @@ TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothin
                     .arg(tamanho.height())))
                 << avisos[0].toStdString();
         }
-        EsperaMesmoEstado(m.estado(), antes);
+        EsperaMesmoEstado(m, antes);
         // With the memory, the same file loads.
         const auto erro = m.CarregaMotivo(nome);
         EXPECT_FALSE(erro) << erro.value_or(QString()).toStdString();
-        EXPECT_EQ(m.estado().Image3.size(), tamanho);
+        EXPECT_EQ(m.Motivo().size(), tamanho);
     }
+}
+
+// A canvas that cannot be had leaves the pattern unable to follow the pen: the first move says
+// so, in one message, the moves after it say nothing more (the strokes still go into the motif),
+// and the next press, with the memory, makes the pattern follow again.
+TEST(NotEnoughMemory, APatternThatCannotFollowThePenSaysSoOnceAndThePressRecovers) {
+#ifdef TESSAMURA_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
+#endif
+    Motor m; // no canvas yet: the first move makes it
+    std::vector<QString> avisos;
+    {
+        const EspacoAte limite(EspacoUsado() + 1024 * 1024); // the canvas takes 4.8 MB
+        ASSERT_TRUE(limite.valido());
+        m.Image1MouseDown(Botao::Esquerdo, 10, 10);
+        for (int x = 11; x < 40; ++x)
+            if (const Falha f = m.Image1MouseMove(x, 10))
+                avisos.push_back(*f);
+        m.Image1MouseUp();
+    }
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_TRUE(avisos[0].contains(QStringLiteral("cannot follow the pen")) &&
+                avisos[0].contains(QStringLiteral("memory")))
+        << avisos[0].toStdString();
+    EXPECT_TRUE(m.Tela().isNull());
+    EXPECT_EQ(teste::Px(m.Motivo(), 30, 10), 0xFF000000u) << "the stroke is in the motif";
+    ASSERT_FALSE(m.Clica(5));
+    ASSERT_FALSE(m.Tela().isNull());
+    EXPECT_FALSE(m.Image1MouseMove(50, 50));
+    ExecucaoSimples simples;
+    simples.Clica(m);
+    EXPECT_EQ(m.Tela(), simples.tela) << "the pattern follows the motif again";
 }
 
 // ------------------------------------------------------------------------------------------
@@ -507,21 +540,22 @@ TEST_P(ImpossibleCell, TheButtonWorksAndOnlyTheWholeCellIsRefused) {
     ASSERT_EQ(m.Motivo().size(), QSize(c.largura, c.altura));
     const auto falha = m.Clica(c.grupo);
     EXPECT_FALSE(falha.has_value()) << falha.value_or(QString()).toStdString();
-    const Estado &e = m.estado();
-    ASSERT_EQ(e.Orbifold, c.grupo);
-    ASSERT_TRUE(e.mapa);
-    const QSize celula = e.mapa->celula;
-    EXPECT_EQ(QSize(e.mapa->indices.largura(), e.mapa->indices.altura()),
-              celula.boundedTo(e.TamanhoTela));
-    EXPECT_TRUE(e.Bitmap.isNull()) << "no picture of the whole cell for the canvas";
-    const Estado depois = e;
-    QString erro;
-    EXPECT_TRUE(m.CelulaCompleta(&erro).isNull());
-    EXPECT_TRUE(erro.contains(QStringLiteral("refused")) &&
-                erro.contains(QStringLiteral("%1 x %2").arg(celula.width()).arg(celula.height())))
-        << erro.toStdString();
-    EXPECT_FALSE(erro.contains(QStringLiteral("memory"))) << erro.toStdString();
-    EsperaMesmoEstado(m.estado(), depois);
+    const Retrato depois = teste::RetratoDe(m);
+    ASSERT_EQ(depois.grupo, c.grupo);
+    ASSERT_TRUE(depois.mapa);
+    const QSize celula = depois.mapa->celula;
+    EXPECT_EQ(QSize(depois.mapa->indices.largura(), depois.mapa->indices.altura()),
+              celula.boundedTo(TamanhoDaTela));
+    EXPECT_TRUE(depois.celula.isNull()) << "no picture of the whole cell for the canvas";
+    QImage inteira;
+    const Falha erro = m.CelulaCompleta(&inteira);
+    ASSERT_TRUE(erro);
+    EXPECT_TRUE(inteira.isNull());
+    EXPECT_TRUE(erro->contains(QStringLiteral("refused")) &&
+                erro->contains(QStringLiteral("%1 x %2").arg(celula.width()).arg(celula.height())))
+        << erro->toStdString();
+    EXPECT_FALSE(erro->contains(QStringLiteral("memory"))) << erro->toStdString();
+    EsperaMesmoEstado(m, depois);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motifs, ImpossibleCell, testing::ValuesIn(kCelulas),
@@ -565,9 +599,9 @@ bool PermissoesNaoValem(const QString &pasta) {
     return true;
 }
 
-enum class Falha { PastaInexistente, PastaSomenteLeitura, PaiEArquivo, EscritaParaNoMeio };
+enum class Gravacao { PastaInexistente, PastaSomenteLeitura, PaiEArquivo, EscritaParaNoMeio };
 
-class FailedSave : public testing::TestWithParam<Falha> {
+class FailedSave : public testing::TestWithParam<Gravacao> {
   protected:
     QTemporaryDir dir;
     const QByteArray anterior = Escrita(MotivoAleatorio(8, 8, 4), "bmp");
@@ -600,12 +634,12 @@ TEST_P(FailedSave, GivesOneMessageAndKeepsTheCanvasAndAnyOldFile) {
     int erro = 0; // the system's reason, which the message must give
     rlim_t limite = RLIM_INFINITY;
     switch (GetParam()) {
-    case Falha::PastaInexistente:
+    case Gravacao::PastaInexistente:
         alvo = dir.filePath("falta/tela.bmp");
         pastaVigiada = dir.path();
         erro = ENOENT;
         break;
-    case Falha::PastaSomenteLeitura: {
+    case Gravacao::PastaSomenteLeitura: {
         const QString protegida = dir.filePath("protegida");
         ASSERT_TRUE(QDir(dir.path()).mkdir("protegida"));
         alvo = protegida + "/tela.bmp";
@@ -625,13 +659,13 @@ TEST_P(FailedSave, GivesOneMessageAndKeepsTheCanvasAndAnyOldFile) {
         }
         break;
     }
-    case Falha::PaiEArquivo:
+    case Gravacao::PaiEArquivo:
         Grava(dir.filePath("nota.txt"), "not a folder");
         alvo = dir.filePath("nota.txt/tela.bmp");
         pastaVigiada = dir.path();
         erro = ENOTDIR;
         break;
-    case Falha::EscritaParaNoMeio:
+    case Gravacao::EscritaParaNoMeio:
         alvo = dir.filePath("tela.bmp");
         Grava(alvo, anterior);
         existente = true;
@@ -643,7 +677,7 @@ TEST_P(FailedSave, GivesOneMessageAndKeepsTheCanvasAndAnyOldFile) {
 
     Motor m;
     ASSERT_NO_FATAL_FAILURE(EmUso(m, 13));
-    const Estado antes = m.estado();
+    const Retrato antes = teste::RetratoDe(m);
     const QStringList conteudoAntes = Conteudo(pastaVigiada);
     std::vector<QString> avisos;
     m.EscolheArquivoParaSalvar = [&] { return std::optional(alvo); };
@@ -659,7 +693,7 @@ TEST_P(FailedSave, GivesOneMessageAndKeepsTheCanvasAndAnyOldFile) {
             << "not the system's reason, " << std::strerror(erro) << ": "
             << avisos[0].toStdString();
     }
-    EsperaMesmoEstado(m.estado(), antes);
+    EsperaMesmoEstado(m, antes);
     if (existente)
         EXPECT_EQ(Le(alvo), anterior) << "the old file was changed";
     else
@@ -668,17 +702,17 @@ TEST_P(FailedSave, GivesOneMessageAndKeepsTheCanvasAndAnyOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedSave,
-                         testing::Values(Falha::PastaInexistente, Falha::PastaSomenteLeitura,
-                                         Falha::PaiEArquivo, Falha::EscritaParaNoMeio),
-                         [](const testing::TestParamInfo<Falha> &info) {
+                         testing::Values(Gravacao::PastaInexistente, Gravacao::PastaSomenteLeitura,
+                                         Gravacao::PaiEArquivo, Gravacao::EscritaParaNoMeio),
+                         [](const testing::TestParamInfo<Gravacao> &info) {
                              switch (info.param) {
-                             case Falha::PastaInexistente:
+                             case Gravacao::PastaInexistente:
                                  return "MissingFolder";
-                             case Falha::PastaSomenteLeitura:
+                             case Gravacao::PastaSomenteLeitura:
                                  return "ReadOnlyFolder";
-                             case Falha::PaiEArquivo:
+                             case Gravacao::PaiEArquivo:
                                  return "ParentIsAFile";
-                             case Falha::EscritaParaNoMeio:
+                             case Gravacao::EscritaParaNoMeio:
                                  return "WriteFailsHalfway";
                              }
                              return "Unknown";

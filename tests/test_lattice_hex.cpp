@@ -15,7 +15,7 @@
 namespace tessamura {
 namespace {
 
-using teste::EstadoCom;
+using teste::CelulaDe;
 using teste::MotivoAleatorio;
 using teste::MotivoF;
 using teste::MotivoGradiente;
@@ -59,12 +59,13 @@ TEST(LatticeHexLado, FromTheMotifSizeByEachGroupsRule) {
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(testing::Message() << c.nome << " on " << c.larg << " x " << c.alt);
-        Estado s = EstadoCom(Solida(c.larg, c.alt, qRgb(10, 20, 30)));
-        ASSERT_TRUE(Clica(s, c.grupo));
-        EXPECT_EQ(s.Larg, c.larg);
-        EXPECT_EQ(s.Alt, c.alt);
-        EXPECT_EQ(s.Lado, c.lado);
-        EXPECT_EQ(CelulaCompleta(s).size(), QSize(c.w, c.h));
+        Motor m;
+        ASSERT_FALSE(m.UsaMotivo(Solida(c.larg, c.alt, qRgb(10, 20, 30))));
+        ASSERT_FALSE(m.Clica(c.grupo));
+        EXPECT_EQ(m.TamanhosDoBotao().Larg, c.larg);
+        EXPECT_EQ(m.TamanhosDoBotao().Alt, c.alt);
+        EXPECT_EQ(m.TamanhosDoBotao().Lado, c.lado);
+        EXPECT_EQ(CelulaDe(m).size(), QSize(c.w, c.h));
     }
 }
 
@@ -147,17 +148,31 @@ std::vector<Triangulo> GiraTri(Point a, Point b, Point c, Point C, double ang) {
 }
 
 struct Obra {
-    Estado s;
+    std::unique_ptr<Motor> m;
     std::vector<Triangulo> destinos;
 };
 
-// Runs a group's button on a random 100 x 100 motif, recording the copies' destinations.
+// Runs a group's button on a random 100 x 100 motif, and its construction once more on the
+// motif's colours, recording the copies' destinations.
 Obra Constroi(int grupo) {
-    Obra c{EstadoCom(MotivoAleatorio(100, 100, 7)), {}};
-    c.s.RegistroDestinos = &c.destinos;
-    EXPECT_TRUE(Clica(c.s, grupo));
-    c.s.RegistroDestinos = nullptr;
-    return c;
+    Obra o{std::make_unique<Motor>(), {}};
+    EXPECT_FALSE(o.m->UsaMotivo(MotivoAleatorio(100, 100, 7)));
+    EXPECT_FALSE(o.m->Clica(grupo));
+    const Grupo &g = o.m->GrupoAtual();
+    Tamanhos t = o.m->TamanhosDoBotao();
+    QImage celula = Solida(g.Dimensiona(t).width(), g.Dimensiona(t).height(), Branco);
+    const QImage &motivo = o.m->Motivo();
+    Construcao c;
+    c.motivo = {reinterpret_cast<const uint32_t *>(motivo.constBits()), motivo.width(),
+                motivo.height(), motivo.bytesPerLine() / 4};
+    c.Bitmap = Plano(celula);
+    c.Branco = Branco;
+    c.Larg = t.Larg;
+    c.Alt = t.Alt;
+    c.Lado = t.Lado;
+    c.RegistroDestinos = &o.destinos;
+    g.Desenvolve(c);
+    return o;
 }
 
 std::string Texto(Point p) {
@@ -174,8 +189,8 @@ std::string Texto(const std::vector<Triangulo> &destinos) {
 
 // Cell pixel (cx, cy) holds motif pixel (mx, my): the motif copy put it there and no later copy
 // covers it.
-void EsperaDoMotivo(Estado &s, int cx, int cy, int mx, int my) {
-    EXPECT_EQ(Px(CelulaCompleta(s), cx, cy), Px(s.Image3, mx, my))
+void EsperaDoMotivo(Motor &m, int cx, int cy, int mx, int my) {
+    EXPECT_EQ(Px(CelulaDe(m), cx, cy), Px(m.Motivo(), mx, my))
         << "cell (" << cx << ", " << cy << ") against motif (" << mx << ", " << my << ")";
 }
 
@@ -196,7 +211,7 @@ TEST(LatticeHexExemplo, S333) {
                                  Quad({116, 229}, {58, 197}, {116, 164}, {173, 197}),
                                  Quad({0, 229}, {-58, 197}, {0, 164}, {57, 197})});
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
-    EsperaDoMotivo(c.s, 10, 50, 10, 50);
+    EsperaDoMotivo(*c.m, 10, 50, 10, 50);
 }
 
 TEST(LatticeHexExemplo, D333) {
@@ -215,7 +230,7 @@ TEST(LatticeHexExemplo, D333) {
     });
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
     // The motif goes down by t = 50.
-    EsperaDoMotivo(c.s, 20, 100, 20, 50);
+    EsperaDoMotivo(*c.m, 20, 100, 20, 50);
 }
 
 TEST(LatticeHexExemplo, D33) {
@@ -231,7 +246,7 @@ TEST(LatticeHexExemplo, D33) {
         Quad({0, 99}, {0, 230}, {57, 198}, {57, 132}),
     });
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
-    EsperaDoMotivo(c.s, 10, 50, 10, 50);
+    EsperaDoMotivo(*c.m, 10, 50, 10, 50);
 }
 
 TEST(LatticeHexExemplo, S632) {
@@ -249,8 +264,8 @@ TEST(LatticeHexExemplo, S632) {
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
     // Down by L/3 = 50, and the half-turn about the middle of P2 P4 to
     // (Round(86.60 - X), Round(250 - Y)).
-    EsperaDoMotivo(c.s, 20, 100, 20, 50);
-    EsperaDoMotivo(c.s, 67, 150, 20, 50);
+    EsperaDoMotivo(*c.m, 20, 100, 20, 50);
+    EsperaDoMotivo(*c.m, 67, 150, 20, 50);
 }
 
 TEST(LatticeHexExemplo, D632) {
@@ -268,8 +283,8 @@ TEST(LatticeHexExemplo, D632) {
     });
     EXPECT_EQ(Texto(c.destinos), Texto(esperado));
     // Down by 2L/3 = 115.33, and mirrored across that row to Round(230.67 - Y).
-    EsperaDoMotivo(c.s, 20, 130, 20, 15);
-    EsperaDoMotivo(c.s, 20, 101, 20, 15);
+    EsperaDoMotivo(*c.m, 20, 130, 20, 15);
+    EsperaDoMotivo(*c.m, 20, 101, 20, 15);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -290,16 +305,17 @@ TEST(LatticeHexMiniatura, ClearPixelsOfTheBuiltInSizedMotif) {
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         // Red and blue only: no motif pixel is the shading grey.
-        Estado s = EstadoCom(MotivoF(100, 100));
-        ASSERT_TRUE(Clica(s, c.grupo));
+        Motor m;
+        ASSERT_FALSE(m.UsaMotivo(MotivoF(100, 100)));
+        ASSERT_FALSE(m.Clica(c.grupo));
         int claros = 0, x0 = 100, x1 = -1, y0 = 100, y1 = -1;
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x)
-                if (Px(s.Image1, x, y) != Cinza) {
+                if (Px(m.Miniatura(), x, y) != Cinza) {
                     ++claros;
                     x0 = std::min(x0, x), x1 = std::max(x1, x);
                     y0 = std::min(y0, y), y1 = std::max(y1, y);
-                    EXPECT_EQ(Px(s.Image1, x, y), Px(s.Image3, x, y));
+                    EXPECT_EQ(Px(m.Miniatura(), x, y), Px(m.Motivo(), x, y));
                 }
         EXPECT_EQ(claros, c.claros);
         EXPECT_EQ(x0, c.x0);
@@ -366,16 +382,17 @@ TEST(LatticeHexSimetria, TurnAboutACentreLeavesThePatternNearlyUnchanged) {
     const int raio = 240, tolerancia = 24;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        Estado s = EstadoCom(MotivoGradiente(100, 100));
-        ASSERT_TRUE(Clica(s, c.grupo));
-        const int W = CelulaCompleta(s).width(), H = CelulaCompleta(s).height();
+        Motor m;
+        ASSERT_FALSE(m.UsaMotivo(MotivoGradiente(100, 100)));
+        ASSERT_FALSE(m.Clica(c.grupo));
+        const int W = CelulaDe(m).width(), H = CelulaDe(m).height();
         // The same centre in a copy of the cell near the middle of the canvas.
         const Point C{c.centro.X + 600 / W * W, c.centro.Y + 500 / H * H};
         const double angulo = 360.0 / c.ordem;
-        EXPECT_GE(ParteInvariante(s.Image2, C, angulo, raio, tolerancia), 0.99);
+        EXPECT_GE(ParteInvariante(m.Tela(), C, angulo, raio, tolerancia), 0.99);
         // A wrong angle or a wrong centre must fail the same measure.
-        EXPECT_LT(ParteInvariante(s.Image2, C, angulo + 30, raio, tolerancia), 0.5);
-        EXPECT_LT(ParteInvariante(s.Image2, {C.X + W / 4, C.Y}, angulo, raio, tolerancia), 0.5);
+        EXPECT_LT(ParteInvariante(m.Tela(), C, angulo + 30, raio, tolerancia), 0.5);
+        EXPECT_LT(ParteInvariante(m.Tela(), {C.X + W / 4, C.Y}, angulo, raio, tolerancia), 0.5);
     }
 }
 
@@ -399,36 +416,42 @@ TEST(LatticeHexMinimo, TinyAndEmptyMotifsRunToTheEnd) {
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(testing::Message()
                          << g.nome << " on " << motivos[i].width() << " x " << motivos[i].height());
-            Estado s = EstadoCom(Solida(motivos[i].width(), motivos[i].height(), cor));
-            ASSERT_TRUE(Clica(s, g.grupo));
-            ASSERT_EQ(s.Lado, g.lado[i]);
-            const QImage bitmap = CelulaCompleta(s);
-            ASSERT_EQ(bitmap.size(), celula[s.Lado]);
+            Motor m;
+            ASSERT_FALSE(m.UsaMotivo(Solida(motivos[i].width(), motivos[i].height(), cor)));
+            ASSERT_FALSE(m.Clica(g.grupo));
+            ASSERT_EQ(m.TamanhosDoBotao().Lado, g.lado[i]);
+            const QImage bitmap = CelulaDe(m);
+            ASSERT_EQ(bitmap.size(), celula[m.TamanhosDoBotao().Lado]);
             bool temMotivo = false;
             for (int y = 0; y < bitmap.height(); ++y)
                 for (int x = 0; x < bitmap.width(); ++x)
                     temMotivo = temMotivo || Px(bitmap, x, y) == cor;
             EXPECT_TRUE(temMotivo);
             // The canvas is paved with the cell.
-            ASSERT_EQ(s.Image2.size(), QSize(1200, 1000));
+            ASSERT_EQ(m.Tela().size(), QSize(1200, 1000));
             bool pavimentado = true;
             for (int y = 0; y < 1000 && pavimentado; ++y)
                 for (int x = 0; x < 1200; ++x)
-                    if (Px(s.Image2, x, y) != Px(bitmap, x % bitmap.width(), y % bitmap.height())) {
+                    if (Px(m.Tela(), x, y) != Px(bitmap, x % bitmap.width(), y % bitmap.height())) {
                         pavimentado = false;
                         break;
                     }
             EXPECT_TRUE(pavimentado);
         }
-        // A motif without pixels builds nothing and paves nothing.
+        // A motif without pixels gives a side of 0 and no cell; the construction handed no cell
+        // writes nothing, and an engine never takes such a motif.
         SCOPED_TRACE(testing::Message() << g.nome << " on an empty motif");
-        Estado s = EstadoCom(QImage());
-        ASSERT_TRUE(Clica(s, g.grupo));
-        EXPECT_EQ(s.Lado, 0);
-        EXPECT_TRUE(CelulaCompleta(s).isNull());
-        EXPECT_TRUE(s.Image2.isNull());
-        DesenvolveAtual(s);
-        EXPECT_TRUE(s.Image2.isNull());
+        const tessamura::Grupo &grupo = *GrupoDe(g.grupo);
+        Tamanhos t{0, 0, 0};
+        EXPECT_TRUE(grupo.Dimensiona(t).isEmpty());
+        EXPECT_EQ(t.Lado, 0);
+        Construcao c;
+        c.Lado = 0;
+        grupo.Desenvolve(c);
+        Motor m;
+        const Retrato antes = teste::RetratoDe(m);
+        EXPECT_TRUE(m.UsaMotivo(QImage()));
+        teste::EsperaMesmoEstado(m, antes);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace tessamura {
 namespace {
 
-using teste::EstadoCom;
+using teste::CelulaDe;
 using teste::MotivoAleatorio;
 using teste::Px;
 
@@ -361,16 +361,17 @@ class LatticeRectGrupo : public testing::TestWithParam<Grupo> {};
 
 TEST_P(LatticeRectGrupo, CellSizeAndWherePixel10x30Lands) {
     const Grupo &g = GetParam();
-    Estado s = EstadoCom(MotivoNumerado(100, 100));
-    ASSERT_TRUE(Clica(s, g.numero));
-    EXPECT_EQ(s.Orbifold, g.numero);
-    EXPECT_EQ(s.Larg, 100);
-    EXPECT_EQ(s.Alt, 100);
-    const QImage celula = CelulaCompleta(s);
+    Motor m;
+    ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(100, 100)));
+    ASSERT_FALSE(m.Clica(g.numero));
+    EXPECT_EQ(m.GrupoAtual().numero, g.numero);
+    EXPECT_EQ(m.TamanhosDoBotao().Larg, 100);
+    EXPECT_EQ(m.TamanhosDoBotao().Alt, 100);
+    const QImage celula = CelulaDe(m);
     ASSERT_EQ(celula.size(), g.celula100);
 
     // The cell pixels holding (10, 30)'s colour are exactly the listed ones.
-    const QRgb cor = Px(s.Image3, 10, 30);
+    const QRgb cor = Px(m.Motivo(), 10, 30);
     Posicoes achadas;
     for (int y = 0; y < celula.height(); ++y)
         for (int x = 0; x < celula.width(); ++x)
@@ -383,16 +384,21 @@ TEST_P(LatticeRectGrupo, CellSizeAndWherePixel10x30Lands) {
     std::sort(esperadas.begin(), esperadas.end(), ordem);
     EXPECT_EQ(achadas, esperadas);
 
-    Estado impar = EstadoCom(MotivoNumerado(21, 13));
-    ASSERT_TRUE(Clica(impar, g.numero));
-    EXPECT_EQ(CelulaCompleta(impar).size(), g.celula21x13);
+    Motor impar;
+    ASSERT_FALSE(impar.UsaMotivo(MotivoNumerado(21, 13)));
+    ASSERT_FALSE(impar.Clica(g.numero));
+    EXPECT_EQ(CelulaDe(impar).size(), g.celula21x13);
 
-    // A motif without pixels gives no cell; the paving and a rerun must still end.
-    Estado vazio = EstadoCom(QImage());
-    ASSERT_TRUE(Clica(vazio, g.numero));
-    EXPECT_TRUE(CelulaCompleta(vazio).isNull());
-    DesenvolveAtual(vazio);
-    EXPECT_TRUE(CelulaCompleta(vazio).isNull());
+    // A motif without pixels gives no cell, and the construction handed no cell writes
+    // nothing; an engine never takes such a motif.
+    const tessamura::Grupo &grupo = *GrupoDe(g.numero);
+    Tamanhos vazio{0, 0, 0};
+    EXPECT_TRUE(grupo.Dimensiona(vazio).isEmpty());
+    Construcao c;
+    grupo.Desenvolve(c);
+    const Retrato antes = teste::RetratoDe(impar);
+    EXPECT_TRUE(impar.UsaMotivo(QImage()));
+    teste::EsperaMesmoEstado(impar, antes);
 }
 
 // The cell equals the plain pixel-by-pixel run: after the button (white where nothing is
@@ -406,24 +412,26 @@ TEST_P(LatticeRectGrupo, CellEqualsThePlainRunOfTheTable) {
     for (QSize t : tamanhos) {
         const int L = t.width(), A = t.height();
         SCOPED_TRACE(testing::Message() << g.nome << " " << L << " x " << A);
-        Estado s = EstadoCom(MotivoNumerado(L, A));
-        ASSERT_TRUE(Clica(s, g.numero));
-        const QImage celula = CelulaCompleta(s).copy();
-        EXPECT_EQ(celula, Referencia(g, s.Image3, L, A, Preenchida(celula.size(), Branco)).celula);
-        EXPECT_EQ(s.Tela(), [&] {
-            QImage tela = Preenchida(s.TamanhoTela, Branco);
+        Motor m;
+        ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(L, A)));
+        ASSERT_FALSE(m.Clica(g.numero));
+        const QImage celula = CelulaDe(m);
+        EXPECT_EQ(celula,
+                  Referencia(g, m.Motivo(), L, A, Preenchida(celula.size(), Branco)).celula);
+        EXPECT_EQ(m.Tela(), [&] {
+            QImage tela = Preenchida(TamanhoDaTela, Branco);
             Tessamura(tela, celula);
             return tela;
         }()) << "the button paves the canvas with its cell";
 
-        DesenvolveAtual(s);
-        EXPECT_EQ(CelulaCompleta(s), celula) << "a rerun gives the same cell";
+        m.DesenvolveAtual();
+        EXPECT_EQ(CelulaDe(m), celula) << "a rerun gives the same cell";
 
         for (QSize novo : {QSize((L + 1) / 2, (A + 1) / 2), QSize(L + 3, A + 2)}) {
-            s.Image3 = MotivoAleatorio(novo.width(), novo.height(), L * 1000 + A);
-            DesenvolveAtual(s);
-            EXPECT_EQ(CelulaCompleta(s),
-                      Referencia(g, s.Image3, L, A, Preenchida(celula.size(), Branco)).celula)
+            ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(novo.width(), novo.height(), L * 1000 + A)));
+            m.DesenvolveAtual();
+            EXPECT_EQ(CelulaDe(m),
+                      Referencia(g, m.Motivo(), L, A, Preenchida(celula.size(), Branco)).celula)
                 << "new motif " << novo.width() << " x " << novo.height();
         }
     }
@@ -435,10 +443,12 @@ TEST_P(LatticeRectGrupo, CellEqualsThePlainRunOfTheTable) {
 TEST_P(LatticeRectGrupo, PatternKeepsTheGroupsSymmetries) {
     const Grupo &g = GetParam();
     const QSize t = g.quadrado ? QSize(41, 41) : QSize(31, 20);
-    Estado s = EstadoCom(MotivoAleatorio(t.width(), t.height(), 77));
-    ASSERT_TRUE(Clica(s, g.numero));
-    const QImage &tela = s.Tela();
-    const QSize celula = CelulaCompleta(s).size();
+    Motor m;
+    ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(t.width(), t.height(), 77)));
+    ASSERT_FALSE(m.Clica(g.numero));
+    const QImage &tela = m.Tela();
+    const QSize celula = CelulaDe(m).size();
+    const Tamanhos tb = m.TamanhosDoBotao();
     const QPoint meio(celula.width() * (tela.width() / 2 / celula.width()),
                       celula.height() * (tela.height() / 2 / celula.height()));
     for (const Simetria &sim : g.simetrias) {
@@ -447,7 +457,7 @@ TEST_P(LatticeRectGrupo, PatternKeepsTheGroupsSymmetries) {
         const auto difere = [&] {
             for (int y = 0; y < tela.height(); ++y)
                 for (int x = 0; x < tela.width(); ++x) {
-                    const QPoint p = sim.imagem(x - meio.x(), y - meio.y(), s.Larg, s.Alt) + meio;
+                    const QPoint p = sim.imagem(x - meio.x(), y - meio.y(), tb.Larg, tb.Alt) + meio;
                     if (!tela.rect().contains(p))
                         continue;
                     ++comparados;
@@ -472,19 +482,21 @@ TEST_P(LatticeRectGrupo, ThumbnailShading) {
     for (QSize t : {QSize(100, 100), QSize(100, 60)}) {
         const int L = t.width(), A = t.height();
         SCOPED_TRACE(testing::Message() << g.nome << " " << L << " x " << A);
-        Estado s = EstadoCom(MotivoAleatorio(L, A, 5));
+        Motor m;
+        ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(L, A, 5)));
         if (L == A) {
-            ASSERT_TRUE(Clica(s, 12)); // grey everywhere that any group greys
+            ASSERT_FALSE(m.Clica(12)); // grey everywhere that any group greys
         }
-        ASSERT_TRUE(Clica(s, g.numero));
+        ASSERT_FALSE(m.Clica(g.numero));
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x) {
                 QRgb esperada;
                 if (x < L && y < A)
-                    esperada = sombreia && !Le(g.leitura, x, y, L, A) ? Cinza : Px(s.Image3, x, y);
+                    esperada =
+                        sombreia && !Le(g.leitura, x, y, L, A) ? Cinza : Px(m.Motivo(), x, y);
                 else
                     esperada = sombreia && A <= y && y < x && x <= L - 1 ? Cinza : Branco;
-                if (Px(s.Image1, x, y) != esperada) {
+                if (Px(m.Miniatura(), x, y) != esperada) {
                     ADD_FAILURE() << "thumbnail pixel (" << x << ", " << y << ")";
                     return;
                 }
@@ -508,27 +520,26 @@ TEST(LatticeRectCoverage, CellEqualsThePlainRunForEverySize) {
     for (QSize t :
          {QSize(257, 257), QSize(300, 299), QSize(301, 120), QSize(120, 301), QSize(40, 530)})
         tamanhos.push_back(t);
-    Estado s = EstadoCom(MotivoNumerado(1, 1));
-    s.TamanhoTela = {16, 16}; // the paving is tested elsewhere; keep it cheap here
+    Motor m(QSize(16, 16)); // the paving is tested elsewhere; keep it cheap here
     for (QSize t : tamanhos) {
         const int L = t.width(), A = t.height();
         for (const Grupo &g : Grupos11()) {
             SCOPED_TRACE(testing::Message() << g.nome << " " << L << " x " << A);
-            s.Image3 = MotivoNumerado(L, A);
-            ASSERT_TRUE(Clica(s, g.numero));
-            const QSize celula = CelulaCompleta(s).size();
-            const Execucao r = Referencia(g, s.Image3, L, A, Preenchida(celula, Branco));
-            ASSERT_EQ(CelulaCompleta(s), r.celula);
+            ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(L, A)));
+            ASSERT_FALSE(m.Clica(g.numero));
+            const QSize celula = CelulaDe(m).size();
+            const Execucao r = Referencia(g, m.Motivo(), L, A, Preenchida(celula, Branco));
+            ASSERT_EQ(CelulaDe(m), r.celula);
 
-            const QImage novos[] = {s.Image3, MotivoAleatorio((L + 1) / 2, (A + 2) / 3, L + A),
+            const QImage novos[] = {m.Motivo(), MotivoAleatorio((L + 1) / 2, (A + 2) / 3, L + A),
                                     MotivoAleatorio(L + 2, A + 1, L * A)};
             for (const QImage &novo : novos) {
                 SCOPED_TRACE(testing::Message()
                              << "motif " << novo.width() << " x " << novo.height());
-                s.Image3 = novo;
-                DesenvolveAtual(s);
-                ASSERT_EQ(CelulaCompleta(s),
-                          Referencia(g, s.Image3, L, A, Preenchida(celula, Branco)).celula);
+                ASSERT_FALSE(m.UsaMotivo(novo));
+                m.DesenvolveAtual();
+                ASSERT_EQ(CelulaDe(m),
+                          Referencia(g, m.Motivo(), L, A, Preenchida(celula, Branco)).celula);
             }
         }
     }
@@ -542,11 +553,12 @@ struct Corrida {
 };
 
 Corrida Corre(const Grupo &g, int L, int A) {
-    Estado s = EstadoCom(MotivoNumerado(L, A));
-    EXPECT_TRUE(Clica(s, g.numero));
-    DesenvolveAtual(s);
-    const QImage celula = CelulaCompleta(s).copy();
-    return {celula, Referencia(g, s.Image3, L, A, Preenchida(celula.size(), Branco))};
+    Motor m;
+    EXPECT_FALSE(m.UsaMotivo(MotivoNumerado(L, A)));
+    EXPECT_FALSE(m.Clica(g.numero));
+    m.DesenvolveAtual();
+    const QImage celula = CelulaDe(m);
+    return {celula, Referencia(g, m.Motivo(), L, A, Preenchida(celula.size(), Branco))};
 }
 
 TEST(LatticeRectCoverage, EveryCellPixelWrittenOnceWhereNoTwoWritesMeet) {

@@ -10,7 +10,7 @@
 namespace tessamura {
 namespace {
 
-using teste::EstadoCom;
+using teste::CelulaDe;
 using teste::ExecucaoSimples;
 using teste::MotivoAleatorio;
 
@@ -143,30 +143,30 @@ TEST(Mapa, GatherEqualsThePlainRunThroughEverySequence) {
             Motor m(c.tela);
             ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(w, h, semente++)));
             m.Clica(grupo);
-            ASSERT_EQ(m.estado().Orbifold, grupo);
+            ASSERT_EQ(m.GrupoAtual().numero, grupo);
             ExecucaoSimples simples;
-            simples.Clica(m.estado());
+            simples.Clica(m);
             const auto confere = [&](const char *passo) {
                 SCOPED_TRACE(passo);
-                ASSERT_EQ(m.CelulaCompleta(), simples.mostrada);
-                ASSERT_EQ(m.estado().Image2, simples.tela);
+                ASSERT_EQ(CelulaDe(m), simples.mostrada);
+                ASSERT_EQ(m.Tela(), simples.tela);
             };
             ASSERT_NO_FATAL_FAILURE(confere("button"));
 
             m.Image1MouseDown(Botao::Esquerdo, 0, h / 2);
             m.Image1MouseMove(w - 1, h / 3);
             m.Image1MouseUp();
-            simples.Refaz(m.estado());
+            simples.Refaz(m);
             ASSERT_NO_FATAL_FAILURE(confere("stroke"));
 
             for (QSize novo : {QSize((w + 1) / 2, (h + 2) / 3), QSize(w + 5, h + 2)}) {
                 ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(novo.width(), novo.height(), semente++)));
                 m.Image1MouseMove(3, 3);
-                simples.Refaz(m.estado());
+                simples.Refaz(m);
                 ASSERT_NO_FATAL_FAILURE(confere("another motif, not pressed again"));
             }
             m.Image1MouseMove(4, 4);
-            simples.Refaz(m.estado());
+            simples.Refaz(m);
             ASSERT_NO_FATAL_FAILURE(confere("rerun"));
         }
 }
@@ -189,7 +189,7 @@ TEST(Mapa, PressesOneAfterAnotherEqualFreshOnes) {
             Motor novo(tela);
             ASSERT_FALSE(novo.UsaMotivo(imagem));
             ASSERT_FALSE(novo.Clica(grupo));
-            ASSERT_EQ(m.estado().Image2, novo.estado().Image2);
+            ASSERT_EQ(m.Tela(), novo.Tela());
         }
     }
 }
@@ -204,16 +204,22 @@ TEST(Mapa, FastCopiesMakeTheSameMapAsThePlainScan) {
         for (int grupo = 13; grupo <= 17; ++grupo) {
             SCOPED_TRACE(testing::Message()
                          << "group " << grupo << ", motif " << t.width() << "x" << t.height());
-            Estado rapido = EstadoCom(MotivoAleatorio(t.width(), t.height(), semente++));
-            rapido.TamanhoTela = QSize(400, 300);
-            Estado referencia = rapido;
+            const QImage motivo = MotivoAleatorio(t.width(), t.height(), semente++);
+            Motor rapido(QSize(400, 300)), referencia(QSize(400, 300));
+            ASSERT_FALSE(rapido.UsaMotivo(motivo));
+            ASSERT_FALSE(referencia.UsaMotivo(motivo));
             {
                 const teste::CopiasDeReferencia simples;
-                ASSERT_TRUE(Clica(referencia, grupo));
+                ASSERT_FALSE(referencia.Clica(grupo));
             }
-            ASSERT_TRUE(Clica(rapido, grupo));
-            EXPECT_EQ(CelulaCompleta(rapido), CelulaCompleta(referencia));
-            EXPECT_EQ(rapido.Image2, referencia.Image2);
+            ASSERT_FALSE(rapido.Clica(grupo));
+            QImage celulaReferencia;
+            {
+                const teste::CopiasDeReferencia simples;
+                ASSERT_FALSE(referencia.CelulaCompleta(&celulaReferencia));
+            }
+            EXPECT_EQ(CelulaDe(rapido), celulaReferencia);
+            EXPECT_EQ(rapido.Tela(), referencia.Tela());
         }
 }
 
@@ -230,9 +236,9 @@ TEST(Costuras, OneColourMotifGivesAPatternOfThatColourAlone) {
             Motor m;
             ASSERT_FALSE(m.UsaMotivo(teste::Solida(t.width(), t.height(), cor)));
             m.Clica(grupo);
-            const QImage &celula = m.CelulaCompleta();
+            const QImage celula = CelulaDe(m);
             ASSERT_FALSE(celula.isNull());
-            for (const QImage *img : {&celula, const_cast<const QImage *>(&m.estado().Image2)})
+            for (const QImage *img : {&celula, &m.Tela()})
                 for (int y = 0; y < img->height(); ++y)
                     for (int x = 0; x < img->width(); ++x)
                         ASSERT_EQ(img->pixel(x, y), cor) << "at (" << x << ", " << y << ")";
@@ -260,7 +266,7 @@ TEST(Costuras, OnlyThePixelsThatHeldTheFillChange) {
                 teste::Solida(c.motivo.width(), c.motivo.height(), qRgb(200, 10, 10))));
             uma.Clica(grupo);
             ExecucaoSimples simples;
-            simples.Clica(uma.estado());
+            simples.Clica(uma);
             int vazios = 0;
             for (int y = 0; y < simples.celula.height(); ++y)
                 for (int x = 0; x < simples.celula.width(); ++x)
@@ -270,8 +276,8 @@ TEST(Costuras, OnlyThePixelsThatHeldTheFillChange) {
             Motor m;
             ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(c.motivo.width(), c.motivo.height(), grupo)));
             m.Clica(grupo);
-            simples.Clica(m.estado());
-            const QImage &celula = m.CelulaCompleta();
+            simples.Clica(m);
+            const QImage celula = CelulaDe(m);
             int mudados = 0;
             for (int y = 0; y < celula.height(); ++y)
                 for (int x = 0; x < celula.width(); ++x) {

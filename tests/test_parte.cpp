@@ -3,6 +3,8 @@
 #include "fixtures.h"
 #include "parte.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <random>
 
@@ -11,27 +13,50 @@ namespace {
 
 using teste::MotivoAleatorio;
 
-// The map of the whole cell after a press of `grupo` with `motivo`: the canvas is made as large
-// as the cell, so the press makes it all.
-Estado Inteiro(int grupo, const QImage &motivo) {
-    Estado s = teste::EstadoCom(motivo);
-    s.TamanhoTela = QSize(1, 1);
-    EXPECT_TRUE(Clica(s, grupo));
-    const QSize celula = s.mapa->celula;
-    s.TamanhoTela = celula;
-    EXPECT_TRUE(Clica(s, grupo));
-    EXPECT_EQ(QSize(s.mapa->indices.largura(), s.mapa->indices.altura()), celula);
-    return s;
+// An engine that has pressed `grupo` with `motivo` on a canvas as large as the cell, so that its
+// map is the whole cell's.
+std::unique_ptr<Motor> Inteiro(int grupo, const QImage &motivo) {
+    QSize celula;
+    {
+        Motor pequeno(QSize(1, 1));
+        EXPECT_FALSE(pequeno.UsaMotivo(motivo));
+        EXPECT_FALSE(pequeno.Clica(grupo));
+        celula = SondaDoMotor::MapaAtual(pequeno)->celula;
+    }
+    auto m = std::make_unique<Motor>(celula);
+    EXPECT_FALSE(m->UsaMotivo(motivo));
+    EXPECT_FALSE(m->Clica(grupo));
+    const auto mapa = SondaDoMotor::MapaAtual(*m);
+    EXPECT_EQ(QSize(mapa->indices.largura(), mapa->indices.altura()), celula);
+    return m;
 }
 
-// The first place where the part differs from the whole map's corner, or "" when nowhere.
-std::string Diferenca(const Mapa &parte, const Mapa &inteiro) {
-    for (int y = 0; y < parte.indices.altura(); ++y)
-        for (int x = 0; x < parte.indices.largura(); ++x)
-            if (parte.indices.Linha(y)[x] != inteiro.indices.Linha(y)[x])
+// A motif whose pixels all have colours of their own, none white: a colour names its pixel.
+QImage MotivoNumerado(int largura, int altura) {
+    QImage imagem(largura, altura, QImage::Format_RGB32);
+    for (int y = 0; y < altura; ++y)
+        for (int x = 0; x < largura; ++x)
+            reinterpret_cast<QRgb *>(imagem.scanLine(y))[x] =
+                0xFF000000u | uint32_t(y * largura + x);
+    return imagem;
+}
+
+// The first place where the part's rows differ from the whole map's corner gathered from
+// `motivo`, or "" when nowhere.
+std::string Diferenca(const ParteMostrada &parte, const Mapa &inteiro, const QImage &motivo) {
+    std::vector<QRgb> linha(size_t(parte.largura()));
+    const auto *cores = reinterpret_cast<const QRgb *>(motivo.constBits());
+    for (int y = 0; y < parte.altura(); ++y) {
+        parte.Linha(y, linha.data());
+        for (int x = 0; x < parte.largura(); ++x) {
+            const uint32_t indice = inteiro.indices.Linha(y)[x];
+            const QRgb esperada = indice == IndiceVazio ? Branco : cores[indice - 1];
+            if (linha[size_t(x)] != esperada)
                 return "(" + std::to_string(x) + ", " + std::to_string(y) +
-                       "): " + std::to_string(parte.indices.Linha(y)[x]) + " instead of " +
-                       std::to_string(inteiro.indices.Linha(y)[x]);
+                       "): " + std::to_string(linha[size_t(x)]) + " instead of " +
+                       std::to_string(esperada);
+        }
+    }
     return "";
 }
 
@@ -47,9 +72,11 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
     // in the next.
     Memoria memoria;
     for (QSize t : motivos)
-        for (int grupo = 2; grupo <= 17; ++grupo) {
-            const Estado s = Inteiro(grupo, MotivoAleatorio(t.width(), t.height(), semente++));
-            const QSize c = s.mapa->celula;
+        for (int grupo = 2; grupo <= int(Grupos().size()); ++grupo) {
+            const QImage motivo = MotivoNumerado(t.width(), t.height());
+            const std::unique_ptr<Motor> m = Inteiro(grupo, motivo);
+            const std::shared_ptr<const Mapa> inteiro = SondaDoMotor::MapaAtual(*m);
+            const QSize c = inteiro->celula;
             auto ate = [&](int n) { return std::uniform_int_distribution<int>(1, n)(aleatorio); };
             const QSize partes[] = {{c.width() - 1, c.height()},
                                     {c.width(), c.height() - 1},
@@ -58,29 +85,33 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
                                     {c.width() - 3, 1},
                                     {ate(c.width()), ate(c.height())},
                                     {ate(c.width()), ate(c.height())}};
+            // The part's map is what an engine whose canvas shows less than the part makes for a
+            // picture of the part's size; its colours name the motif pixels one to one.
+            Motor pequeno(QSize(1, 1));
+            ASSERT_FALSE(pequeno.UsaMotivo(motivo));
+            ASSERT_FALSE(pequeno.Clica(grupo));
             for (QSize p : partes) {
                 SCOPED_TRACE(testing::Message()
                              << "group " << grupo << ", motif " << t.width() << "x" << t.height()
                              << ", cell " << c.width() << "x" << c.height() << ", part "
                              << p.width() << "x" << p.height());
-                const auto parte = MapaDaParte(s, p);
-                ASSERT_TRUE(parte);
-                ASSERT_EQ(QSize(parte->indices.largura(), parte->indices.altura()), p.boundedTo(c));
-                ASSERT_EQ(parte->celula, c);
-                ASSERT_EQ(Diferenca(*parte, *s.mapa), "");
+                ParteMostrada parte;
+                ASSERT_FALSE(pequeno.ParteQueMostra(p.width(), p.height(), &parte));
+                ASSERT_EQ(QSize(parte.largura(), parte.altura()), p.boundedTo(c));
+                ASSERT_EQ(Diferenca(parte, *inteiro, motivo), "");
                 // And followed back pixel by pixel, whatever the sizes.
+                const Tamanhos tb = m->TamanhosDoBotao();
                 Construcao k;
-                k.motivo = {nullptr, s.Image3.width(), s.Image3.height(),
-                            s.Image3.bytesPerLine() / 4};
+                k.motivo = {nullptr, motivo.width(), motivo.height(), motivo.bytesPerLine() / 4};
                 k.Branco = IndiceVazio;
-                k.Larg = s.Larg;
-                k.Alt = s.Alt;
-                k.Lado = s.Lado;
-                Matriz m = Matriz::Nova(parte->indices.largura(), parte->indices.altura());
-                ConstroiParte(Grupos()[grupo - 1], k, c, m.plano(), &memoria, true);
-                for (int y = 0; y < m.altura(); ++y)
-                    for (int x = 0; x < m.largura(); ++x)
-                        ASSERT_EQ(m.Linha(y)[x], s.mapa->indices.Linha(y)[x])
+                k.Larg = tb.Larg;
+                k.Alt = tb.Alt;
+                k.Lado = tb.Lado;
+                Matriz mp = Matriz::Nova(parte.largura(), parte.altura());
+                ConstroiParte(Grupos()[grupo - 1], k, c, mp.plano(), &memoria, true);
+                for (int y = 0; y < mp.altura(); ++y)
+                    for (int x = 0; x < mp.largura(); ++x)
+                        ASSERT_EQ(mp.Linha(y)[x], inteiro->indices.Linha(y)[x])
                             << "followed back, at (" << x << ", " << y << ")";
             }
         }
@@ -93,14 +124,14 @@ TEST(MapaDaParte, TheCanvasIsTheWholeCellPaved) {
     uint32_t semente = 3;
     for (QSize t : motivos) {
         const QImage motivo = MotivoAleatorio(t.width(), t.height(), semente++);
-        for (int grupo = 2; grupo <= 17; ++grupo) {
+        for (int grupo = 2; grupo <= int(Grupos().size()); ++grupo) {
             SCOPED_TRACE(testing::Message()
                          << "group " << grupo << ", motif " << t.width() << "x" << t.height());
             Motor m;
             ASSERT_FALSE(m.UsaMotivo(motivo));
             ASSERT_FALSE(m.Clica(grupo));
-            ASSERT_EQ(m.estado().Orbifold, grupo);
-            const QImage celula = m.CelulaCompleta().copy();
+            ASSERT_EQ(m.GrupoAtual().numero, grupo);
+            const QImage celula = teste::CelulaDe(m);
             ASSERT_FALSE(celula.isNull());
             QImage tela = teste::Solida(1200, 1000, Branco);
             Tessamura(tela, celula);

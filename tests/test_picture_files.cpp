@@ -228,7 +228,7 @@ TEST_P(HeifAndAvif, LoadAsThePictureTheyWereMadeFrom) {
     Motor m;
     const auto erro = m.CarregaMotivo(Grava(QStringLiteral("f.%1").arg(c.nome), bytes));
     ASSERT_FALSE(erro) << erro.value_or(QString()).toStdString();
-    const QImage &lida = m.estado().Image3;
+    const QImage &lida = m.Motivo();
     ASSERT_EQ(lida.size(), origem.size());
     EXPECT_EQ(lida.format(), QImage::Format_RGB32);
     // Lossy, so near: a swap of channels, a wrong row length or a lost alpha is far.
@@ -393,32 +393,32 @@ TEST_F(Offer, ScaleGivesTheAreaAverageAndTheCanvasRepeatsIt) {
     ASSERT_FALSE(m.CarregaMotivo(nome));
     ASSERT_EQ(perguntas.size(), 1u);
     EXPECT_EQ(perguntas[0], std::make_pair(QSize(1000, 700), QSize(400, 280)));
-    ASSERT_EQ(m.estado().Image3.size(), QSize(400, 280));
-    EXPECT_EQ(m.estado().Image3.format(), QImage::Format_RGB32);
+    ASSERT_EQ(m.Motivo().size(), QSize(400, 280));
+    EXPECT_EQ(m.Motivo().format(), QImage::Format_RGB32);
     const QImage esperada = MediaDeAreas(figura, QSize(400, 280));
     int longe = 0;
     for (int y = 0; y < 280; ++y)
         for (int x = 0; x < 400; ++x)
-            longe += !Perto(Px(m.estado().Image3, x, y), Px(esperada, x, y), 2);
+            longe += !Perto(Px(m.Motivo(), x, y), Px(esperada, x, y), 2);
     EXPECT_EQ(longe, 0);
     // Toro: the canvas repeats the shrunk motif every 400 columns and 280 rows.
-    EXPECT_EQ(m.estado().Image2.copy(0, 0, 400, 280), m.estado().Image3);
-    EXPECT_EQ(m.estado().Image2.copy(800, 560, 400, 280), m.estado().Image3);
-    EXPECT_EQ(m.estado().Image1, m.estado().Image3.copy(0, 0, 100, 100));
+    EXPECT_EQ(m.Tela().copy(0, 0, 400, 280), m.Motivo());
+    EXPECT_EQ(m.Tela().copy(800, 560, 400, 280), m.Motivo());
+    EXPECT_EQ(m.Miniatura(), m.Motivo().copy(0, 0, 100, 100));
 }
 
 TEST_F(Offer, KeepLoadsThePictureAsItIs) {
     const QImage figura = MotivoAleatorio(300, 900, 9);
     Responde(Escala::Mantem);
     m.Clica(7);
-    const Estado antes = m.estado();
+    const Retrato antes = teste::RetratoDe(m);
     ASSERT_FALSE(m.CarregaMotivo(Grava("alta.png", Escrita(figura, "png"))));
     ASSERT_EQ(perguntas.size(), 1u);
     EXPECT_EQ(perguntas[0], std::make_pair(QSize(300, 900), QSize(133, 400)));
-    EXPECT_EQ(m.estado().Image3, figura);
+    EXPECT_EQ(m.Motivo(), figura);
     // Rebuilt at the sizes of the last press, as any load.
-    EXPECT_EQ(m.estado().Larg, antes.Larg);
-    EXPECT_EQ(m.estado().Bitmap.size(), antes.Bitmap.size());
+    EXPECT_EQ(m.TamanhosDoBotao().Larg, antes.tamanhos.Larg);
+    EXPECT_EQ(SondaDoMotor::CelulaDaTela(m).size(), antes.celula.size());
 }
 
 TEST_F(Offer, CancelLeavesEverythingAsItWas) {
@@ -426,7 +426,7 @@ TEST_F(Offer, CancelLeavesEverythingAsItWas) {
     m.Image1MouseDown(Botao::Esquerdo, 10, 10);
     m.Image1MouseMove(50, 60);
     m.Clica(13);
-    const Estado antes = m.estado();
+    const Retrato antes = teste::RetratoDe(m);
     m.EscolheArquivoParaAbrir = [&] {
         return std::optional(Grava("grande.png", Escrita(MotivoAleatorio(401, 20, 1), "png")));
     };
@@ -434,7 +434,7 @@ TEST_F(Offer, CancelLeavesEverythingAsItWas) {
         avisos.push_back(*erro);
     EXPECT_EQ(perguntas.size(), 1u);
     EXPECT_TRUE(avisos.empty());
-    EsperaMesmoEstado(m.estado(), antes);
+    EsperaMesmoEstado(m, antes);
 }
 
 TEST_F(Offer, NotPutForAPictureThatFits) {
@@ -442,7 +442,7 @@ TEST_F(Offer, NotPutForAPictureThatFits) {
     const QImage figura = MotivoAleatorio(400, 400, 2);
     ASSERT_FALSE(m.CarregaMotivo(Grava("cabe.png", Escrita(figura, "png"))));
     EXPECT_TRUE(perguntas.empty());
-    EXPECT_EQ(m.estado().Image3, figura);
+    EXPECT_EQ(m.Motivo(), figura);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -27,15 +27,13 @@ Motor Padrao(int grupo, const QImage &motivo) {
 
 // The plain program's canvas of that size: the construction on colours, then the paving.
 QImage TelaSimples(const Motor &m, QSize tamanho) {
-    Estado s = m.estado();
-    s.TamanhoTela = tamanho;
-    if (s.Orbifold == 1) {
+    if (m.GrupoAtual().numero == 1) {
         QImage tela = teste::Solida(tamanho.width(), tamanho.height(), Branco);
-        Tessamura(tela, s.Image3);
+        Tessamura(tela, m.Motivo());
         return tela;
     }
     ExecucaoSimples simples;
-    simples.Clica(s);
+    simples.Clica(m, tamanho);
     return simples.tela;
 }
 
@@ -50,9 +48,9 @@ ParteMostrada Parte(Motor &m, qint64 w, qint64 h) {
 TEST(Poster, RowsAreThePavingOfTheCanvasForEveryGroup) {
     const QImage motivo = MotivoAleatorio(37, 29, 5);
     const QSize tamanhos[] = {{23, 17}, {301, 203}, {1, 97}, {250, 1}};
-    for (int grupo = 1; grupo <= 17; ++grupo) {
+    for (int grupo = 1; grupo <= int(Grupos().size()); ++grupo) {
         Motor m = Padrao(grupo, motivo);
-        ASSERT_EQ(m.estado().Orbifold, grupo);
+        ASSERT_EQ(m.GrupoAtual().numero, grupo);
         for (QSize t : tamanhos) {
             SCOPED_TRACE(testing::Message()
                          << "group " << grupo << ", " << t.width() << " x " << t.height());
@@ -214,8 +212,7 @@ TEST(Tile, IsTheWholeCellInTheNamedFormat) {
             QImage esperado = motivo;
             if (grupo != 1) {
                 ExecucaoSimples simples;
-                Estado e = m.estado();
-                simples.Clica(e);
+                simples.Clica(m);
                 esperado = simples.mostrada;
             }
             const QImage tela = m.Tela().copy();
@@ -227,7 +224,7 @@ TEST(Tile, IsTheWholeCellInTheNamedFormat) {
             const QImage lido = QImage(escrito).convertToFormat(QImage::Format_RGB32);
             EXPECT_EQ(lido, esperado);
             EXPECT_EQ(m.Tela(), tela);
-            EXPECT_EQ(m.estado().Orbifold, grupo);
+            EXPECT_EQ(m.GrupoAtual().numero, grupo);
         }
     }
     // A name without an extension is written as PNG under that name plus ".png".
@@ -267,7 +264,7 @@ TEST(Tile, FailureSaysWhyAndKeepsTheState) {
         EXPECT_TRUE(erro->contains(arquivo)) << erro->toStdString();
         EXPECT_FALSE(QFile::exists(arquivo));
         EXPECT_EQ(m.Tela(), tela);
-        EXPECT_EQ(m.estado().Orbifold, 17);
+        EXPECT_EQ(m.GrupoAtual().numero, 17);
     }
 }
 

@@ -32,9 +32,10 @@ TEST_P(NonSquareMotif, GivesACellTwiceItsSidesWithTheWhiteShareTheReadmeGives) {
     Motor m;
     ASSERT_FALSE(m.UsaMotivo(teste::Solida(c.largura, c.altura, qRgb(40, 60, 90))));
     m.Clica(c.grupo);
-    ASSERT_EQ(m.estado().Orbifold, c.grupo);
-    EXPECT_EQ(m.estado().Bitmap.size(), QSize(2 * c.largura, 2 * c.altura));
-    const double branca = ParteBranca(m.estado().Bitmap);
+    ASSERT_EQ(m.GrupoAtual().numero, c.grupo);
+    const QImage celula = teste::CelulaDe(m);
+    EXPECT_EQ(celula.size(), QSize(2 * c.largura, 2 * c.altura));
+    const double branca = ParteBranca(celula);
     EXPECT_GE(branca, c.minimo);
     EXPECT_LE(branca, c.maximo);
 }

@@ -1,8 +1,10 @@
 #include "engine.h"
 
+#include "estado.h"
 #include "lattice_hex.h"
 #include "lattice_rect.h"
 #include "parte.h"
+#include "sonda.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -10,13 +12,16 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace tessamura {
 
 QImage &Estado::Tela() {
     if (Image2.isNull()) {
         Image2 = QImage(TamanhoTela, QImage::Format_RGB32);
-        Image2.fill(Branco);
+        if (!Image2.isNull())
+            Image2.fill(Branco);
     }
     return Image2;
 }
@@ -61,12 +66,30 @@ Motivo MotivoDe(const QImage &motivo, bool indices) {
             motivo.width(), motivo.height(), motivo.bytesPerLine() / qsizetype(sizeof(QRgb))};
 }
 
-// A whole cell over 2 GiB is refused before it is asked for: the system may grant such a
-// request lazily and then fail, or thrash, only while the map is being made. So is one wider than
-// a picture may be, since whoever asks for the whole cell gets it as a picture.
-bool CelulaGrandeDemais(QSize tamanho) {
-    return qint64(tamanho.width()) * tamanho.height() * 4 > std::numeric_limits<int32_t>::max() ||
-           tamanho.width() > std::numeric_limits<int32_t>::max() / 32;
+// The most bytes a whole cell may take. A larger one is refused before it is asked for: the
+// system may grant such a request lazily and then fail, or thrash, only while the map is being
+// made.
+constexpr qint64 MaiorCelula = std::numeric_limits<int32_t>::max();
+
+// Why the whole cell of this size cannot be made, or nothing. Whoever asks for the whole cell
+// gets it as a picture, so it may be no wider than a picture either.
+Falha CelulaGrandeDemais(const Grupo &g, QSize tamanho) {
+    if (qint64(tamanho.width()) * tamanho.height() * 4 <= MaiorCelula &&
+        tamanho.width() <= std::numeric_limits<int32_t>::max() / 32)
+        return std::nullopt;
+    return QStringLiteral("the cell of %1 for this motif is %2 x %3 pixels, and cells of over "
+                          "2 GiB (%4 pixels) are refused")
+        .arg(QString::fromUtf8(g.legenda))
+        .arg(tamanho.width())
+        .arg(tamanho.height())
+        .arg(MaiorCelula / 4);
+}
+
+Falha SemMemoriaParaOMapa(QSize parte) {
+    return QStringLiteral("there is not enough memory for the map of the %1 x %2 part of the "
+                          "cell that is shown")
+        .arg(parte.width())
+        .arg(parte.height());
 }
 
 // The top-left part of a cell that a canvas of size `tela` shows: the paving starts at (0, 0).
@@ -75,67 +98,69 @@ QSize ParteDaTela(QSize celula, QSize tela) {
 }
 
 // Runs group g's construction on the motif's indices: the map of the top-left `parte` of a cell
-// of size `celula` for the sizes t and `motivo`, with the copies and the record that `s` asks
-// for. Null when the memory cannot be had, and for a whole cell over the size that cells may have.
+// of size `celula` for the sizes t and `motivo`, into `mapa`.
 //
 // `origens`, when given, are those of a map of the same group, sizes and part for another motif
 // (see Memoria): the new map is read through them.
-std::shared_ptr<const Mapa> ConstroiMapa(const Estado &s, const Grupo &g, const Tamanhos &t,
-                                         QSize celula, QSize parte, const QImage &motivo,
-                                         Reservas *reservas = nullptr,
-                                         std::shared_ptr<const Matriz> origens = nullptr) {
+Falha ConstroiMapa(const Grupo &g, const Tamanhos &t, QSize celula, QSize parte,
+                   const QImage &motivo, std::shared_ptr<const Mapa> *mapa,
+                   Reservas *reservas = nullptr, std::shared_ptr<const Matriz> origens = nullptr) {
+    if (motivo.isNull() || parte.isEmpty())
+        return QStringLiteral("the motif has no pixels");
+    if (parte == celula)
+        if (Falha f = CelulaGrandeDemais(g, celula))
+            return f;
     // Every index, plus one, must stay below 2^31 for the gather.
-    if (motivo.isNull() || parte.isEmpty() || (parte == celula && CelulaGrandeDemais(celula)) ||
-        qint64(motivo.bytesPerLine() / 4) * motivo.height() >= qint64(INT32_MAX))
-        return nullptr;
+    if (qint64(motivo.bytesPerLine() / 4) * motivo.height() >= qint64(INT32_MAX))
+        return QStringLiteral("a motif of %1 x %2 pixels has more pixels than a map can name")
+            .arg(motivo.width())
+            .arg(motivo.height());
     try {
-        auto mapa = std::make_shared<Mapa>();
-        mapa->indices =
+        auto novo = std::make_shared<Mapa>();
+        novo->indices =
             // ConstroiParte and ParteDasOrigens write every value of it: no need to clear it.
             reservas ? Matriz::Reaproveita(std::move(reservas->mapa), parte.width(), parte.height(),
                                            false)
                      : Matriz::Nova(parte.width(), parte.height());
-        if (mapa->indices.Vazia())
-            return nullptr;
-        mapa->celula = celula;
-        mapa->largMotivo = motivo.width();
-        mapa->altMotivo = motivo.height();
-        mapa->passoMotivo = motivo.bytesPerLine() / qsizetype(sizeof(QRgb));
+        if (novo->indices.Vazia())
+            return SemMemoriaParaOMapa(parte);
+        novo->celula = celula;
+        novo->largMotivo = motivo.width();
+        novo->altMotivo = motivo.height();
+        novo->passoMotivo = motivo.bytesPerLine() / qsizetype(sizeof(QRgb));
 
         Construcao c;
         c.motivo = MotivoDe(motivo, true);
-        c.RegistroDestinos = s.RegistroDestinos;
         // A new Matriz holds IndiceVazio throughout: the white of the sizing.
         c.Branco = IndiceVazio;
         c.Larg = t.Larg;
         c.Alt = t.Alt;
         c.Lado = t.Lado;
-        Plano plano = mapa->indices.plano();
+        Plano plano = novo->indices.plano();
         if (origens && g.ValorInicial && origens->largura() == parte.width() &&
             origens->altura() == parte.height()) {
             ParteDasOrigens(g, c, *origens, plano);
-            mapa->origens = std::move(origens);
-            return mapa;
+            novo->origens = std::move(origens);
+        } else {
+            Memoria *memoria = reservas ? &reservas->trabalho : nullptr;
+            ConstroiParte(g, c, celula, plano, memoria);
+            if (memoria && !memoria->origens.Vazia())
+                novo->origens = std::make_shared<Matriz>(std::move(memoria->origens));
         }
-        Memoria *memoria = reservas ? &reservas->trabalho : nullptr;
-        ConstroiParte(g, c, celula, plano, memoria);
-        if (memoria && !memoria->origens.Vazia())
-            mapa->origens = std::make_shared<Matriz>(std::move(memoria->origens));
-        return mapa;
+        *mapa = std::move(novo);
+        return std::nullopt;
     } catch (const std::bad_alloc &) {
-        return nullptr;
+        return SemMemoriaParaOMapa(parte);
     }
 }
 
 // A map of the current group and sizes for `motivo`, for the part of the cell that the canvas
-// shows; null when the memory cannot be had.
-std::shared_ptr<const Mapa> MapaPara(Estado &s, const QImage &motivo) {
-    const Grupo *g = GrupoDe(s.Orbifold);
-    if (!g || !g->Desenvolve || !s.mapa)
-        return nullptr;
+// shows.
+Falha MapaPara(Estado &s, const QImage &motivo, std::shared_ptr<const Mapa> *mapa) {
+    const Grupo &g = *GrupoDe(s.Orbifold);
     const QSize celula = s.mapa->celula;
-    return ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula, ParteDaTela(celula, s.TamanhoTela),
-                        motivo, &s.reservas, s.mapa->origens);
+    return ConstroiMapa(g, {s.Larg, s.Alt, s.Lado}, celula, ParteDaTela(celula, s.TamanhoTela),
+                        motivo, mapa, &s.reservas, s.mapa->origens);
 }
 
 // Puts `mapa` in the state in place of the map there, whose memory is kept for the next map
@@ -159,36 +184,33 @@ bool MapaServe(const Estado &s, const Mapa &m, const QImage &motivo) {
            QSize(m.indices.largura(), m.indices.altura()) == ParteDaTela(m.celula, s.TamanhoTela);
 }
 
-// Makes the map refer to the current motif, after the motif changed its size. False (and no
-// map) when the memory cannot be had.
-bool AcertaMapa(Estado &s) {
-    if (!s.mapa)
-        return false;
-    if (MapaServe(s, *s.mapa, s.Image3))
-        return true;
-    std::shared_ptr<const Mapa> mapa = MapaPara(s, s.Image3);
-    if (!mapa) {
-        s.mapa = nullptr;
-        return false;
-    }
-    TrocaMapa(s, std::move(mapa));
-    return true;
-}
-
-// Gathers the map, which must hold the whole cell, into Bitmap; false when it cannot be
-// allocated.
-bool RecolheCelula(Estado &s, const Mapa &mapa) {
+// Gathers the map, which must hold the whole cell, into `celula`, made anew when it has not the
+// map's size.
+Falha RecolheCelula(const Estado &s, const Mapa &mapa, QImage &celula) {
     const Matriz &m = mapa.indices;
     const QSize tamanho(m.largura(), m.altura());
-    if (s.Bitmap.size() != tamanho || s.Bitmap.format() != QImage::Format_RGB32) {
-        s.Bitmap = NovaCelula(tamanho);
-        if (s.Bitmap.isNull())
-            return false;
+    if (celula.size() != tamanho || celula.format() != QImage::Format_RGB32) {
+        celula = NovaCelula(tamanho);
+        if (celula.isNull())
+            return QStringLiteral("there is not enough memory for the %1 x %2 cell")
+                .arg(tamanho.width())
+                .arg(tamanho.height());
     }
     Recolhe(m.Linha(0), m.largura(), reinterpret_cast<const QRgb *>(s.Image3.constBits()),
-            reinterpret_cast<QRgb *>(s.Bitmap.bits()), s.Bitmap.bytesPerLine() / 4, m.largura(),
+            reinterpret_cast<QRgb *>(celula.bits()), celula.bytesPerLine() / 4, m.largura(),
             m.altura(), Branco);
-    return true;
+    return std::nullopt;
+}
+
+Falha SemMemoriaParaATela(QSize tela) {
+    return QStringLiteral("there is not enough memory for the %1 x %2 canvas")
+        .arg(tela.width())
+        .arg(tela.height());
+}
+
+void DesenvolveToro(Estado &s) {
+    // Without a canvas there is nothing to pave; DesenvolveAtual says so.
+    Tessamura(s.Tela(), s.Image3);
 }
 
 // The rebuild through the map. A cell that fits the canvas is gathered whole and paved; of a
@@ -197,15 +219,17 @@ bool RecolheCelula(Estado &s, const Mapa &mapa) {
 //
 // `emFaixas`: the gather of a part in row bands on every core, for a press or a load; a
 // rebuild of a mouse move allocates nothing.
-void Recompoe(Estado &s, bool emFaixas = false) {
+Falha Recompoe(Estado &s, bool emFaixas) {
     QImage &tela = s.Tela();
+    if (tela.isNull())
+        return SemMemoriaParaATela(s.TamanhoTela);
     const Mapa &mapa = *s.mapa;
     const Matriz &m = mapa.indices;
     if (QSize(m.largura(), m.altura()) == mapa.celula) {
-        if (!RecolheCelula(s, mapa))
-            return;
+        if (Falha f = RecolheCelula(s, mapa, s.Bitmap))
+            return f;
         Tessamura(tela, s.Bitmap);
-        return;
+        return std::nullopt;
     }
     QRgb *destino = reinterpret_cast<QRgb *>(tela.bits());
     const qsizetype passo = tela.bytesPerLine() / 4;
@@ -221,13 +245,101 @@ void Recompoe(Estado &s, bool emFaixas = false) {
     else
         faixa(0, h);
     Pavimenta(destino, tela.width(), tela.height(), passo, destino, w, h, passo);
+    return std::nullopt;
+}
+
+// Rebuilds the current group from the motif with the sizes its button last set: the gather
+// through the map, then the paving (Toro paves with the motif). With `emFaixas`, a large gather
+// is shared among the processor's cores, which starts threads (for a press or a load, not for
+// the rebuild of every mouse move, which allocates nothing).
+Falha DesenvolveAtual(Estado &s, bool emFaixas = false) {
+    const Grupo &g = *GrupoDe(s.Orbifold);
+    if (!g.Desenvolve) {
+        DesenvolveToro(s);
+        return s.Image2.isNull() ? SemMemoriaParaATela(s.TamanhoTela) : std::nullopt;
+    }
+    // A press always leaves a map that serves the motif: a load of a motif of another size
+    // makes its own before the motif changes.
+    return Recompoe(s, emFaixas);
+}
+
+// What a group button does: set Orbifold, Larg and Alt (and Lado), size the cell, work out the
+// map of the part of it that the canvas shows, rebuild, redraw the thumbnail and shade it where
+// the group reads only part of the motif. Everything is made before anything changes, so that
+// a press that cannot have its memory leaves the state exactly as it was.
+Falha Clica(Estado &s, const Grupo &g) {
+    if (!g.Desenvolve) {
+        // The motif is the cell: no map to keep.
+        if (s.Tela().isNull())
+            return SemMemoriaParaATela(s.TamanhoTela);
+        s.Orbifold = g.numero;
+        s.mapa.reset();
+        DesenvolveToro(s);
+        DesenhaMotivoNaMiniatura(s);
+        return std::nullopt;
+    }
+    Tamanhos t{s.Image3.width(), s.Image3.height(), s.Lado};
+    const QSize tamanho = g.Dimensiona(t);
+    std::shared_ptr<const Mapa> mapa;
+    QImage bitmap;
+    if (tamanho.isEmpty())
+        return QStringLiteral("a motif of %1 x %2 pixels gives no cell")
+            .arg(s.Image3.width())
+            .arg(s.Image3.height());
+    const QSize parte = ParteDaTela(tamanho, s.TamanhoTela);
+    if (Falha f = ConstroiMapa(g, t, tamanho, parte, s.Image3, &mapa, &s.reservas))
+        return f;
+    if (parte == tamanho) {
+        bitmap = NovaCelula(tamanho);
+        if (bitmap.isNull())
+            return QStringLiteral("there is not enough memory for the %1 x %2 cell")
+                .arg(tamanho.width())
+                .arg(tamanho.height());
+    }
+    if (s.Tela().isNull())
+        return SemMemoriaParaATela(s.TamanhoTela);
+    s.Orbifold = g.numero;
+    s.Larg = t.Larg;
+    s.Alt = t.Alt;
+    s.Lado = t.Lado;
+    TrocaMapa(s, std::move(mapa));
+    s.Bitmap = std::move(bitmap);
+    // With the canvas and the cell in hand, the rebuild needs no memory of its own.
+    DesenvolveAtual(s, true);
+    DesenhaMotivoNaMiniatura(s);
+    SombreiaMiniatura(s, g, t);
+    return std::nullopt;
+}
+
+// The map of the top-left part of the current group's cell of size `parte` (cut to the cell),
+// for the current motif and the sizes the button last set: exactly that corner of the whole
+// cell's map, made without making the cell.
+Falha MapaDaParte(const Estado &s, QSize parte, std::shared_ptr<const Mapa> *mapa) {
+    const Grupo &g = *GrupoDe(s.Orbifold);
+    const QSize celula = s.mapa->celula;
+    return ConstroiMapa(g, {s.Larg, s.Alt, s.Lado}, celula, parte.boundedTo(celula), s.Image3,
+                        mapa);
+}
+
+void FormCreate(Estado &s) {
+    const QImage embutido = MotivoEmbutido();
+    s.Image1 = QImage(100, 100, QImage::Format_RGB32);
+    s.Image1.fill(Branco);
+    QPainter(&s.Image1).drawImage(0, 0, embutido);
+    // The motif is a copy of the thumbnail's picture at the thumbnail's size.
+    s.Image3 = s.Image1.copy();
+    s.Orbifold = 1;
+    s.Bitmap = QImage();
+}
+
+void Risca(QImage &imagem, QPoint &caneta, QPoint ponto) {
+    QPainter pintor(&imagem);
+    pintor.setPen(QPen(Qt::black, 0));
+    pintor.drawLine(caneta, ponto);
+    caneta = ponto;
 }
 
 } // namespace
-
-void DesenvolveToro(Estado &s) {
-    Tessamura(s.Tela(), s.Image3);
-}
 
 std::span<const Grupo> Grupos() {
     static const std::vector<Grupo> tabela = [] {
@@ -268,128 +380,25 @@ const Grupo *AchaGrupo(const QString &nome) {
     return nullptr;
 }
 
-bool Clica(Estado &s, int32_t grupo) {
-    const Grupo *g = GrupoDe(grupo);
-    if (!g)
-        return false;
-    if (!g->Desenvolve) {
-        // The motif is the cell: no map to keep.
-        s.Orbifold = grupo;
-        s.mapa.reset();
-        DesenvolveToro(s);
-        DesenhaMotivoNaMiniatura(s);
-        return true;
-    }
-    Tamanhos t{s.Image3.width(), s.Image3.height(), s.Lado};
-    const QSize tamanho = g->Dimensiona(t);
-    // Everything is made before anything changes, so that a press that cannot have its memory
-    // leaves the state exactly as it was.
-    std::shared_ptr<const Mapa> mapa;
-    QImage bitmap;
-    if (!tamanho.isEmpty()) {
-        mapa = ConstroiMapa(s, *g, t, tamanho, ParteDaTela(tamanho, s.TamanhoTela), s.Image3,
-                            &s.reservas);
-        if (!mapa)
-            return false;
-        if (ParteDaTela(tamanho, s.TamanhoTela) == tamanho) {
-            bitmap = NovaCelula(tamanho);
-            if (bitmap.isNull())
-                return false;
-        }
-    }
-    s.Orbifold = grupo;
-    s.Larg = t.Larg;
-    s.Alt = t.Alt;
-    s.Lado = t.Lado;
-    TrocaMapa(s, std::move(mapa));
-    s.Bitmap = std::move(bitmap);
-    DesenvolveAtual(s, true);
-    DesenhaMotivoNaMiniatura(s);
-    SombreiaMiniatura(s, *g, t);
-    return true;
+QImage MotivoEmbutido() {
+    return QImage(QStringLiteral(":/motivo.jpg")).convertToFormat(QImage::Format_RGB32);
 }
 
-void DesenvolveAtual(Estado &s, bool emFaixas) {
-    const Grupo *g = GrupoDe(s.Orbifold);
-    if (!g)
-        return;
-    if (!g->Desenvolve)
-        return DesenvolveToro(s);
-    if (AcertaMapa(s))
-        Recompoe(s, emFaixas);
-}
-
-std::shared_ptr<const Mapa> MapaDaParte(const Estado &s, QSize parte) {
-    const Grupo *g = GrupoDe(s.Orbifold);
-    if (!g || !g->Desenvolve || !s.mapa)
-        return nullptr;
-    const QSize celula = s.mapa->celula;
-    return ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula, parte.boundedTo(celula), s.Image3);
-}
-
-const QImage &CelulaCompleta(Estado &s, QString *erro) {
-    static const QImage nenhuma;
-    const Grupo *g = GrupoDe(s.Orbifold);
-    if (!g || !g->Desenvolve || !AcertaMapa(s)) {
-        if (erro)
-            *erro = QStringLiteral("there is no cell of a group's construction to make");
-        return nenhuma;
-    }
-    const QSize celula = s.mapa->celula;
-    if (QSize(s.mapa->indices.largura(), s.mapa->indices.altura()) == celula) {
-        if (RecolheCelula(s, *s.mapa))
-            return s.Bitmap;
-    } else if (CelulaGrandeDemais(celula)) {
-        if (erro)
-            *erro = QStringLiteral("the cell of %1 for this motif is %2 x %3 pixels, and cells "
-                                   "of over 2 GiB (%4 pixels) are refused")
-                        .arg(QString::fromUtf8(g->legenda))
-                        .arg(celula.width())
-                        .arg(celula.height())
-                        .arg(std::numeric_limits<int32_t>::max() / 4);
-        return nenhuma;
-    } else {
-        // Made whole only here, and not kept: the rebuilds need only the part they show.
-        const std::shared_ptr<const Mapa> inteiro =
-            ConstroiMapa(s, *g, {s.Larg, s.Alt, s.Lado}, celula, celula, s.Image3);
-        if (inteiro && RecolheCelula(s, *inteiro))
-            return s.Bitmap;
-    }
-    if (erro)
-        *erro = QStringLiteral("there is not enough memory for the %1 x %2 cell")
-                    .arg(celula.width())
-                    .arg(celula.height());
-    return nenhuma;
-}
-
-const QImage &Tile(Estado &s, QString *erro) {
-    static const QImage nenhuma;
-    constexpr int PontosPorMetro = 2835; // 72 dots per inch
-    const Grupo *g = GrupoDe(s.Orbifold);
-    if (!g) {
-        if (erro)
-            *erro = QStringLiteral("there is no pattern yet");
-        return nenhuma;
-    }
-    // A group without a construction repeats the motif itself.
-    if (g->Desenvolve && CelulaCompleta(s, erro).isNull())
-        return nenhuma;
-    QImage &tile = g->Desenvolve ? s.Bitmap : s.Image3;
-    tile.setDotsPerMeterX(PontosPorMetro);
-    tile.setDotsPerMeterY(PontosPorMetro);
-    return tile;
-}
-
-void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula) {
+void ConstroiEmCores(const Grupo &g, const QImage &motivo, const Tamanhos &t, QImage &celula) {
     Construcao c;
-    c.motivo = MotivoDe(s.Image3, false);
+    c.motivo = MotivoDe(motivo, false);
     c.Bitmap = Plano(celula);
     c.Branco = Branco;
-    c.Larg = s.Larg;
-    c.Alt = s.Alt;
-    c.Lado = s.Lado;
+    c.Larg = t.Larg;
+    c.Alt = t.Alt;
+    c.Lado = t.Lado;
     g.Desenvolve(c);
 }
+
+ParteMostrada::ParteMostrada() = default;
+ParteMostrada::~ParteMostrada() = default;
+ParteMostrada::ParteMostrada(ParteMostrada &&) noexcept = default;
+ParteMostrada &ParteMostrada::operator=(ParteMostrada &&) noexcept = default;
 
 void ParteMostrada::Linha(int32_t y, QRgb *destino) const {
     const qsizetype passoMotivo = motivo_.bytesPerLine() / qsizetype(sizeof(QRgb));
@@ -402,97 +411,39 @@ void ParteMostrada::Linha(int32_t y, QRgb *destino) const {
     Recolhe(m.Linha(y), m.largura(), motivo, destino, largura_, largura_, 1, Branco);
 }
 
-// The one place that knows where a picture's part of the cell comes from: the map that the
-// press made when it covers the part (it is the same corner of the cell), else the map of the
-// part itself.
-std::optional<QString> ParteQueMostra(Estado &s, qint64 largura, qint64 altura,
-                                      ParteMostrada *parte) {
-    if (largura < 1 || altura < 1)
-        return QStringLiteral("a picture needs at least one pixel each way");
-    const Grupo *g = GrupoDe(s.Orbifold);
-    if (!g)
-        return QStringLiteral("there is no pattern yet");
-    ParteMostrada p;
-    if (!g->Desenvolve) {
-        p.largura_ = int32_t(std::min<qint64>(largura, s.Image3.width()));
-        p.altura_ = int32_t(std::min<qint64>(altura, s.Image3.height()));
-    } else {
-        if (!AcertaMapa(s))
-            return QStringLiteral("there is not enough memory for the map of this pattern");
-        const QSize celula = s.mapa->celula;
-        const QSize tamanho(int32_t(std::min<qint64>(largura, celula.width())),
-                            int32_t(std::min<qint64>(altura, celula.height())));
-        std::shared_ptr<const Mapa> mapa = s.mapa;
-        if (mapa->indices.largura() < tamanho.width() ||
-            mapa->indices.altura() < tamanho.height()) {
-            mapa = MapaDaParte(s, tamanho);
-            if (!mapa)
-                return QStringLiteral("there is not enough memory for the map of the %1 x %2 "
-                                      "part of the cell that the picture shows")
-                    .arg(tamanho.width())
-                    .arg(tamanho.height());
-        }
-        p.mapa_ = std::move(mapa);
-        p.largura_ = tamanho.width();
-        p.altura_ = tamanho.height();
-    }
-    p.motivo_ = s.Image3;
-    *parte = std::move(p);
-    return std::nullopt;
-}
-
-QImage MotivoEmbutido() {
-    return QImage(QStringLiteral(":/motivo.jpg")).convertToFormat(QImage::Format_RGB32);
-}
-
-void FormCreate(Estado &s) {
-    const QImage embutido = MotivoEmbutido();
-    s.Image1 = QImage(100, 100, QImage::Format_RGB32);
-    s.Image1.fill(Branco);
-    QPainter(&s.Image1).drawImage(0, 0, embutido);
-    // The motif is a copy of the thumbnail's picture at the thumbnail's size.
-    s.Image3 = s.Image1.copy();
-    s.Orbifold = 1;
-    s.Bitmap = QImage();
-}
-
 Motor::Motor(QSize tela)
     : EscolheArquivoParaAbrir([] { return std::optional<QString>(); }),
       EscolheArquivoParaSalvar([] { return std::optional<QString>(); }),
-      PerguntaEscala([](QSize, QSize) { return Escala::Mantem; }) {
-    s.TamanhoTela = tela;
-    FormCreate(s);
+      PerguntaEscala([](QSize, QSize) { return Escala::Mantem; }), s(std::make_unique<Estado>()) {
+    s->TamanhoTela = tela;
+    FormCreate(*s);
 }
 
-std::optional<QString> Motor::Clica(int32_t grupo) {
+Motor::~Motor() = default;
+Motor::Motor(Motor &&) noexcept = default;
+Motor &Motor::operator=(Motor &&) noexcept = default;
+
+Falha Motor::Clica(int32_t grupo) {
     const Grupo *g = GrupoDe(grupo);
     if (!g)
         return QStringLiteral("There is no group %1: the groups are numbered 1 to %2.")
             .arg(grupo)
             .arg(Grupos().size());
-    if (!tessamura::Clica(s, grupo))
-        return QStringLiteral("\"%1\": there is not enough memory for the map of a %2 x %3 "
-                              "motif.")
+    if (Falha f = tessamura::Clica(*s, *g))
+        return QStringLiteral("\"%1\" with a %2 x %3 motif: %4.")
             .arg(QString::fromUtf8(g->legenda))
-            .arg(s.Image3.width())
-            .arg(s.Image3.height());
+            .arg(s->Image3.width())
+            .arg(s->Image3.height())
+            .arg(*f);
+    s->AvisouQueNaoSegue = false;
     return std::nullopt;
 }
 
-namespace {
-void Risca(QImage &imagem, QPoint &caneta, QPoint ponto) {
-    QPainter pintor(&imagem);
-    pintor.setPen(QPen(Qt::black, 0));
-    pintor.drawLine(caneta, ponto);
-    caneta = ponto;
-}
-} // namespace
-
-std::optional<QString> Motor::Image1MouseDown(Botao botao, int X, int Y) {
+Falha Motor::Image1MouseDown(Botao botao, int X, int Y) {
     if (botao == Botao::Esquerdo) {
-        s.CanetaImage1 = QPoint(X, Y);
-        s.CanetaImage3 = QPoint(X, Y);
-        s.Escreve = true;
+        s->CanetaImage1 = QPoint(X, Y);
+        s->CanetaImage3 = QPoint(X, Y);
+        s->Escreve = true;
     } else if (botao == Botao::Direito) {
         if (const auto nome = EscolheArquivoParaAbrir())
             return CarregaMotivo(*nome);
@@ -500,20 +451,22 @@ std::optional<QString> Motor::Image1MouseDown(Botao botao, int X, int Y) {
     return std::nullopt;
 }
 
-void Motor::Image1MouseMove(int X, int Y) {
-    if (s.Escreve) {
-        Risca(s.Image1, s.CanetaImage1, QPoint(X, Y));
-        Risca(s.Image3, s.CanetaImage3, QPoint(X, Y));
-        s.Alterado = true;
+Falha Motor::Image1MouseMove(int X, int Y) {
+    s->UltimoRisco = QRect();
+    if (s->Escreve) {
+        s->UltimoRisco = QRect(s->CanetaImage1, QPoint(X, Y)).normalized();
+        Risca(s->Image1, s->CanetaImage1, QPoint(X, Y));
+        Risca(s->Image3, s->CanetaImage3, QPoint(X, Y));
+        s->Alterado = true;
     }
-    tessamura::DesenvolveAtual(s);
+    return DesenvolveAtual();
 }
 
 void Motor::Image1MouseUp() {
-    s.Escreve = false;
+    s->Escreve = false;
 }
 
-std::optional<QString> Motor::Image2MouseDown(Botao botao) {
+Falha Motor::Image2MouseDown(Botao botao) {
     if (botao != Botao::Direito)
         return std::nullopt;
     if (const auto nome = EscolheArquivoParaSalvar())
@@ -521,23 +474,43 @@ std::optional<QString> Motor::Image2MouseDown(Botao botao) {
     return std::nullopt;
 }
 
-bool Motor::TrocaMotivo(QImage &motivo) {
-    // A motif of another size needs a map of its own (of the part of the cell that the canvas
-    // shows, as any map); without the memory for it, nothing changes.
-    if (s.mapa && !MapaServe(s, *s.mapa, motivo)) {
-        std::shared_ptr<const Mapa> mapa = MapaPara(s, motivo);
-        if (!mapa)
-            return false;
-        TrocaMapa(s, std::move(mapa));
-    }
-    s.Image3 = std::move(motivo);
-    s.Alterado = true;
-    DesenhaMotivoNaMiniatura(s);
-    tessamura::DesenvolveAtual(s, true);
-    return true;
+Falha Motor::DesenvolveAtual() {
+    const Falha f = tessamura::DesenvolveAtual(*s);
+    if (!f || s->AvisouQueNaoSegue)
+        return std::nullopt;
+    s->AvisouQueNaoSegue = true;
+    return QStringLiteral("The pattern cannot follow the pen: %1. Press a group button to try "
+                          "again.")
+        .arg(*f);
 }
 
-std::optional<QString> Motor::OfereceReducao(QImage &motivo, bool &cancelada) {
+Falha Motor::TrocaMotivo(QImage &motivo) {
+    if (s->Tela().isNull())
+        return SemMemoriaParaATela(s->TamanhoTela);
+    // A motif of another size needs a map of its own (of the part of the cell that the canvas
+    // shows, as any map); without the memory for it, nothing changes.
+    if (s->mapa && !MapaServe(*s, *s->mapa, motivo)) {
+        std::shared_ptr<const Mapa> mapa;
+        if (Falha f = MapaPara(*s, motivo, &mapa))
+            return f;
+        TrocaMapa(*s, std::move(mapa));
+    }
+    s->Image3 = std::move(motivo);
+    s->Alterado = true;
+    s->AvisouQueNaoSegue = false;
+    DesenhaMotivoNaMiniatura(*s);
+    // With the map and the canvas in hand, only a cell that is gathered whole may still want
+    // memory; then the canvas keeps the pattern of the old motif, and the pen says why.
+    if (Falha f = tessamura::DesenvolveAtual(*s, true)) {
+        s->AvisouQueNaoSegue = true;
+        return QStringLiteral("the pattern cannot follow the new motif: %1. Press a group button "
+                              "to try again")
+            .arg(*f);
+    }
+    return std::nullopt;
+}
+
+Falha Motor::OfereceReducao(QImage &motivo, bool &cancelada) {
     cancelada = false;
     const QSize reduzido = TamanhoQueCabe(motivo.size(), CaixaDoMotivo);
     if (reduzido == motivo.size())
@@ -554,70 +527,162 @@ std::optional<QString> Motor::OfereceReducao(QImage &motivo, bool &cancelada) {
     return Reduz(motivo, reduzido, &motivo);
 }
 
-std::optional<QString> Motor::CarregaMotivo(const QString &nome) {
+Falha Motor::CarregaMotivo(const QString &nome) {
     QImage motivo;
-    if (const auto erro = CarregaImagem(nome, &motivo))
-        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro);
+    if (Falha f = CarregaImagem(nome, &motivo))
+        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *f);
     bool cancelada = false;
-    if (const auto erro = OfereceReducao(motivo, cancelada))
-        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro);
+    if (Falha f = OfereceReducao(motivo, cancelada))
+        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *f);
     if (cancelada)
         return std::nullopt;
-    const QSize tamanho = motivo.size();
-    if (!TrocaMotivo(motivo))
-        return QStringLiteral("Cannot load \"%1\": there is not enough memory to rebuild the "
-                              "pattern from a %2 x %3 motif.")
-            .arg(nome)
-            .arg(tamanho.width())
-            .arg(tamanho.height());
+    if (Falha f = TrocaMotivo(motivo))
+        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *f);
     return std::nullopt;
 }
 
-std::optional<QString> Motor::UsaMotivo(QImage motivo) {
-    const QSize tamanho = motivo.size();
+Falha Motor::UsaMotivo(QImage motivo) {
     if (motivo.isNull() || motivo.format() != QImage::Format_RGB32)
         return QStringLiteral("The motif must be an opaque picture of at least one pixel.");
-    if (!TrocaMotivo(motivo))
-        return QStringLiteral("There is not enough memory to rebuild the pattern from a %1 x %2 "
-                              "motif.")
-            .arg(tamanho.width())
-            .arg(tamanho.height());
+    if (Falha f = TrocaMotivo(motivo))
+        return QStringLiteral("Cannot use the %1 x %2 motif: %3.")
+            .arg(motivo.width())
+            .arg(motivo.height())
+            .arg(*f);
     return std::nullopt;
 }
 
-std::optional<QString> Motor::SalvaTela(const QString &nome) {
-    if (const auto erro = SalvaBmp(s.Tela(), nome))
-        return QStringLiteral("Cannot save \"%1\": %2.").arg(nome, *erro);
-    s.Alterado = false;
+Falha Motor::SalvaTela(const QString &nome) {
+    if (s->Tela().isNull())
+        return QStringLiteral("Cannot save \"%1\": %2.")
+            .arg(nome, *SemMemoriaParaATela(s->TamanhoTela));
+    if (Falha f = SalvaBmp(s->Image2, nome))
+        return QStringLiteral("Cannot save \"%1\": %2.").arg(nome, *f);
+    s->Alterado = false;
     return std::nullopt;
 }
 
-void Motor::DesenvolveAtual() {
-    tessamura::DesenvolveAtual(s);
-}
-
-const QImage &Motor::CelulaCompleta(QString *erro) {
+Falha Motor::CelulaCompleta(QImage *celula) {
+    const Grupo &g = GrupoAtual();
     // A group without a construction paves with the motif itself.
-    if (!GrupoAtual().Desenvolve)
-        return s.Image3;
-    return tessamura::CelulaCompleta(s, erro);
+    if (!g.Desenvolve) {
+        *celula = s->Image3;
+        return std::nullopt;
+    }
+    const Mapa &mapa = *s->mapa;
+    if (QSize(mapa.indices.largura(), mapa.indices.altura()) == mapa.celula) {
+        if (Falha f = RecolheCelula(*s, mapa, s->Bitmap))
+            return f;
+        *celula = s->Bitmap;
+        return std::nullopt;
+    }
+    // Made whole only here, and not kept: the rebuilds need only the part they show.
+    std::shared_ptr<const Mapa> inteiro;
+    if (Falha f = ConstroiMapa(g, TamanhosDoBotao(), mapa.celula, mapa.celula, s->Image3, &inteiro))
+        return f;
+    QImage feita;
+    if (Falha f = RecolheCelula(*s, *inteiro, feita))
+        return f;
+    *celula = std::move(feita);
+    return std::nullopt;
 }
 
-std::optional<QString> Motor::SalvaTile(const QString &nome) {
+Falha Motor::Tile(QImage *tile) {
+    QImage celula;
+    if (Falha f = CelulaCompleta(&celula))
+        return f;
+    // Only a cell no larger than the canvas is still the engine's too, and then the mark costs a
+    // copy of that size at most; a larger one was made for the asker alone.
+    constexpr int PontosPorMetro = 2835; // 72 dots per inch
+    celula.setDotsPerMeterX(PontosPorMetro);
+    celula.setDotsPerMeterY(PontosPorMetro);
+    *tile = std::move(celula);
+    return std::nullopt;
+}
+
+Falha Motor::SalvaTile(const QString &nome) {
     const QString arquivo =
         QFileInfo(nome).suffix().isEmpty() ? nome + QStringLiteral(".png") : nome;
-    QString porQue;
-    const QImage &tile = tessamura::Tile(s, &porQue);
-    if (tile.isNull())
-        return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, porQue);
-    const auto erro = SalvaImagem(tile, arquivo);
-    // A cell larger than the canvas was made whole for the file alone: it need not stay.
-    if (GrupoAtual().Desenvolve && ParteDaTela(s.Bitmap.size(), s.TamanhoTela) != s.Bitmap.size())
-        s.Bitmap = QImage();
-    if (erro)
-        return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, *erro);
-    s.Alterado = false;
+    QImage tile;
+    if (Falha f = Tile(&tile))
+        return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, *f);
+    if (Falha f = SalvaImagem(tile, arquivo))
+        return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, *f);
+    s->Alterado = false;
     return std::nullopt;
+}
+
+// The one place that knows where a picture's part of the cell comes from: the map that the
+// press made when it covers the part (it is the same corner of the cell), else the map of the
+// part itself.
+Falha Motor::ParteQueMostra(qint64 largura, qint64 altura, ParteMostrada *parte) {
+    if (largura < 1 || altura < 1)
+        return QStringLiteral("a picture needs at least one pixel each way");
+    ParteMostrada p;
+    if (!GrupoAtual().Desenvolve) {
+        p.largura_ = int32_t(std::min<qint64>(largura, s->Image3.width()));
+        p.altura_ = int32_t(std::min<qint64>(altura, s->Image3.height()));
+    } else {
+        const QSize celula = s->mapa->celula;
+        const QSize tamanho(int32_t(std::min<qint64>(largura, celula.width())),
+                            int32_t(std::min<qint64>(altura, celula.height())));
+        std::shared_ptr<const Mapa> mapa = s->mapa;
+        if (mapa->indices.largura() < tamanho.width() || mapa->indices.altura() < tamanho.height())
+            if (Falha f = MapaDaParte(*s, tamanho, &mapa))
+                return f;
+        p.mapa_ = std::move(mapa);
+        p.largura_ = tamanho.width();
+        p.altura_ = tamanho.height();
+    }
+    p.motivo_ = s->Image3;
+    *parte = std::move(p);
+    return std::nullopt;
+}
+
+const QImage &Motor::Motivo() const {
+    return s->Image3;
+}
+
+const QImage &Motor::Miniatura() const {
+    return s->Image1;
+}
+
+const QImage &Motor::Tela() const {
+    return s->Image2;
+}
+
+const Grupo &Motor::GrupoAtual() const {
+    return *GrupoDe(s->Orbifold);
+}
+
+Tamanhos Motor::TamanhosDoBotao() const {
+    return {s->Larg, s->Alt, s->Lado};
+}
+
+bool Motor::Escrevendo() const {
+    return s->Escreve;
+}
+
+QRect Motor::UltimoRisco() const {
+    return s->UltimoRisco;
+}
+
+bool Motor::Alterado() const {
+    return s->Alterado;
+}
+
+Retrato SondaDoMotor::Retrata(const Motor &m) {
+    const Estado &e = *m.s;
+    return {e.Orbifold, e.Escreve, e.Alterado, {e.Larg, e.Alt, e.Lado}, e.Bitmap,      e.Image3,
+            e.Image1,   e.Image2,  e.mapa,     e.CanetaImage1,          e.CanetaImage3};
+}
+
+std::shared_ptr<const Mapa> SondaDoMotor::MapaAtual(const Motor &m) {
+    return m.s->mapa;
+}
+
+const QImage &SondaDoMotor::CelulaDaTela(const Motor &m) {
+    return m.s->Bitmap;
 }
 
 } // namespace tessamura

@@ -1,18 +1,27 @@
-// The program without widgets: start-up state, the group table, the button presses, the
-// dispatch, the mouse handlers' logic, loading a motif and saving the canvas. The window and
-// the render tool both drive this.
+// The program without widgets: the engine `Motor`, which the window and the render tool both
+// drive. It starts as the program does, takes the button presses, the dispatch, the mouse
+// handlers' logic, the loads and the saves, and hands out its pictures to be shown or written.
+// Its state is its own.
 #pragma once
 
-#include "estado.h"
+#include "cores.h"
+#include "falha.h"
 #include "grupo.h"
 #include "picture_files.h"
 
+#include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
-#include <span>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 
 namespace tessamura {
+
+// The canvas: the window's picture of the pattern, and the size that a saved canvas has.
+constexpr QSize TamanhoDaTela{1200, 1000};
 
 // Every group, by number; entry i has number i + 1. Toro has no construction: it paves with
 // the motif itself. The group tables are all there is to know of them: how many there are,
@@ -28,48 +37,24 @@ const Grupo *AchaGrupo(const QString &nome);
 // The built-in motif, 100 x 100.
 QImage MotivoEmbutido();
 
-void FormCreate(Estado &s);
-void DesenvolveToro(Estado &s);
+// The construction of group `g` (one with a construction) run on the colours of `motivo`, pixel
+// by pixel, into `celula`, which must have the cell's size for the sizes `t` and holds what the
+// cell held before. The plain reference that the engine's gather through its map must match.
+void ConstroiEmCores(const Grupo &g, const QImage &motivo, const Tamanhos &t, QImage &celula);
 
-// A group button: set Orbifold, Larg and Alt (and Lado), size the cell, work out the map of the
-// part of it that the canvas shows, rebuild, redraw the thumbnail and shade it where the group
-// reads only part of the motif. Returns false, with the state exactly as it was, when there is
-// no such group or the memory cannot be had.
-bool Clica(Estado &s, int32_t grupo);
-
-// Rebuilds the current group from the motif with the sizes its button last set: the gather
-// through the map, then the paving (Toro paves with the motif). With `emFaixas`, a large gather
-// is shared among the processor's cores, which starts threads (for a press or a load, not for
-// the rebuild of every mouse move, which allocates nothing).
-void DesenvolveAtual(Estado &s, bool emFaixas = false);
-
-// The whole cell of the current group in colours, as of the current motif, made by the whole
-// construction; null when the group has no construction (Toro's cell is the motif), when the
-// cell is over 2 GiB or when the memory cannot be had, and then `erro` says which.
-const QImage &CelulaCompleta(Estado &s, QString *erro = nullptr);
-
-// The map of the top-left part of the current group's cell of size `parte` (cut to the cell),
-// for the current motif and the sizes the button last set: exactly that corner of the whole
-// cell's map, made without making the cell. Null when the group has no construction, before a
-// press, or when the memory cannot be had. The gather through it (Recolhe) gives the colours.
-std::shared_ptr<const Mapa> MapaDaParte(const Estado &s, QSize parte);
-
-// The tile of the current pattern: the whole cell (for Toro the motif), which repeats
-// seamlessly; null when it cannot be made, and then `erro` says why. It is marked 72 dots per
-// inch, so that its file is the same whichever program writes it (a picture made under a window
-// takes the screen's resolution).
-const QImage &Tile(Estado &s, QString *erro = nullptr);
-
-// The construction of group `g` (2 to 17) run on colours, pixel by pixel, into `celula`, which
-// must have the cell's size and holds what the cell held before; with `Larg`, `Alt` and `Lado`
-// from `s`. The plain reference that the gather through the map must match.
-void ConstroiEmCores(const Estado &s, const Grupo &g, QImage &celula);
+struct Estado; // the engine's state (estado.h), its own
+struct Mapa;   // where each shown pixel of a cell takes its colour from (mapa.h)
 
 // The part of the current pattern's cell that a picture of a given size, paved from (0, 0),
 // shows: its top-left corner of min(cell, picture) size, which the picture repeats. It is
 // handed out a row at a time, so that a poster never holds more of it in colours than a row.
 class ParteMostrada {
   public:
+    ParteMostrada();
+    ~ParteMostrada();
+    ParteMostrada(ParteMostrada &&) noexcept;
+    ParteMostrada &operator=(ParteMostrada &&) noexcept;
+
     int32_t largura() const { return largura_; }
     int32_t altura() const { return altura_; }
     // Row y (0 <= y < altura()) of the part: largura() pixels into `destino`. May be called
@@ -77,16 +62,11 @@ class ParteMostrada {
     void Linha(int32_t y, QRgb *destino) const;
 
   private:
-    friend std::optional<QString> ParteQueMostra(Estado &, qint64, qint64, ParteMostrada *);
+    friend class Motor;
     int32_t largura_ = 0, altura_ = 0;
     QImage motivo_;                    // the motif, kept as it was when the part was asked for
     std::shared_ptr<const Mapa> mapa_; // the map the rows are gathered through; none for Toro
 };
-
-// The part of the current pattern (Toro or a pressed group) that a picture of largura x altura
-// shows. On failure returns the reason and leaves `parte` alone.
-std::optional<QString> ParteQueMostra(Estado &s, qint64 largura, qint64 altura,
-                                      ParteMostrada *parte);
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
 
@@ -97,9 +77,9 @@ constexpr QSize CaixaDoMotivo{400, 400};
 // The answer to that offer: shrink the picture, keep it as it is, or drop the load.
 enum class Escala { Reduz, Mantem, Cancela };
 
-// The engine as the window and the render tool drive it, with its dialogs behind seams so
-// that tests never open a real one. Every operation that can fail returns what went wrong, as a
-// sentence for the user, and then leaves the state as it was.
+// The engine as the window and the render tool drive it, with its dialogs behind seams so that
+// tests never open a real one. Every operation that can fail returns a Falha and then leaves
+// the state as it was.
 class Motor {
   public:
     // Returns the chosen file name, or nothing when the user cancels.
@@ -111,54 +91,71 @@ class Motor {
 
     // Starts as the program does, on a canvas of `tela`.
     explicit Motor(QSize tela = TamanhoDaTela);
+    ~Motor();
+    Motor(Motor &&) noexcept;
+    Motor &operator=(Motor &&) noexcept;
 
-    std::optional<QString> Clica(int32_t grupo); // a group button
+    Falha Clica(int32_t grupo); // a group button
     // The left button starts a stroke; the right one loads a motif chosen in the open dialog.
-    std::optional<QString> Image1MouseDown(Botao botao, int X, int Y);
-    void Image1MouseMove(int X, int Y);
+    Falha Image1MouseDown(Botao botao, int X, int Y);
+    // Draws the stroke's next segment while one is under way, and rebuilds the pattern, as
+    // every mouse move over the thumbnail does. When the pattern cannot follow the pen (there
+    // is not the memory for it) the first move says so; the moves after it draw into the motif
+    // and say nothing more, and the next press or load that succeeds makes the pattern follow
+    // again.
+    Falha Image1MouseMove(int X, int Y);
     void Image1MouseUp();
     // The right button saves the canvas under a name chosen in the save dialog.
-    std::optional<QString> Image2MouseDown(Botao botao);
+    Falha Image2MouseDown(Botao botao);
     // The load of a right click on the thumbnail once a file is chosen; a load dropped at the
-    // offer to shrink the picture changes nothing and is no error.
-    std::optional<QString> CarregaMotivo(const QString &nome);
+    // offer to shrink the picture changes nothing and is no failure.
+    Falha CarregaMotivo(const QString &nome);
     // A picture as the new motif, as a loaded file becomes one.
-    std::optional<QString> UsaMotivo(QImage motivo);
-    std::optional<QString> SalvaTela(const QString &nome);
-    // Writes the whole cell of the current pattern (for Toro the motif), the tile that repeats
-    // seamlessly, in the format its extension names; a name without one gets ".png".
-    std::optional<QString> SalvaTile(const QString &nome);
-    // Rebuilds the current group from the motif, as every mouse move over the thumbnail does.
-    void DesenvolveAtual();
+    Falha UsaMotivo(QImage motivo);
+    Falha SalvaTela(const QString &nome);
+    // Writes the tile of the current pattern (see Tile) in the format its extension names; a
+    // name without one gets ".png".
+    Falha SalvaTile(const QString &nome);
+    // Rebuilds the current group from the motif with the sizes its button last set, as every
+    // mouse move over the thumbnail does; says when the pattern cannot follow (see
+    // Image1MouseMove).
+    Falha DesenvolveAtual();
 
-    const QImage &Motivo() const { return s.Image3; }
-    const QImage &Miniatura() const { return s.Image1; }
+    // The whole cell of the current pattern in colours, as of the current motif: for Toro the
+    // motif, for the others made by the whole construction when the canvas shows only part of
+    // it. Fails for a cell over 2 GiB and when the memory cannot be had.
+    Falha CelulaCompleta(QImage *celula);
+    // The tile of the current pattern, as its file holds it: the whole cell, which repeats
+    // seamlessly, marked 72 dots per inch, so that its file is the same whichever program
+    // writes it (a picture made under a window takes the screen's resolution).
+    Falha Tile(QImage *tile);
+    // The part of the pattern that a picture of largura x altura shows (see ParteMostrada).
+    Falha ParteQueMostra(qint64 largura, qint64 altura, ParteMostrada *parte);
+
+    const QImage &Motivo() const;
+    const QImage &Miniatura() const;
     // The canvas: null until the first paving or save.
-    const QImage &Tela() const { return s.Image2; }
-    const Grupo &GrupoAtual() const { return Grupos()[s.Orbifold - 1]; }
-    // The whole cell of the current group as of the current motif (Toro's is the motif); null
-    // when the memory cannot be had.
-    const QImage &CelulaCompleta(QString *erro = nullptr);
-    // The tile of the current pattern (see Tile); null when it cannot be made, and `erro` says why.
-    const QImage &Tile(QString *erro = nullptr) { return tessamura::Tile(s, erro); }
-    // The part of the pattern that a picture of largura x altura shows (see ParteQueMostra).
-    std::optional<QString> ParteQueMostra(qint64 largura, qint64 altura, ParteMostrada *parte) {
-        return tessamura::ParteQueMostra(s, largura, altura, parte);
-    }
+    const QImage &Tela() const;
+    const Grupo &GrupoAtual() const;
+    // The sizes that the current group's button last set (Toro's button sets none).
+    Tamanhos TamanhosDoBotao() const;
+    // Whether a stroke is under way.
+    bool Escrevendo() const;
+    // The thumbnail's pixels that the last mouse move drew on: the rectangle of its segment,
+    // empty when it drew none.
+    QRect UltimoRisco() const;
     // Whether there is a stroke or a loaded motif that no save has kept yet.
-    bool Alterado() const { return s.Alterado; }
-    // All of the state, to read.
-    const Estado &estado() const { return s; }
+    bool Alterado() const;
 
   private:
-    // Makes `motivo` the motif, with a map that refers to it; false, with nothing changed, when
-    // the memory for the map cannot be had.
-    bool TrocaMotivo(QImage &motivo);
+    friend struct SondaDoMotor;
+    // Makes `motivo` the motif, with a map that refers to it.
+    Falha TrocaMotivo(QImage &motivo);
     // Puts the offer to shrink a picture too large to repeat on the canvas, and shrinks it when
-    // so answered. Returns the reason when that fails; `cancelada` when the load is dropped.
-    std::optional<QString> OfereceReducao(QImage &motivo, bool &cancelada);
+    // so answered; `cancelada` when the load is dropped.
+    Falha OfereceReducao(QImage &motivo, bool &cancelada);
 
-    Estado s;
+    std::unique_ptr<Estado> s;
 };
 
 } // namespace tessamura

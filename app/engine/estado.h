@@ -1,6 +1,9 @@
-// The program-wide state: one object that every engine routine works on.
+// The program-wide state: one object that every engine routine works on. It is the engine's
+// own: nothing outside the engine sees it.
 #pragma once
 
+#include "cores.h"
+#include "mapa.h"
 #include "parte.h"
 #include "raster.h"
 
@@ -8,46 +11,15 @@
 #include <QPoint>
 #include <QSize>
 #include <memory>
-#include <vector>
 
 namespace tessamura {
 
-constexpr QRgb Cinza = 0xFF808080;  // shading of the motif's unused part
-constexpr QRgb Branco = 0xFFFFFFFF; // the cell's background
-
-// The canvas: the window's picture of the pattern, and the size that a saved canvas has.
-constexpr QSize TamanhoDaTela{1200, 1000};
-
-// Where every pixel of the current group's cell takes its colour from: the index of a motif
-// pixel plus one (row * passoMotivo + column + 1), or IndiceVazio for the white fill. It depends
-// only on the group and the sizes, never on colours, so a button press works it out once and every
-// rebuild after it is a copy through it. It holds only the top-left part of the cell that the
-// canvas shows (the whole cell when that fits the canvas).
-struct Mapa {
-    Matriz indices; // the shown part of the cell, its top-left corner
-    // Where each of its pixels takes its value from, when it was made by following the pixels
-    // back (see Memoria): a map for a motif of another size is read through them.
-    std::shared_ptr<const Matriz> origens;
-    QSize celula; // the whole cell's size
-    // The motif that the indices refer to; a motif of another size needs a map of its own.
-    int32_t largMotivo = 0, altMotivo = 0;
-    qsizetype passoMotivo = 0;
-};
-
 // Memory kept from one press to the next, because memory fresh from the system comes a page
 // fault at a time: the map that the last press or load replaced, and the planes that a press
-// works the map out on. A copy of the state starts with none: they are only a saving.
+// works the map out on.
 struct Reservas {
     Matriz mapa;
     Memoria trabalho;
-    Reservas() = default;
-    Reservas(const Reservas &) {}
-    Reservas(Reservas &&) = default;
-    Reservas &operator=(const Reservas &) {
-        *this = Reservas();
-        return *this;
-    }
-    Reservas &operator=(Reservas &&) = default;
 };
 
 struct Estado {
@@ -63,19 +35,21 @@ struct Estado {
     int32_t Lado = 0;                 // side length of the hexagonal cells
     std::shared_ptr<const Mapa> mapa; // of the current group, when it has a construction
     Reservas reservas;
-    // When set, the hexagonal constructions of the maps append the destination of every
-    // triangle copy they make, in order: a window into the construction.
-    std::vector<Triangulo> *RegistroDestinos = nullptr;
+    // The user has been told that the pattern cannot follow the pen, and is told no more until
+    // a press or a load makes it follow again.
+    bool AvisouQueNaoSegue = false;
 
     QImage Image3; // the motif (any size, opaque RGB32)
     QImage Image1; // the thumbnail's surface, 100 x 100
     QImage Image2; // the canvas; null until the first paving or save
 
-    QSize TamanhoTela = TamanhoDaTela; // the canvas control's size
-    QPoint CanetaImage1;           // pen position on the thumbnail
-    QPoint CanetaImage3;           // pen position on the motif
+    QSize TamanhoTela;   // the canvas control's size
+    QPoint CanetaImage1; // pen position on the thumbnail
+    QPoint CanetaImage3; // pen position on the motif
+    QRect UltimoRisco;   // the thumbnail's pixels that the last move drew on
 
-    // The canvas picture, created white at the control's size on first use.
+    // The canvas picture, created white at the control's size on first use; null when the
+    // memory for it cannot be had.
     QImage &Tela();
 };
 

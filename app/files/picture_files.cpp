@@ -1,7 +1,7 @@
 #include "picture_files.h"
 
+#include "cores.h"
 #include "diagnostics.h"
-#include "estado.h"
 
 #include <QFile>
 #include <QFileInfo>
