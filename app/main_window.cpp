@@ -118,12 +118,10 @@ void TImage::paintEvent(QPaintEvent *e) {
     QPainter pintor(this);
     const QRect area = picture_ ? picture_->rect() : QRect();
     // Only the damaged part, and around a missing or smaller picture the window's background.
-    const QRegion fora = QRegion(e->rect()) - area;
-    for (const QRect &r : fora)
+    for (const QRect &r : e->region() - area)
         pintor.fillRect(r, palette().window());
-    const QRect dentro = e->rect() & area;
-    if (!dentro.isEmpty())
-        pintor.drawImage(dentro.topLeft(), *picture_, dentro);
+    for (const QRect &r : e->region() & area)
+        pintor.drawImage(r.topLeft(), *picture_, r);
 }
 
 void TImage::mousePressEvent(QMouseEvent *e) {
@@ -353,17 +351,11 @@ void TForm1::Image1MouseDown(Botao Button, int X, int Y) {
 }
 
 void TForm1::Image1MouseMove(int X, int Y) {
-    const bool semTela = motor_.Tela().isNull();
     const tessamura::Falha falha = motor_.Image1MouseMove(X, Y);
     // Only what the move changed is painted, when the window next paints: the segment on the
-    // thumbnail and, where the motif changed or the canvas was first paved, the canvas.
-    const QRect risco = motor_.UltimoRisco();
-    if (!risco.isEmpty()) {
-        Image1->update(risco);
-        Image2->update();
-    } else if (semTela) {
-        Image2->update();
-    }
+    // thumbnail, and the canvas where its motif pixels show.
+    Image1->update(motor_.UltimoRisco());
+    Image2->update(motor_.UltimaMudancaNaTela());
     if (falha)
         MostraErro(*falha);
 }

@@ -167,6 +167,7 @@ Falha MapaPara(Estado &s, const QImage &motivo, std::shared_ptr<const Mapa> *map
 // when nothing else holds it.
 void TrocaMapa(Estado &s, std::shared_ptr<const Mapa> mapa) {
     std::shared_ptr<const Mapa> velho = std::exchange(s.mapa, std::move(mapa));
+    s.danos = MapaDeDanos();
     if (!velho || velho.use_count() != 1)
         return;
     // Every map is made as a Mapa that may change (ConstroiMapa), and no one else sees it; so
@@ -254,13 +255,63 @@ Falha Recompoe(Estado &s, bool emFaixas) {
 // the rebuild of every mouse move, which allocates nothing).
 Falha DesenvolveAtual(Estado &s, bool emFaixas = false) {
     const Grupo &g = *GrupoDe(s.Orbifold);
+    Falha f;
     if (!g.Desenvolve) {
         DesenvolveToro(s);
-        return s.Image2.isNull() ? SemMemoriaParaATela(s.TamanhoTela) : std::nullopt;
+        if (s.Image2.isNull())
+            f = SemMemoriaParaATela(s.TamanhoTela);
+    } else {
+        // A press always leaves a map that serves the motif: a load of a motif of another size
+        // makes its own before the motif changes.
+        f = Recompoe(s, emFaixas);
     }
-    // A press always leaves a map that serves the motif: a load of a motif of another size
-    // makes its own before the motif changes.
-    return Recompoe(s, emFaixas);
+    s.TelaEmDia = !f;
+    return f;
+}
+
+// Copies onto the canvas's rectangles `naTela` what the paving puts there: the w x h picture
+// `fonte` (passoFonte values a row), repeated from (0, 0). `fonte` may be the canvas's own
+// top-left corner.
+void PavimentaEm(QImage &tela, const QRegion &naTela, const QRgb *fonte, int32_t w, int32_t h,
+                 qsizetype passoFonte) {
+    QRgb *base = reinterpret_cast<QRgb *>(tela.bits());
+    const qsizetype passo = tela.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (const QRect &r : naTela)
+        for (int32_t y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb *origem = fonte + qsizetype(y % h) * passoFonte;
+            QRgb *linha = base + qsizetype(y) * passo;
+            for (int32_t x = r.left(); x <= r.right();) {
+                const int32_t sx = x % w, n = std::min(r.right() + 1 - x, w - sx);
+                if (linha + x != origem + sx)
+                    std::memcpy(linha + x, origem + sx, sizeof(QRgb) * size_t(n));
+                x += n;
+            }
+        }
+}
+
+// The rebuild of a stroke on a canvas that showed the pattern of the motif as it was before it:
+// the gather of the tiles of the shown part that its segment reaches, and the paving of the
+// canvas's pixels where they show. The same pixels as the whole rebuild, for what the stroke
+// costs rather than what the canvas holds.
+void RecompoeDanos(Estado &s, const Danos &d) {
+    const auto *motivo = reinterpret_cast<const QRgb *>(s.Image3.constBits());
+    if (!s.mapa) {
+        // Toro: the motif is the cell.
+        PavimentaEm(s.Image2, d.naTela, motivo, s.Image3.width(), s.Image3.height(),
+                    s.Image3.bytesPerLine() / qsizetype(sizeof(QRgb)));
+        return;
+    }
+    const Matriz &m = s.mapa->indices;
+    // A cell that fits the canvas is gathered into the cell's picture, a larger one's part into
+    // the canvas's corner (see Recompoe).
+    QImage &unidade = QSize(m.largura(), m.altura()) == s.mapa->celula ? s.Bitmap : s.Image2;
+    QRgb *destino = reinterpret_cast<QRgb *>(unidade.bits());
+    const qsizetype passo = unidade.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (const QRect &r : d.naParte)
+        Recolhe(m.Linha(r.top()) + r.left(), m.largura(), motivo,
+                destino + qsizetype(r.top()) * passo + r.left(), passo, r.width(), r.height(),
+                Branco);
+    PavimentaEm(s.Image2, d.naTela, destino, m.largura(), m.altura(), passo);
 }
 
 // What a group button does: set Orbifold, Larg and Alt (and Lado), size the cell, work out the
@@ -274,7 +325,8 @@ Falha Clica(Estado &s, const Grupo &g) {
             return SemMemoriaParaATela(s.TamanhoTela);
         s.Orbifold = g.numero;
         s.mapa.reset();
-        DesenvolveToro(s);
+        s.danos = MapaDeDanos();
+        DesenvolveAtual(s);
         DesenhaMotivoNaMiniatura(s);
         return std::nullopt;
     }
@@ -451,15 +503,45 @@ Falha Motor::Image1MouseDown(Botao botao, int X, int Y) {
     return std::nullopt;
 }
 
+// What a change of the motif within `mudanca` may have changed (see Danos).
+Danos DanosDe(Estado &s, const QRect &mudanca) {
+    if (!s.mapa)
+        return DanosDoMotivo(mudanca, s.Image3.size(), s.Image2.size());
+    if (s.danos.Vazio())
+        s.danos = MapaDeDanos(*s.mapa);
+    return s.danos.Calcula(mudanca, s.Image2.size());
+}
+
 Falha Motor::Image1MouseMove(int X, int Y) {
     s->UltimoRisco = QRect();
+    s->UltimaMudancaNaTela = QRegion();
     if (s->Escreve) {
-        s->UltimoRisco = QRect(s->CanetaImage1, QPoint(X, Y)).normalized();
+        // The box of both ends (QRect::normalized would leave a segment one row up empty).
+        const QPoint &de = s->CanetaImage1;
+        s->UltimoRisco = QRect(QPoint(std::min(de.x(), X), std::min(de.y(), Y)),
+                               QPoint(std::max(de.x(), X), std::max(de.y(), Y)));
         Risca(s->Image1, s->CanetaImage1, QPoint(X, Y));
         Risca(s->Image3, s->CanetaImage3, QPoint(X, Y));
         s->Alterado = true;
     }
-    return DesenvolveAtual();
+    // Where the canvas already shows the pattern, only what the segment changed needs a rebuild,
+    // and a move that drew nothing changed nothing.
+    if (s->TelaEmDia) {
+        if (s->UltimoRisco.isEmpty())
+            return std::nullopt;
+        try {
+            const Danos d = DanosDe(*s, s->UltimoRisco);
+            RecompoeDanos(*s, d);
+            s->UltimaMudancaNaTela = d.naTela;
+            return std::nullopt;
+        } catch (const std::bad_alloc &) {
+            // No memory for the bookkeeping: the whole rebuild needs none.
+        }
+    }
+    const Falha f = DesenvolveAtual();
+    if (s->TelaEmDia)
+        s->UltimaMudancaNaTela = QRegion(s->Image2.rect());
+    return f;
 }
 
 void Motor::Image1MouseUp() {
@@ -665,6 +747,10 @@ bool Motor::Escrevendo() const {
 
 QRect Motor::UltimoRisco() const {
     return s->UltimoRisco;
+}
+
+QRegion Motor::UltimaMudancaNaTela() const {
+    return s->UltimaMudancaNaTela;
 }
 
 bool Motor::Alterado() const {

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -144,6 +145,10 @@ class Motor {
     // The thumbnail's pixels that the last mouse move drew on: the rectangle of its segment,
     // empty when it drew none.
     QRect UltimoRisco() const;
+    // The canvas's pixels that the last mouse move may have changed, in small tiles: where the
+    // motif pixels of its segment show, or the whole canvas when the move made it; empty when
+    // it changed nothing.
+    QRegion UltimaMudancaNaTela() const;
     // Whether there is a stroke or a loaded motif that no save has kept yet.
     bool Alterado() const;
 

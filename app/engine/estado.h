@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cores.h"
+#include "danos.h"
 #include "mapa.h"
 #include "parte.h"
 #include "raster.h"
@@ -34,19 +35,26 @@ struct Estado {
     int32_t Alt = 0;                  // motif height when a group button was last pressed
     int32_t Lado = 0;                 // side length of the hexagonal cells
     std::shared_ptr<const Mapa> mapa; // of the current group, when it has a construction
+    // Where a change of the motif shows on the canvas through that map; made for the first
+    // stroke after the map.
+    MapaDeDanos danos;
     Reservas reservas;
     // The user has been told that the pattern cannot follow the pen, and is told no more until
     // a press or a load makes it follow again.
     bool AvisouQueNaoSegue = false;
+    // The canvas shows the pattern of the motif as it is: a stroke then needs to rebuild only
+    // what its segment changed.
+    bool TelaEmDia = false;
 
     QImage Image3; // the motif (any size, opaque RGB32)
     QImage Image1; // the thumbnail's surface, 100 x 100
     QImage Image2; // the canvas; null until the first paving or save
 
-    QSize TamanhoTela;   // the canvas control's size
-    QPoint CanetaImage1; // pen position on the thumbnail
-    QPoint CanetaImage3; // pen position on the motif
-    QRect UltimoRisco;   // the thumbnail's pixels that the last move drew on
+    QSize TamanhoTela;           // the canvas control's size
+    QPoint CanetaImage1;         // pen position on the thumbnail
+    QPoint CanetaImage3;         // pen position on the motif
+    QRect UltimoRisco;           // the thumbnail's pixels that the last move drew on
+    QRegion UltimaMudancaNaTela; // the canvas's pixels that the last move may have changed
 
     // The canvas picture, created white at the control's size on first use; null when the
     // memory for it cannot be had.
