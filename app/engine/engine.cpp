@@ -537,32 +537,25 @@ bool Motor::TrocaMotivo(QImage &motivo) {
     return true;
 }
 
-std::optional<QString> Motor::OfereceReducao(QImage &motivo, bool &cancelada) {
-    cancelada = false;
-    const QSize reduzido = TamanhoQueCabe(motivo.size(), CaixaDoMotivo);
-    if (reduzido == motivo.size())
-        return std::nullopt;
-    switch (PerguntaEscala(motivo.size(), reduzido)) {
-    case Escala::Cancela:
-        cancelada = true;
-        return std::nullopt;
-    case Escala::Mantem:
-        return std::nullopt;
-    case Escala::Reduz:
-        break;
-    }
-    return Reduz(motivo, reduzido, &motivo);
+Escala Motor::OfereceReducao(QSize tamanho, QSize *reduzido) {
+    *reduzido = TamanhoQueCabe(tamanho, CaixaDoMotivo);
+    return *reduzido == tamanho ? Escala::Mantem : PerguntaEscala(tamanho, *reduzido);
 }
 
 std::optional<QString> Motor::CarregaMotivo(const QString &nome) {
-    QImage motivo;
-    if (const auto erro = CarregaImagem(nome, &motivo))
+    // The header first: the offer to shrink a large picture comes before any of its pixels is
+    // decoded, and the answer says how far they need to be.
+    ImagemAberta aberta;
+    if (const auto erro = AbreImagem(nome, &aberta))
         return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro);
-    bool cancelada = false;
-    if (const auto erro = OfereceReducao(motivo, cancelada))
-        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro);
-    if (cancelada)
+    QSize reduzido;
+    const Escala resposta = OfereceReducao(aberta.tamanho, &reduzido);
+    if (resposta == Escala::Cancela)
         return std::nullopt;
+    QImage motivo;
+    if (const auto erro =
+            DecodificaImagem(aberta, resposta == Escala::Reduz ? reduzido : QSize(), &motivo))
+        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *erro);
     const QSize tamanho = motivo.size();
     if (!TrocaMotivo(motivo))
         return QStringLiteral("Cannot load \"%1\": there is not enough memory to rebuild the "

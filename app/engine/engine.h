@@ -8,9 +8,9 @@
 #include "picture_files.h"
 
 #include <QString>
-#include <span>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace tessamura {
 
@@ -106,7 +106,8 @@ class Motor {
     std::function<std::optional<QString>()> EscolheArquivoParaAbrir;
     std::function<std::optional<QString>()> EscolheArquivoParaSalvar;
     // Asked before a picture larger than CaixaDoMotivo becomes the motif, with its size and the
-    // size it would be shrunk to; by default it is kept as it is.
+    // size it would be shrunk to, as soon as its header gives them and before any of its pixels
+    // is decoded; by default it is kept as it is.
     std::function<Escala(QSize tamanho, QSize reduzido)> PerguntaEscala;
 
     // Starts as the program does, on a canvas of `tela`.
@@ -154,9 +155,9 @@ class Motor {
     // Makes `motivo` the motif, with a map that refers to it; false, with nothing changed, when
     // the memory for the map cannot be had.
     bool TrocaMotivo(QImage &motivo);
-    // Puts the offer to shrink a picture too large to repeat on the canvas, and shrinks it when
-    // so answered. Returns the reason when that fails; `cancelada` when the load is dropped.
-    std::optional<QString> OfereceReducao(QImage &motivo, bool &cancelada);
+    // Puts the offer to shrink a picture of `tamanho` too large to repeat on the canvas to
+    // `reduzido`, and returns the answer; a picture that fits is kept without asking.
+    Escala OfereceReducao(QSize tamanho, QSize *reduzido);
 
     Estado s;
 };

@@ -1,7 +1,10 @@
 #include "picture_files.h"
 
+#include "colour.h"
 #include "diagnostics.h"
 #include "estado.h"
+#include "jpeg_reader.h"
+#include "tiff_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,9 +19,13 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <thread>
 
 namespace tessamura {
 
@@ -179,31 +186,6 @@ bool BmpCompleto(QByteArrayView d) {
     return resto >= 0 && (linha == 0 || std::abs(altura) <= resto / linha);
 }
 
-// The segments before the first scan are stepped over by their lengths (an embedded thumbnail
-// has its own marker); inside the scans a byte 0xFF is followed by 0x00 or a restart number,
-// never by 0xD9.
-bool JpegCompleto(QByteArrayView d) {
-    qsizetype i = 2;
-    while (i + 4 <= d.size()) {
-        if (quint8(d[i]) != 0xFF)
-            return true; // not a marker: the reader has refused it already
-        const quint8 marcador = quint8(d[i + 1]);
-        if (marcador == 0xDA)
-            return d.sliced(i).indexOf(QByteArrayView("\xFF\xD9", 2)) >= 0;
-        if (marcador == 0xFF)
-            i += 1; // fill byte
-        else if (marcador == 0x01 || (marcador >= 0xD0 && marcador <= 0xD9))
-            i += 2; // markers without a segment
-        else
-            i += 2 + qFromBigEndian<quint16>(d.data() + i + 2);
-    }
-    return false;
-}
-
-namespace {
-
-// The Orientation entry (tag 0x0112) of the first directory of Exif data laid out as TIFF,
-// after an optional "Exif\0\0" mark; 1 when there is none.
 int OrientacaoExif(QByteArrayView t) {
     if (t.startsWith(QByteArrayView("Exif\0\0", 6)))
         t = t.sliced(6);
@@ -231,8 +213,6 @@ int OrientacaoExif(QByteArrayView t) {
     return 1;
 }
 
-} // namespace
-
 // A RIFF file of chunks, each a four-letter name, a 32-bit little-endian length and the data
 // padded to an even length; the Exif data are the chunk "EXIF".
 int OrientacaoDoWebp(QByteArrayView d) {
@@ -249,16 +229,16 @@ int OrientacaoDoWebp(QByteArrayView d) {
 
 namespace {
 
-// Qt decodes a BMP or a JPEG that stops short without an error, filling the missing pixels
-// with grey or with whatever the memory held; such a file is refused.
+// Qt decodes a BMP that stops short without an error, filling the missing pixels with grey or
+// with whatever the memory held; such a file is refused. (JPEG is read by libjpeg itself,
+// which says so.)
 bool Truncado(const QByteArray &formato, const QString &nome) {
-    if (formato != "bmp" && formato != "jpeg")
+    if (formato != "bmp")
         return false;
     QFile arquivo(nome);
     if (!arquivo.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray d = arquivo.readAll();
-    return formato == "bmp" ? !BmpCompleto(d) : !JpegCompleto(d);
+    return !BmpCompleto(arquivo.readAll());
 }
 
 bool PassaDoLimite(QSize tamanho) {
@@ -285,6 +265,11 @@ bool CabeNaMemoria(QSize tamanho) {
     return !QImage(tamanho, QImage::Format_RGB32).isNull();
 }
 
+// Whether the Exif orientation `o` turns the picture a quarter, which swaps its sides.
+bool TrocaOsLados(int o) {
+    return o >= 5 && o <= 8;
+}
+
 // A picture turned and mirrored upright from the Exif orientation `o`: 2 mirrors it, 3 turns
 // it half round, 4 flips it, 5 flips it and turns it a quarter clockwise, 6 turns it a
 // quarter clockwise, 7 mirrors and turns it so, 8 turns it a quarter anticlockwise.
@@ -292,56 +277,76 @@ QImage Endireita(QImage imagem, int o) {
     const bool espelha = o == 2 || o == 3 || o == 7, vira = o == 3 || o == 4 || o == 5;
     if (espelha || vira)
         imagem = std::move(imagem).mirrored(espelha, vira);
-    if (o >= 5 && o <= 8)
+    if (TrocaOsLados(o))
         return imagem.transformed(QTransform().rotate(o == 8 ? 270 : 90));
     return imagem;
 }
 
-// Qt's WebP reader leaves the orientation that the file's Exif data record unapplied.
-QImage EndireitaWebp(const QString &nome, QImage imagem) {
+// The orientation that a WebP file's Exif data record, which Qt's reader leaves unapplied.
+int OrientacaoDoArquivoWebp(const QString &nome) {
     QFile arquivo(nome);
     if (!arquivo.open(QIODevice::ReadOnly))
-        return imagem;
+        return 1;
     // Mapped rather than read: the Exif data usually come after all of the picture's bytes.
     const uchar *bytes = arquivo.map(0, arquivo.size());
-    const int o = bytes ? OrientacaoDoWebp(QByteArrayView(bytes, arquivo.size()))
-                        : OrientacaoDoWebp(arquivo.readAll());
-    return Endireita(std::move(imagem), o);
+    return bytes ? OrientacaoDoWebp(QByteArrayView(bytes, arquivo.size()))
+                 : OrientacaoDoWebp(arquivo.readAll());
 }
 
-// Reads `nome` strictly as `formato` with Qt's reader, with every check a loaded file goes
-// through.
-std::optional<QString> LeComQt(const QString &nome, const QByteArray &formato, QImage *lida) {
+// A C stream of the file, closed with it.
+struct ArquivoC {
+    std::FILE *f;
+    explicit ArquivoC(const QString &nome) : f(std::fopen(QFile::encodeName(nome), "rb")) {}
+    ~ArquivoC() {
+        if (f)
+            std::fclose(f);
+    }
+    ArquivoC(const ArquivoC &) = delete;
+    ArquivoC &operator=(const ArquivoC &) = delete;
+    QString Motivo() const {
+        return QStringLiteral("the file cannot be opened (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+};
+
+// ---- What each reader says of the picture before its pixels
+
+// The size of a picture as stored, and whether its orientation swaps its sides. An invalid
+// size when the reader cannot tell it without decoding.
+struct Cabecalho {
+    QSize guardado;
+    bool trocaLados = false;
+};
+
+Falha CabecalhoDoQt(const QString &nome, const QByteArray &formato, Cabecalho *c) {
     const CalaDecodificadores cala;
-    // Qt's decoders refuse pictures past a process-wide limit of their own, 128 MB unless set.
-    QImageReader::setAllocationLimit(int(LimiteDeDecodificacao >> 20));
     QImageReader leitor(nome, formato);
     leitor.setAutoDetectImageFormat(false);
     leitor.setDecideFormatFromContent(false);
-    // Upright, as photo viewers show it: JPEG and TIFF files record a turn or a mirror.
-    leitor.setAutoTransform(true);
-    // Say plainly when a picture is too large to decode, rather than the reader's generic text.
-    const QSize declarado = leitor.size();
-    if (declarado.isValid() && PassaDoLimite(declarado))
-        return AlemDoLimite(declarado);
-    *lida = leitor.read();
-    if (lida->isNull()) {
-        if (leitor.error() == QImageReader::UnsupportedFormatError)
+    if (!leitor.canRead()) {
+        if (leitor.error() == QImageReader::UnsupportedFormatError &&
+            !QImageReader::supportedImageFormats().contains(formato))
             return QStringLiteral("no reader for %1 pictures is installed")
                 .arg(QString::fromLatin1(formato));
-        if (declarado.isValid() && !CabeNaMemoria(declarado))
-            return SemMemoria(declarado);
-        const QString motivo = leitor.errorString();
-        return motivo.isEmpty() ? QStringLiteral("the picture cannot be read") : motivo;
+        return QStringLiteral("the content is no %1 picture").arg(QString::fromLatin1(formato));
     }
-    if (Truncado(formato, nome))
-        return QStringLiteral("the file ends before the last of its pixels (it is cut short)");
-    if (formato == "webp") {
-        const QSize tamanho = lida->size();
-        *lida = EndireitaWebp(nome, std::move(*lida));
-        if (lida->isNull())
-            return SemMemoria(tamanho);
-    }
+    c->guardado = leitor.size();
+    if (formato == "tiff")
+        c->trocaLados = leitor.transformation() & QImageIOHandler::TransformationRotate90;
+    else if (formato == "webp")
+        c->trocaLados = TrocaOsLados(OrientacaoDoArquivoWebp(nome));
+    return std::nullopt;
+}
+
+Falha CabecalhoDoJpeg(const QString &nome, Cabecalho *c) {
+    const ArquivoC arquivo(nome);
+    if (!arquivo.f)
+        return arquivo.Motivo();
+    CabecalhoJpeg h;
+    if (auto erro = LeCabecalhoJpeg(arquivo.f, &h))
+        return erro;
+    c->guardado = h.tamanho;
+    c->trocaLados = TrocaOsLados(h.orientacao);
     return std::nullopt;
 }
 
@@ -361,8 +366,117 @@ QString MotivoDoLibheif(const heif_error &erro) {
     return QStringLiteral("the picture cannot be read (%1)").arg(QString::fromUtf8(erro.message));
 }
 
+// A HEIF or AVIF file's primary picture, its boxes read but nothing decoded.
+struct Heif {
+    Libheif<heif_context, heif_context_free> contexto;
+    Libheif<heif_image_handle, heif_image_handle_release> principal;
+};
+
+Falha AbreHeif(const QString &nome, Heif *h) {
+    h->contexto.p = heif_context_alloc();
+    if (!h->contexto.p)
+        return QStringLiteral("there is not enough memory to read the picture");
+    heif_error erro =
+        heif_context_read_from_file(h->contexto.p, QFile::encodeName(nome).constData(), nullptr);
+    if (erro.code != heif_error_Ok)
+        return MotivoDoLibheif(erro);
+    erro = heif_context_get_primary_image_handle(h->contexto.p, &h->principal.p);
+    if (erro.code != heif_error_Ok)
+        return MotivoDoLibheif(erro);
+    // The size coded, which a crop cuts down but which the decoder allocates first.
+    const QSize codificado(heif_image_handle_get_ispe_width(h->principal.p),
+                           heif_image_handle_get_ispe_height(h->principal.p));
+    if (PassaDoLimite(codificado))
+        return AlemDoLimite(codificado);
+    return std::nullopt;
+}
+
+// libheif gives the size shown, turned as the file records: that is the size upright.
+Falha CabecalhoDoHeif(const QString &nome, Cabecalho *c) {
+    const CalaDecodificadores cala;
+    Heif h;
+    if (auto erro = AbreHeif(nome, &h))
+        return erro;
+    c->guardado = QSize(heif_image_handle_get_width(h.principal.p),
+                        heif_image_handle_get_height(h.principal.p));
+    return std::nullopt;
+}
+
+Falha CabecalhoComo(const QString &nome, const QByteArray &formato, Cabecalho *c) {
+    if (formato == "jpeg")
+        return CabecalhoDoJpeg(nome, c);
+    if (LidoPeloLibheif(formato))
+        return CabecalhoDoHeif(nome, c);
+    return CabecalhoDoQt(nome, formato, c);
+}
+
+// ---- The pixels
+
+// Reads `nome` strictly as `formato` with Qt's reader, with every check a loaded file goes
+// through, and the colour description that the file holds.
+Falha LeComQt(const QString &nome, const QByteArray &formato, Decodificada *d) {
+    if (formato == "tiff") {
+        bool lida = false;
+        if (auto erro = LeCmykDoTiff(nome, d, &lida))
+            return erro;
+        if (lida)
+            return std::nullopt;
+    }
+    const CalaDecodificadores cala;
+    // Qt's decoders refuse pictures past a process-wide limit of their own, 128 MB unless set.
+    QImageReader::setAllocationLimit(int(LimiteDeDecodificacao >> 20));
+    QImageReader leitor(nome, formato);
+    leitor.setAutoDetectImageFormat(false);
+    leitor.setDecideFormatFromContent(false);
+    // Upright, as photo viewers show it: TIFF files record a turn or a mirror.
+    leitor.setAutoTransform(true);
+    // Say plainly when a picture is too large to decode, rather than the reader's generic text.
+    const QSize declarado = leitor.size();
+    if (declarado.isValid() && PassaDoLimite(declarado))
+        return AlemDoLimite(declarado);
+    Decodificada lida;
+    lida.imagem = leitor.read();
+    if (lida.imagem.isNull()) {
+        if (leitor.error() == QImageReader::UnsupportedFormatError)
+            return QStringLiteral("no reader for %1 pictures is installed")
+                .arg(QString::fromLatin1(formato));
+        if (declarado.isValid() && !CabeNaMemoria(declarado))
+            return SemMemoria(declarado);
+        const QString motivo = leitor.errorString();
+        return motivo.isEmpty() ? QStringLiteral("the picture cannot be read") : motivo;
+    }
+    if (Truncado(formato, nome))
+        return QStringLiteral("the file ends before the last of its pixels (it is cut short)");
+    if (formato == "webp")
+        lida.orientacao = OrientacaoDoArquivoWebp(nome);
+    if (formato == "tiff") {
+        lida.cor.icc = PerfilDoTiff(nome);
+    } else if (formato == "png" || formato == "webp") {
+        QFile arquivo(nome);
+        if (arquivo.open(QIODevice::ReadOnly))
+            lida.cor.icc = formato == "png" ? PerfilDoPng(arquivo) : PerfilDoWebp(arquivo);
+    }
+    *d = std::move(lida);
+    return std::nullopt;
+}
+
+Falha LeJpeg(const QString &nome, QSize minimo, Decodificada *d) {
+    const ArquivoC arquivo(nome);
+    if (!arquivo.f)
+        return arquivo.Motivo();
+    int reducao = 1;
+    if (minimo.isValid()) {
+        CabecalhoJpeg h;
+        if (auto erro = LeCabecalhoJpeg(arquivo.f, &h))
+            return erro;
+        reducao = ReducaoJpeg(h.tamanho, TrocaOsLados(h.orientacao) ? minimo.transposed() : minimo);
+        std::rewind(arquivo.f);
+    }
+    return DecodificaJpeg(arquivo.f, reducao, d);
+}
+
 // libheif's RGB or RGBA rows into an RGB32 or ARGB32 picture.
-std::optional<QString> CopiaDoLibheif(const heif_image *decodificada, bool alfa, QImage *lida) {
+Falha CopiaDoLibheif(const heif_image *decodificada, bool alfa, QImage *lida) {
     const heif_channel canal = heif_channel_interleaved;
     const int largura = heif_image_get_width(decodificada, canal);
     const int altura = heif_image_get_height(decodificada, canal);
@@ -384,87 +498,139 @@ std::optional<QString> CopiaDoLibheif(const heif_image *decodificada, bool alfa,
     return std::nullopt;
 }
 
+// The colours that a HEIF picture's boxes say its numbers mean: an ICC profile, else the
+// primaries and transfer of its nclx box.
+DescricaoDeCor CorDoHeif(const heif_image_handle *principal) {
+    DescricaoDeCor cor;
+    const heif_color_profile_type tipo = heif_image_handle_get_color_profile_type(principal);
+    if (tipo == heif_color_profile_type_rICC || tipo == heif_color_profile_type_prof) {
+        cor.icc.resize(qsizetype(heif_image_handle_get_raw_color_profile_size(principal)));
+        if (heif_image_handle_get_raw_color_profile(principal, cor.icc.data()).code !=
+            heif_error_Ok)
+            cor.icc.clear();
+        return cor;
+    }
+    heif_color_profile_nclx *nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(principal, &nclx).code != heif_error_Ok || !nclx)
+        return cor;
+    CorNclx n;
+    n.vermelho[0] = nclx->color_primary_red_x, n.vermelho[1] = nclx->color_primary_red_y;
+    n.verde[0] = nclx->color_primary_green_x, n.verde[1] = nclx->color_primary_green_y;
+    n.azul[0] = nclx->color_primary_blue_x, n.azul[1] = nclx->color_primary_blue_y;
+    n.branco[0] = nclx->color_primary_white_x, n.branco[1] = nclx->color_primary_white_y;
+    n.transferencia = int(nclx->transfer_characteristics);
+    heif_nclx_color_profile_free(nclx);
+    cor.nclx = n;
+    return cor;
+}
+
 // Reads a HEIF or AVIF file through libheif, which applies the turn and mirror that the file
-// records, as every HEIF reader must.
-std::optional<QString> LeComLibheif(const QString &nome, QImage *lida) {
+// records, as every HEIF reader must, and decodes on every core.
+Falha LeComLibheif(const QString &nome, Decodificada *d) {
     const CalaDecodificadores cala;
-    Libheif<heif_context, heif_context_free> contexto;
-    contexto.p = heif_context_alloc();
-    if (!contexto.p)
-        return QStringLiteral("there is not enough memory to read the picture");
-    heif_error erro =
-        heif_context_read_from_file(contexto.p, QFile::encodeName(nome).constData(), nullptr);
-    if (erro.code != heif_error_Ok)
-        return MotivoDoLibheif(erro);
-    Libheif<heif_image_handle, heif_image_handle_release> principal;
-    erro = heif_context_get_primary_image_handle(contexto.p, &principal.p);
-    if (erro.code != heif_error_Ok)
-        return MotivoDoLibheif(erro);
-    // The size shown, and the size coded, which a crop cuts down to it but which the decoder
-    // allocates first.
-    const QSize declarado(heif_image_handle_get_width(principal.p),
-                          heif_image_handle_get_height(principal.p));
-    const QSize codificado(heif_image_handle_get_ispe_width(principal.p),
-                           heif_image_handle_get_ispe_height(principal.p));
-    for (const QSize tamanho : {declarado, codificado})
-        if (PassaDoLimite(tamanho))
-            return AlemDoLimite(tamanho);
-    const bool alfa = heif_image_handle_has_alpha_channel(principal.p);
+    Heif h;
+    if (auto erro = AbreHeif(nome, &h))
+        return erro;
+    heif_context_set_max_decoding_threads(
+        h.contexto.p, int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)));
+    const QSize declarado(heif_image_handle_get_width(h.principal.p),
+                          heif_image_handle_get_height(h.principal.p));
+    if (PassaDoLimite(declarado))
+        return AlemDoLimite(declarado);
+    const bool alfa = heif_image_handle_has_alpha_channel(h.principal.p);
     Libheif<heif_decoding_options, heif_decoding_options_free> opcoes;
     opcoes.p = heif_decoding_options_alloc();
     if (!opcoes.p)
         return SemMemoria(declarado);
     opcoes.p->convert_hdr_to_8bit = 1; // phones store 10-bit pictures too
     Libheif<heif_image, heif_image_release> decodificada;
-    erro = heif_decode_image(principal.p, &decodificada.p, heif_colorspace_RGB,
-                             alfa ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                             opcoes.p);
+    const heif_error erro = heif_decode_image(
+        h.principal.p, &decodificada.p, heif_colorspace_RGB,
+        alfa ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, opcoes.p);
     if (erro.code == heif_error_Memory_allocation_error)
         return SemMemoria(declarado);
     if (erro.code != heif_error_Ok)
         return MotivoDoLibheif(erro);
-    return CopiaDoLibheif(decodificada.p, alfa, lida);
+    Decodificada lida;
+    if (auto falha = CopiaDoLibheif(decodificada.p, alfa, &lida.imagem))
+        return falha;
+    lida.cor = CorDoHeif(h.principal.p);
+    *d = std::move(lida);
+    return std::nullopt;
 }
 
-std::optional<QString> LeComo(const QString &nome, const QByteArray &formato, QImage *lida) {
-    return LidoPeloLibheif(formato) ? LeComLibheif(nome, lida) : LeComQt(nome, formato, lida);
+// Decodes `nome` as `formato`, at least `minimo` upright where its reader can make it smaller
+// for less (a JPEG); whole when `minimo` is invalid.
+Falha DecodificaComo(const QString &nome, const QByteArray &formato, QSize minimo,
+                     Decodificada *d) {
+    if (formato == "jpeg")
+        return LeJpeg(nome, minimo, d);
+    if (LidoPeloLibheif(formato))
+        return LeComLibheif(nome, d);
+    return LeComQt(nome, formato, d);
+}
+
+// The decoded picture as a motif: sRGB, upright, opaque. `d` goes on holding what it told of
+// the picture, not its pixels.
+Falha ComoMotivo(Decodificada &d, QImage *imagem) {
+    if (auto erro = ParaSrgb(&d))
+        return erro;
+    const QSize guardado = d.imagem.size();
+    QImage endireitada = Endireita(std::move(d.imagem), d.orientacao);
+    if (endireitada.isNull())
+        return SemMemoria(guardado);
+    QImage opaca = Opaca(endireitada);
+    if (opaca.isNull())
+        return SemMemoria(endireitada.size());
+    *imagem = std::move(opaca);
+    return std::nullopt;
 }
 
 QString Maiusculas(const QByteArray &formato) {
     return QString::fromLatin1(formato.toUpper());
 }
 
-// Reads the file as its extension says, or as its content shows when the extension is another
-// format's (the canvas is saved as BMP whatever its name says) or when there is none.
-std::optional<QString> Le(const QString &nome, const QByteArray &formato, QImage *lida) {
-    if (formato.isEmpty()) {
+// Reads the header of `nome` as its extension says, or as its content shows when the extension
+// is another format's (the canvas is saved as BMP whatever its name says) or when there is none.
+// `contexto` gets what the errors of the decode are to start with.
+Falha CabecalhoDoArquivo(const QString &nome, const QByteArray &extensao, QByteArray *formato,
+                         QString *contexto, Cabecalho *c) {
+    if (extensao.isEmpty()) {
         const QByteArray conteudo = FormatoDoConteudo(nome);
         if (conteudo.isEmpty())
             return QStringLiteral("the file name has no extension, and the content is no "
                                   "picture format that this program reads");
-        if (const auto erro = LeComo(nome, conteudo, lida))
-            return QStringLiteral("read as %1 for its content (the name has no extension): %2")
-                .arg(Maiusculas(conteudo), *erro);
+        *formato = conteudo;
+        *contexto = QStringLiteral("read as %1 for its content (the name has no extension): %2")
+                        .arg(Maiusculas(conteudo));
+        if (const auto erro = CabecalhoComo(nome, conteudo, c))
+            return contexto->arg(*erro);
         return std::nullopt;
     }
-    const auto erro = LeComo(nome, formato, lida);
-    if (!erro)
+    const auto erro = CabecalhoComo(nome, extensao, c);
+    if (!erro) {
+        *formato = extensao;
+        *contexto = QStringLiteral("%1");
         return std::nullopt;
+    }
     const QByteArray conteudo = FormatoDoConteudo(nome);
-    if (conteudo.isEmpty() || conteudo == formato)
+    if (conteudo.isEmpty() || conteudo == extensao)
         return erro;
-    if (const auto erroDoConteudo = LeComo(nome, conteudo, lida))
-        return QStringLiteral("%1 content, not %2 as its name says: %3")
-            .arg(Maiusculas(conteudo), Maiusculas(formato), *erroDoConteudo);
+    *formato = conteudo;
+    *contexto = QStringLiteral("%1 content, not %2 as its name says: %3")
+                    .arg(Maiusculas(conteudo), Maiusculas(extensao));
+    *c = Cabecalho();
+    if (const auto erroDoConteudo = CabecalhoComo(nome, conteudo, c))
+        return contexto->arg(*erroDoConteudo);
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem) {
+Falha AbreImagem(const QString &nome, ImagemAberta *aberta) {
     const QString ext = QFileInfo(nome).suffix();
-    const QByteArray formato = FormatoParaLer(nome);
-    if (!ext.isEmpty() && formato.isEmpty())
+    const QByteArray extensao = FormatoParaLer(nome);
+    if (!ext.isEmpty() && extensao.isEmpty())
         return QStringLiteral("\".%1\" is not a known picture format").arg(ext);
     const QFileInfo info(nome);
     if (!info.exists())
@@ -473,14 +639,63 @@ std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem) {
         return QStringLiteral("it is a folder, not a picture file");
     if (!info.isReadable())
         return QStringLiteral("the file cannot be read (permission denied)");
-    QImage lida;
-    if (const auto erro = Le(nome, formato, &lida))
+    ImagemAberta a;
+    a.nome = nome;
+    Cabecalho c;
+    if (auto erro = CabecalhoDoArquivo(nome, extensao, &a.formato, &a.contexto, &c))
         return erro;
-    QImage opaca = Opaca(lida);
-    if (opaca.isNull())
-        return SemMemoria(lida.size());
-    *imagem = std::move(opaca);
+    if (c.guardado.isValid()) {
+        if (PassaDoLimite(c.guardado))
+            return a.contexto.arg(AlemDoLimite(c.guardado));
+        a.tamanho = c.trocaLados ? c.guardado.transposed() : c.guardado;
+    } else {
+        // No size before the pixels: the picture is decoded whole now.
+        Decodificada d;
+        if (auto erro = DecodificaComo(nome, a.formato, QSize(), &d))
+            return a.contexto.arg(*erro);
+        if (auto erro = ComoMotivo(d, &a.inteira))
+            return a.contexto.arg(*erro);
+        a.tamanho = a.inteira.size();
+    }
+    *aberta = std::move(a);
     return std::nullopt;
+}
+
+Falha DecodificaImagem(const ImagemAberta &aberta, QSize reduzida, QImage *imagem) {
+    QImage motivo = aberta.inteira;
+    if (motivo.isNull()) {
+        // The decoder may leave out detail down to twice the size asked for, no further, so
+        // that the area average still makes every pixel.
+        const QSize minimo = reduzida.isValid() ? reduzida * 2 : QSize();
+        Decodificada d;
+        if (auto erro = DecodificaComo(aberta.nome, aberta.formato, minimo, &d))
+            return aberta.contexto.arg(*erro);
+        if (auto erro = ComoMotivo(d, &motivo))
+            return aberta.contexto.arg(*erro);
+        // A header that lies about the size: what was asked about it does not hold. A reader
+        // that reduced the picture rounds its sides up.
+        const auto lado = [&d](int l) { return int((qint64(l) + d.reducao - 1) / d.reducao); };
+        const QSize esperado(lado(aberta.tamanho.width()), lado(aberta.tamanho.height()));
+        if (motivo.size() != esperado)
+            return aberta.contexto.arg(
+                QStringLiteral("its header claims %1 x %2 pixels, but it holds %3 x %4")
+                    .arg(aberta.tamanho.width())
+                    .arg(aberta.tamanho.height())
+                    .arg(motivo.width() * d.reducao)
+                    .arg(motivo.height() * d.reducao));
+    }
+    if (reduzida.isValid() && reduzida != motivo.size())
+        if (auto erro = Reduz(motivo, reduzida, &motivo))
+            return aberta.contexto.arg(*erro);
+    *imagem = std::move(motivo);
+    return std::nullopt;
+}
+
+Falha CarregaImagem(const QString &nome, QImage *imagem) {
+    ImagemAberta aberta;
+    if (auto erro = AbreImagem(nome, &aberta))
+        return erro;
+    return DecodificaImagem(aberta, QSize(), imagem);
 }
 
 QSize TamanhoQueCabe(QSize tamanho, QSize caixa) {

@@ -2,6 +2,8 @@
 // damaged file from becoming one) and saving the canvas as BMP.
 #pragma once
 
+#include "falha.h"
+
 #include <QByteArrayView>
 #include <QImage>
 #include <QPoint>
@@ -42,9 +44,33 @@ FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> f
 // e.g. 16384 x 16384.
 constexpr qint64 LimiteDeDecodificacao = qint64(1) << 30;
 
-// Loads a picture file as the motif, upright as the file records it. On failure returns the
-// reason and changes nothing.
-std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem);
+// A picture file opened to be loaded: its format and its size upright, from its header, before
+// any of its pixels is decoded (so that the offer to shrink it costs nothing).
+struct ImagemAberta {
+    QString nome;
+    QByteArray formato; // the extension's, or the content's when that is another
+    QSize tamanho;      // upright, as the file records its turn
+    // What the errors of the decode start with, a "%1" to be filled with their reason: how the
+    // format was chosen.
+    QString contexto;
+    // The picture itself, made a motif, when its reader tells no size without decoding it.
+    QImage inteira;
+};
+
+// Opens a picture file to be loaded, with the checks of its name, its header and the decoding
+// limit. On failure returns the reason.
+Falha AbreImagem(const QString &nome, ImagemAberta *aberta);
+
+// The picture of an opened file as a motif: sRGB (converted from the colours its file
+// describes), upright, opaque RGB32. With `reduzida` valid, shrunk to that size by the area
+// average; a JPEG is then decoded at the codec's smallest reduction that leaves at least twice
+// that size. On failure, among them a file whose pixels disagree with its header, returns the
+// reason.
+Falha DecodificaImagem(const ImagemAberta &aberta, QSize reduzida, QImage *imagem);
+
+// Loads a picture file whole as the motif (AbreImagem, then DecodificaImagem). On failure
+// returns the reason and changes nothing.
+Falha CarregaImagem(const QString &nome, QImage *imagem);
 
 // The largest size with the proportions of `tamanho` that fits `caixa`, each side at least 1;
 // `tamanho` itself when it fits already.
@@ -66,14 +92,15 @@ std::optional<QString> LimiteDoBmp(qint64 largura, qint64 altura);
 // failure returns the reason; an existing file of that name keeps its content.
 std::optional<QString> SalvaImagem(const QImage &imagem, const QString &nome);
 
-// Qt decodes a BMP or a JPEG that stops short without an error; these checks find such a file
-// from its bytes, which may be anything. Bytes that are not a file of that kind pass: the
-// reader refuses those itself.
+// Qt decodes a BMP that stops short without an error; this check finds such a file from its
+// bytes, which may be anything. Bytes that are not a BMP pass: the reader refuses those itself.
 // Whether a BMP holds all the pixel rows its header promises. Uncompressed rows have a known
 // length; run-length coded data are checked against the header's own count when it gives one.
 bool BmpCompleto(QByteArrayView d);
-// Whether a JPEG's entropy-coded data reach their end-of-image marker.
-bool JpegCompleto(QByteArrayView d);
+
+// The Orientation entry (tag 0x0112) of the first directory of Exif data laid out as TIFF,
+// after an optional "Exif\0\0" mark; 1 when there is none.
+int OrientacaoExif(QByteArrayView t);
 
 // The orientation that a WebP file's Exif data record, 1 to 8 as Exif numbers them; 1 (as
 // stored) when the bytes record none or are not a WebP file.
