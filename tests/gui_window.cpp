@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColorSpace>
 #include <QCompleter>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -867,7 +868,9 @@ void JanelaTeste::ctrlEGravaOTile() {
     QCOMPARE(avisos, QStringList());
     QVERIFY(!f.motor().Alterado());
     const QImage tela = f.motor().Tela().copy();
-    QCOMPARE(QImage(nome).convertToFormat(QImage::Format_RGB32), f.motor().CelulaCompleta().copy());
+    QImage tile = QImage(nome).convertToFormat(QImage::Format_RGB32);
+    tile.setColorSpace({}); // the file says sRGB, which the cell's pixels are too
+    QCOMPARE(tile, f.motor().CelulaCompleta().copy());
 
     nome = dir.filePath("falta/tile.png");
     QTest::keyClick(f.D42, Qt::Key_E, Qt::ControlModifier);

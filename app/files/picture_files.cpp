@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTransform>
@@ -35,29 +34,45 @@ namespace {
 // picture plugin installed, which costs more than a whole pattern. TGA is read only by its
 // extension (it has no signature); WBMP, which has none either, is only written.
 constexpr FormatoDeArquivo Tabela[] = {
-    {"bmp", "bmp", true, true},    {"dib", "bmp", true, false},   {"png", "png", true, true},
-    {"jpg", "jpeg", true, true},   {"jpeg", "jpeg", true, true},  {"jpe", "jpeg", true, false},
-    {"jfif", "jpeg", true, false}, {"heic", "heif", true, false}, {"heif", "heif", true, false},
-    {"avif", "avif", true, false}, {"webp", "webp", true, true},  {"tif", "tiff", true, true},
-    {"tiff", "tiff", true, true},  {"gif", "gif", true, false},   {"ppm", "ppm", true, true},
-    {"pgm", "pgm", true, true},    {"pbm", "pbm", true, true},    {"xpm", "xpm", true, true},
-    {"xbm", "xbm", true, true},    {"ico", "ico", true, true},    {"cur", "cur", true, true},
-    {"icns", "icns", true, true},  {"tga", "tga", true, false},   {"wbmp", "wbmp", false, true},
+    {"bmp", "bmp"},   {"dib", "bmp"},   {"png", "png"},   {"jpg", "jpeg"},  {"jpeg", "jpeg"},
+    {"jpe", "jpeg"},  {"jfif", "jpeg"}, {"heic", "heif"}, {"heif", "heif"}, {"avif", "avif"},
+    {"webp", "webp"}, {"tif", "tiff"},  {"tiff", "tiff"}, {"gif", "gif"},   {"ppm", "ppm"},
+    {"pgm", "pgm"},   {"pbm", "pbm"},   {"xpm", "xpm"},   {"xbm", "xbm"},   {"ico", "ico"},
+    {"cur", "cur"},   {"icns", "icns"}, {"tga", "tga"},
 };
 
-QByteArray FormatoDaExtensao(const QString &nome, bool FormatoDeArquivo::*uso) {
-    const QString ext = QFileInfo(nome).suffix().toLower();
-    for (const FormatoDeArquivo &f : Tabela)
-        if (f.*uso && ext == QLatin1String(f.extensao))
-            return f.formato;
-    return {};
+// The formats offered in the tile dialog first, in the order it offers them. WBMP, which has no
+// signature, is only written. A side of JPEG holds 65 500 pixels (libjpeg's JPEG_MAX_DIMENSION)
+// and one of WebP 16 383; the streamed formats otherwise hold what a 32-bit side holds, and
+// those made whole MaxPixelsInteiro in all.
+constexpr qint64 LadoJpeg = 65500, LadoWebp = 16383;
+constexpr FormatoDeGravacao Gravacao[] = {
+    {"png", "png", "PNG", FormatoPoster::Png, MaxLadoPoster},
+    {"jpg", "jpeg", "JPEG", FormatoPoster::Jpeg, LadoJpeg},
+    {"jpeg", "jpeg", "JPEG", FormatoPoster::Jpeg, LadoJpeg},
+    {"webp", "webp", "WebP", FormatoPoster::Inteiro, LadoWebp},
+    {"tif", "tiff", "TIFF", FormatoPoster::Tiff, MaxLadoPoster},
+    {"tiff", "tiff", "TIFF", FormatoPoster::Tiff, MaxLadoPoster},
+    {"bmp", "bmp", "BMP", FormatoPoster::Bmp, MaxLadoPoster},
+    {"ppm", "ppm", nullptr, FormatoPoster::Inteiro, MaxLadoPoster},
+    {"pgm", "pgm", nullptr, FormatoPoster::Inteiro, MaxLadoPoster},
+    {"pbm", "pbm", nullptr, FormatoPoster::Inteiro, MaxLadoPoster},
+    {"xpm", "xpm", nullptr, FormatoPoster::Inteiro, MaxLadoPoster},
+    {"xbm", "xbm", nullptr, FormatoPoster::Inteiro, MaxLadoPoster},
+    {"ico", "ico", nullptr, FormatoPoster::Inteiro, MaxLadoPoster},
+    {"cur", "cur", nullptr, FormatoPoster::Inteiro, MaxLadoPoster},
+    {"icns", "icns", nullptr, FormatoPoster::Inteiro, MaxLadoPoster},
+    {"wbmp", "wbmp", nullptr, FormatoPoster::Inteiro, MaxLadoPoster},
+};
+
+QString Extensao(const QString &nome) {
+    return QFileInfo(nome).suffix().toLower();
 }
 
-QStringList Extensoes(bool FormatoDeArquivo::*uso) {
+template <typename Formato> QStringList Extensoes(std::span<const Formato> tabela) {
     QStringList lista;
-    for (const FormatoDeArquivo &f : Tabela)
-        if (f.*uso)
-            lista << QString::fromLatin1(f.extensao);
+    for (const Formato &f : tabela)
+        lista << QString::fromLatin1(f.extensao);
     return lista;
 }
 
@@ -100,7 +115,7 @@ QByteArray FormatoDoConteudo(const QString &nome) {
     if (formato == "tga")
         return {};
     for (const FormatoDeArquivo &f : Tabela)
-        if (f.le && formato == f.formato)
+        if (formato == f.formato)
             return formato;
     return {};
 }
@@ -123,20 +138,56 @@ std::span<const FormatoDeArquivo> FormatosDeArquivo() {
     return Tabela;
 }
 
-QByteArray FormatoParaLer(const QString &nome) {
-    return FormatoDaExtensao(nome, &FormatoDeArquivo::le);
+std::span<const FormatoDeGravacao> FormatosDeGravacao() {
+    return Gravacao;
 }
 
-QByteArray FormatoParaGravar(const QString &nome) {
-    return FormatoDaExtensao(nome, &FormatoDeArquivo::grava);
+const FormatoDeGravacao *FormatoDeGravacaoDe(const QString &nome) {
+    const QString ext = Extensao(nome);
+    for (const FormatoDeGravacao &f : Gravacao)
+        if (ext == QLatin1String(f.extensao))
+            return &f;
+    return nullptr;
+}
+
+Falha LimiteDeGravacao(const FormatoDeGravacao &f, qint64 largura, qint64 altura) {
+    const QString tamanho = QStringLiteral("%1 x %2").arg(largura).arg(altura);
+    if (largura < 1 || altura < 1)
+        return QStringLiteral("a picture of %1 pixels has nothing in it").arg(tamanho);
+    if (largura > MaxLadoPoster || altura > MaxLadoPoster)
+        return QStringLiteral("%1 is too large: a side holds at most %2 pixels")
+            .arg(tamanho)
+            .arg(MaxLadoPoster);
+    if (f.escrita == FormatoPoster::Inteiro && largura * altura > MaxPixelsInteiro)
+        return QStringLiteral("%1 is too large: a canvas holds at most %2 pixels (2 GiB at 4 "
+                              "bytes a pixel), e.g. 23170x23170, except in PNG, TIFF, JPEG and "
+                              "BMP")
+            .arg(tamanho)
+            .arg(MaxPixelsInteiro);
+    if (largura > f.maiorLado || altura > f.maiorLado)
+        return QStringLiteral("%1 is too large for a %2 file, whose sides hold at most %3 pixels")
+            .arg(tamanho, f.nome ? QString::fromLatin1(f.nome)
+                                 : QString::fromLatin1(QByteArray(f.formato).toUpper()))
+            .arg(f.maiorLado);
+    if (f.escrita == FormatoPoster::Bmp)
+        return LimiteDoBmp(largura, altura);
+    return std::nullopt;
+}
+
+QByteArray FormatoParaLer(const QString &nome) {
+    const QString ext = Extensao(nome);
+    for (const FormatoDeArquivo &f : Tabela)
+        if (ext == QLatin1String(f.extensao))
+            return f.formato;
+    return {};
 }
 
 QStringList ExtensoesQueLe() {
-    return Extensoes(&FormatoDeArquivo::le);
+    return Extensoes(FormatosDeArquivo());
 }
 
 QStringList ExtensoesQueGrava() {
-    return Extensoes(&FormatoDeArquivo::grava);
+    return Extensoes(FormatosDeGravacao());
 }
 
 QString FiltroDeLeitura() {
@@ -147,15 +198,19 @@ QString FiltroDeGravacao() {
     return Filtro(ExtensoesQueGrava());
 }
 
-QStringList
-FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> formatos) {
+QStringList FiltrosDoTile() {
     QStringList filtros;
-    for (const auto &[nome, formato] : formatos) {
-        QStringList padroes;
-        for (const FormatoDeArquivo &f : Tabela)
-            if (f.grava && qstrcmp(f.formato, formato) == 0)
-                padroes << QStringLiteral("*.") + QString::fromLatin1(f.extensao);
-        filtros << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(nome), padroes.join(u' '));
+    QString anterior;
+    for (const FormatoDeGravacao &f : Gravacao) {
+        if (!f.nome)
+            continue;
+        const QString padrao = QStringLiteral("*.") + QString::fromLatin1(f.extensao);
+        // The rows of one format stand together: "JPEG (*.jpg *.jpeg)".
+        if (anterior == QLatin1String(f.nome))
+            filtros.last().insert(filtros.last().size() - 1, u' ' + padrao);
+        else
+            filtros << QStringLiteral("%1 (%2)").arg(QLatin1String(f.nome), padrao);
+        anterior = QLatin1String(f.nome);
     }
     return filtros;
 }
@@ -814,34 +869,6 @@ std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome) {
     return SalvaBmpDeLinhas(
         rgb.width(), rgb.height(), QPoint(rgb.dotsPerMeterX(), rgb.dotsPerMeterY()),
         [&rgb](int32_t y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y)); }, nome);
-}
-
-std::optional<QString> SalvaImagem(const QImage &imagem, const QString &nome) {
-    const QString ext = QFileInfo(nome).suffix().toLower();
-    if (ext == QLatin1String("bmp"))
-        return SalvaBmp(imagem, nome);
-    const QByteArray formato = FormatoParaGravar(nome);
-    if (formato.isEmpty())
-        return QStringLiteral("cannot tell a picture format from the name");
-    QSaveFile arquivo(nome);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        return arquivo.errorString();
-    QImageWriter escritor(&arquivo, formato);
-    bool escreveu;
-    {
-        const CalaDecodificadores cala; // libpng reports a failed write on stderr as well
-        escreveu = escritor.write(imagem);
-    }
-    if (!escreveu) {
-        arquivo.cancelWriting();
-        return escritor.error() == QImageWriter::UnsupportedFormatError
-                   ? QStringLiteral("no writer for %1 pictures is installed")
-                         .arg(QString::fromLatin1(formato))
-                   : escritor.errorString();
-    }
-    if (!arquivo.commit())
-        return arquivo.errorString();
-    return std::nullopt;
 }
 
 } // namespace tessamura

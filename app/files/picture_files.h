@@ -1,5 +1,5 @@
 // Picture files: the formats read and written, loading a motif (with the checks that keep a
-// damaged file from becoming one) and saving the canvas as BMP.
+// damaged file from becoming one, and its colours made sRGB) and saving the canvas as BMP.
 #pragma once
 
 #include "falha.h"
@@ -11,34 +11,59 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 
 namespace tessamura {
 
-// One file-name extension of a picture format. The loader, the dialogs' filters and the render
-// tool's help all read this one table.
+// One file-name extension of a picture format that a motif may be loaded from. The loader, the
+// open dialog's filter and the render tool's help all read this one table.
 struct FormatoDeArquivo {
     const char *extensao; // lower case, without the dot
-    const char *formato;  // the name Qt's readers and writers know it by; "heif" goes to libheif
-    bool le;              // a motif may be loaded from it
-    bool grava;           // the render tool writes it
+    const char *formato;  // the name Qt's readers know it by; "heif" and "avif" go to libheif
 };
 std::span<const FormatoDeArquivo> FormatosDeArquivo();
 
+// How a format is written: a row at a time as the picture is made, by libpng, libtiff, libjpeg
+// or the program's own BMP writer, or whole by Qt's writer.
+enum class FormatoPoster { Inteiro, Png, Tiff, Jpeg, Bmp };
+
+// The largest side of a picture in a format that is written as it goes.
+constexpr qint64 MaxLadoPoster = std::numeric_limits<int32_t>::max();
+// The most pixels of a picture that is made whole (2 GiB at four bytes a pixel).
+constexpr qint64 MaxPixelsInteiro = std::numeric_limits<int32_t>::max() / 4;
+
+// One file-name extension that pictures are written under. The tile dialog, the posters, the
+// tile and the render tool's outputs and help all read this one table.
+struct FormatoDeGravacao {
+    const char *extensao; // lower case, without the dot
+    const char *formato;  // the name Qt's writers know it by
+    const char *nome;     // as the tile dialog offers it; null where it does not
+    FormatoPoster escrita;
+    qint64 maiorLado; // the format's own limit on a side
+};
+std::span<const FormatoDeGravacao> FormatosDeGravacao();
+// The row of the extension that `nome` ends in (any case), or null.
+const FormatoDeGravacao *FormatoDeGravacaoDe(const QString &nome);
+// Why a picture of largura x altura cannot be written in `f`, in one line, or nothing.
+Falha LimiteDeGravacao(const FormatoDeGravacao &f, qint64 largura, qint64 altura);
+
+// The resolution written into files when none is asked for; 72 dots per inch, so that a tile is
+// the same file whichever program writes it.
+constexpr int PpiPadrao = 72;
+
 // The format that the name's extension names (any case), or empty.
 QByteArray FormatoParaLer(const QString &nome);
-QByteArray FormatoParaGravar(const QString &nome);
-// The extensions, in the table's order.
+// The extensions, in the tables' order.
 QStringList ExtensoesQueLe();
 QStringList ExtensoesQueGrava();
 // A file dialog's name filter, "Pictures (*.bmp *.dib ...)".
 QString FiltroDeLeitura();
 QString FiltroDeGravacao();
-// One dialog filter for each of `formatos` (a name to show, the format's name in the table),
-// with the extensions that the table writes it under: e.g. "JPEG (*.jpg *.jpeg)".
-QStringList
-FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> formatos);
+// The tile dialog's filters: one for each format the writer table offers it, with its
+// extensions, e.g. "JPEG (*.jpg *.jpeg)".
+QStringList FiltrosDoTile();
 
 // The most memory a picture may be decoded into, at four bytes a pixel: 268 435 456 pixels,
 // e.g. 16384 x 16384.
@@ -88,9 +113,10 @@ std::optional<QString> SalvaBmpDeLinhas(int32_t largura, int32_t altura, QPoint 
                                         const LinhaDeCima &linha, const QString &nome);
 // Why a BMP file cannot hold a picture of this size, or nothing when it can.
 std::optional<QString> LimiteDoBmp(qint64 largura, qint64 altura);
-// Writes a picture in the format its name's extension names (bmp: 24-bit, as SalvaBmp). On
-// failure returns the reason; an existing file of that name keeps its content.
-std::optional<QString> SalvaImagem(const QImage &imagem, const QString &nome);
+// Writes a picture in the format its name's extension names, as the writer table has it,
+// marked `ppi` dots per inch and, where the format can say so, sRGB. On failure returns the
+// reason; an existing file of that name keeps its content.
+Falha SalvaImagem(const QImage &imagem, const QString &nome, int ppi = PpiPadrao);
 
 // Qt decodes a BMP that stops short without an error; this check finds such a file from its
 // bytes, which may be anything. Bytes that are not a BMP pass: the reader refuses those itself.
