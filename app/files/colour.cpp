@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tessamura {
@@ -114,17 +115,18 @@ bool DescreveCores(cmsHPROFILE p) {
 // intent where it has tables (which carry its maker's mapping of what sRGB cannot show),
 // otherwise relative colorimetric with black-point compensation. Null when it cannot be made.
 cmsHTRANSFORM ParaSrgb(cmsContext c, cmsHPROFILE entrada, cmsUInt32Number formato,
-                       cmsUInt32Number bandeiras) {
+                       cmsUInt32Number bandeiras, cmsUInt32Number saida = TYPE_BGRA_8) {
     Perfil srgb(cmsCreate_sRGBProfileTHR(c));
     if (!srgb.p)
         return nullptr;
     const bool tabelas = cmsIsCLUT(entrada, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
     const cmsUInt32Number intencao = tabelas ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
-    // Every band of rows uses the transform at once: no cache of the last pixel.
-    bandeiras |= cmsFLAGS_NOCACHE;
-    if (!tabelas)
-        bandeiras |= cmsFLAGS_BLACKPOINTCOMPENSATION;
-    return cmsCreateTransformTHR(c, entrada, formato, srgb.p, TYPE_BGRA_8, intencao, bandeiras);
+    // Every band of rows uses the transform at once: no cache of the last pixel. The grid that
+    // lcms2 precomputes a table's transform on is made finer: the default one strays by up to
+    // 6 levels from the table itself.
+    bandeiras |=
+        cmsFLAGS_NOCACHE | (tabelas ? cmsFLAGS_HIGHRESPRECALC : cmsFLAGS_BLACKPOINTCOMPENSATION);
+    return cmsCreateTransformTHR(c, entrada, formato, srgb.p, saida, intencao, bandeiras);
 }
 
 // Whether the transform leaves RGB numbers as they are, to the level: a profile of sRGB itself,
@@ -177,16 +179,25 @@ void CmykComPerfil(QImage &imagem, cmsHTRANSFORM t) {
     });
 }
 
-// Rows of grey numbers through the transform into `saida` (RGB32 or ARGB32, the size of
-// `cinza`), keeping saida's alpha.
+// Grey numbers into `saida` (RGB32 or ARGB32, the size of `cinza`), keeping saida's alpha,
+// through a table of the 256 greys that the transform `t` (float in and out) makes: exact, where
+// lcms2's own 8-bit path strays by up to 5 levels in the dark of a linear grey.
 void CinzaComPerfil(const QImage &cinza, QImage &saida, cmsHTRANSFORM t) {
+    float entrada[256], rgb[256 * 3];
+    for (int v = 0; v < 256; ++v)
+        entrada[v] = float(v) / 255;
+    cmsDoTransform(t, entrada, rgb, 256);
+    QRgb tabela[256];
+    const auto nivel = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    for (int v = 0; v < 256; ++v)
+        tabela[v] =
+            qRgb(nivel(rgb[3 * v]), nivel(rgb[3 * v + 1]), nivel(rgb[3 * v + 2])) & 0xFFFFFFu;
     EmFaixas(cinza.height(), [&](int32_t de, int32_t ate) {
-        std::vector<QRgb> linha(size_t(cinza.width()));
         for (int32_t y = de; y < ate; ++y) {
-            cmsDoTransform(t, cinza.constScanLine(y), linha.data(), cmsUInt32Number(cinza.width()));
+            const uchar *g = cinza.constScanLine(y);
             auto *p = reinterpret_cast<QRgb *>(saida.scanLine(y));
             for (int x = 0; x < cinza.width(); ++x)
-                p[x] = (linha[size_t(x)] & 0xFFFFFFu) | (p[x] & 0xFF000000u);
+                p[x] = tabela[g[x]] | (p[x] & 0xFF000000u);
         }
     });
 }
@@ -283,7 +294,9 @@ Falha ParaSrgb(Decodificada *d) {
         const QImage cinzas = SoCinza(imagem, &semMemoria);
         if (semMemoria)
             return SemMemoria(imagem.size());
-        Transformacao t(cinzas.isNull() ? nullptr : ParaSrgb(contexto.p, perfil.p, TYPE_GRAY_8, 0));
+        Transformacao t(cinzas.isNull()
+                            ? nullptr
+                            : ParaSrgb(contexto.p, perfil.p, TYPE_GRAY_FLT, 0, TYPE_RGB_FLT));
         if (t.p) {
             QImage saida = cinza ? QImage(imagem.size(), QImage::Format_RGB32) : imagem;
             if (saida.isNull())

@@ -6,6 +6,7 @@
 #include "jpeg_reader.h"
 #include "tiff_reader.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -637,6 +638,8 @@ Falha ComoMotivo(Decodificada &d, QImage *imagem) {
     QImage opaca = Opaca(endireitada);
     if (opaca.isNull())
         return SemMemoria(endireitada.size());
+    // Its numbers are sRGB now, whatever Qt's reader read of the file's description.
+    opaca.setColorSpace(QColorSpace());
     *imagem = std::move(opaca);
     return std::nullopt;
 }
