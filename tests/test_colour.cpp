@@ -2,6 +2,7 @@
 // CMYK, HEIF's nclx box) load as lcms2 converts their decoded numbers to sRGB; damaged or
 // unusable descriptions are ignored; what is written says it is sRGB, at the resolution asked.
 // Every picture and profile is made here.
+#include "colour.h"
 #include "fixtures.h"
 #include "poster.h"
 
@@ -479,7 +480,8 @@ struct Caso {
 };
 
 TEST_F(Cor, EachKindOfDescriptionLoadsAsLcms2ConvertsTheDecodedNumbers) {
-    const QImage cores = Cores(96, 64);
+    // Tall enough for the conversion to share its rows among threads.
+    const QImage cores = Cores(96, 200);
     std::vector<Caso> casos;
 
     {
@@ -573,6 +575,32 @@ TEST_F(Cor, ADamagedOrUnusableDescriptionIsIgnoredAndTheNumbersLoadAsTheyAre) {
     const qsizetype iccp = png.indexOf("iCCP");
     png[iccp + 30] = char(png[iccp + 30] ^ 0x55);
     EXPECT_EQ(Carrega(Grava(QStringLiteral("b.png"), png)), cores);
+}
+
+// The conversion shares the rows among threads: a picture that shares its memory with another
+// (as a decoded picture does with the loader's copy) is converted whole, every row.
+TEST(ColourConversion, EveryRowOfALargePictureIsConverted) {
+    for (const auto &[espaco, icc] :
+         {std::pair(Espaco::Rgb, PerfilAdobe()), std::pair(Espaco::Cinza, PerfilCinzaLinear()),
+          std::pair(Espaco::Cmyk, PerfilCmyk())}) {
+        SCOPED_TRACE(int(espaco));
+        Decodificada d;
+        d.imagem = QImage(
+            1600, 1200, espaco == Espaco::Cinza ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        d.imagem.fill(espaco == Espaco::Cinza ? 0x40u : 0xFF20A040u);
+        d.numeros = espaco == Espaco::Cmyk ? Numeros::CmykInvertido : Numeros::Rgb;
+        d.cor.icc = icc;
+        const QImage outra = d.imagem; // shares its memory
+        ASSERT_FALSE(ParaSrgb(&d));
+        const QRgb primeiro = Px(d.imagem, 0, 0);
+        EXPECT_NE(primeiro, 0xFF20A040u);
+        int diferentes = 0;
+        for (int y = 0; y < d.imagem.height(); ++y)
+            for (int x = 0; x < d.imagem.width(); x += 97)
+                diferentes += Px(d.imagem, x, y) != primeiro;
+        EXPECT_EQ(diferentes, 0);
+        EXPECT_EQ(outra.pixel(0, 0) & 0xFFFFFFu, espaco == Espaco::Cinza ? 0x404040u : 0x20A040u);
+    }
 }
 
 // ------------------------------------------------------------------------------------------

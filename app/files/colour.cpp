@@ -166,6 +166,13 @@ QString SemMemoria(QSize tamanho) {
         .arg(tamanho.height());
 }
 
+// Makes the picture's memory its own before bands of rows are written on several threads at
+// once: the first write to a picture that shares it copies it, and two threads must not both
+// do that. False when the memory for the copy cannot be had.
+bool Propria(QImage &imagem) {
+    return imagem.isNull() || imagem.bits() != nullptr;
+}
+
 // Rows of CMYK numbers, in place, through the transform.
 void CmykComPerfil(QImage &imagem, cmsHTRANSFORM t) {
     EmFaixas(imagem.height(), [&](int32_t de, int32_t ate) {
@@ -254,6 +261,8 @@ QImage Em8Bits(const QImage &imagem) {
 
 Falha CmykParaSrgb(Decodificada *d, cmsContext c, cmsHPROFILE perfil) {
     const bool invertido = d->numeros == Numeros::CmykInvertido;
+    if (!Propria(d->imagem))
+        return SemMemoria(d->imagem.size());
     if (perfil && cmsGetColorSpace(perfil) == cmsSigCmykData) {
         // lcms2's "reversed" flavour reads 255 as no ink, as Adobe's programs store it.
         Transformacao t(ParaSrgb(c, perfil, invertido ? TYPE_CMYK_8_REV : TYPE_CMYK_8, 0));
@@ -299,7 +308,7 @@ Falha ParaSrgb(Decodificada *d) {
                             : ParaSrgb(contexto.p, perfil.p, TYPE_GRAY_FLT, 0, TYPE_RGB_FLT));
         if (t.p) {
             QImage saida = cinza ? QImage(imagem.size(), QImage::Format_RGB32) : imagem;
-            if (saida.isNull())
+            if (saida.isNull() || !Propria(saida))
                 return SemMemoria(imagem.size());
             if (cinza)
                 saida.fill(0xFF000000u);
@@ -310,6 +319,8 @@ Falha ParaSrgb(Decodificada *d) {
     } else if (espaco == cmsSigRgbData && !cinza) {
         Transformacao t(ParaSrgb(contexto.p, perfil.p, TYPE_BGRA_8, cmsFLAGS_COPY_ALPHA));
         if (t.p && !Identidade(t.p)) {
+            if (!Propria(imagem))
+                return SemMemoria(imagem.size());
             RgbComPerfil(imagem, t.p);
             d->imagem = std::move(imagem);
             return std::nullopt;
