@@ -100,7 +100,7 @@ cmsHPROFILE AbrePerfil(cmsContext c, const DescricaoDeCor &cor) {
 // Whether lcms2 may read pictures through the profile: one that describes a device or a colour
 // space, not a link between two or an effect.
 bool DescreveCores(cmsHPROFILE p) {
-    switch (cmsGetDeviceClass(p)) {
+    switch (cmsUInt32Number(cmsGetDeviceClass(p))) {
     case cmsSigInputClass:
     case cmsSigDisplayClass:
     case cmsSigOutputClass:
@@ -263,7 +263,7 @@ Falha CmykParaSrgb(Decodificada *d, cmsContext c, cmsHPROFILE perfil) {
     const bool invertido = d->numeros == Numeros::CmykInvertido;
     if (!Propria(d->imagem))
         return SemMemoria(d->imagem.size());
-    if (perfil && cmsGetColorSpace(perfil) == cmsSigCmykData) {
+    if (perfil && cmsUInt32Number(cmsGetColorSpace(perfil)) == cmsSigCmykData) {
         // lcms2's "reversed" flavour reads 255 as no ink, as Adobe's programs store it.
         Transformacao t(ParaSrgb(c, perfil, invertido ? TYPE_CMYK_8_REV : TYPE_CMYK_8, 0));
         if (t.p) {
@@ -296,8 +296,8 @@ Falha ParaSrgb(Decodificada *d) {
     if (imagem.isNull() && !d->imagem.isNull())
         return SemMemoria(d->imagem.size());
     const bool cinza = imagem.format() == QImage::Format_Grayscale8;
-    const cmsColorSpaceSignature espaco =
-        perfil.p ? cmsGetColorSpace(perfil.p) : cmsColorSpaceSignature(0);
+    // As a number: a damaged header may name a colour space that the enumeration lacks.
+    const cmsUInt32Number espaco = perfil.p ? cmsUInt32Number(cmsGetColorSpace(perfil.p)) : 0;
     if (espaco == cmsSigGrayData) {
         bool semMemoria = false;
         const QImage cinzas = SoCinza(imagem, &semMemoria);
