@@ -41,7 +41,7 @@ struct Decodificada {
     Numeros numeros = Numeros::Rgb;
     DescricaoDeCor cor;
     int orientacao = 1; // as Exif numbers it, still to be applied
-    int reducao = 1;    // the decoder gave 1/reducao of each side, rounded up
+    bool media = false; // the decoder gave the area average at the size asked, sRGB already
 };
 
 // Makes d->imagem a picture of sRGB colours: RGB32, or ARGB32 when it has transparency. A

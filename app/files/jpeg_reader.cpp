@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <vector>
 
 namespace tessamura {
 
@@ -67,22 +68,11 @@ bool Cabecalho(jpeg_decompress_struct &c, ErroJpeg &e, std::FILE *arquivo, Cabec
     return true;
 }
 
-// The rows, as many at a time as the decoder hands out.
-void LeLinhas(jpeg_decompress_struct &c, QImage *imagem) {
-    JSAMPROW linhas[16];
-    while (c.output_scanline < c.output_height) {
-        const int n = std::min(int(c.output_height - c.output_scanline),
-                               std::clamp(c.rec_outbuf_height, 1, 16));
-        for (int k = 0; k < n; ++k)
-            linhas[k] = imagem->scanLine(int(c.output_scanline) + k);
-        jpeg_read_scanlines(&c, linhas, JDIMENSION(n));
-    }
-}
+enum class Resultado { Lida, Falhou, AlemDoLimite };
 
-enum class Resultado { Lida, Falhou, SemMemoria, AlemDoLimite };
-
-Resultado Decodifica(jpeg_decompress_struct &c, ErroJpeg &e, std::FILE *arquivo, int reducao,
-                     Decodificada *d, JOCTET **icc, unsigned *tamanhoIcc) {
+// Reads the header and starts the decoder at 1/reducao, its numbers going out as `formato`.
+Resultado Comeca(jpeg_decompress_struct &c, ErroJpeg &e, std::FILE *arquivo, int reducao,
+                 Decodificada *d, JOCTET **icc, unsigned *tamanhoIcc, QImage::Format *formato) {
     if (setjmp(e.salto))
         return Resultado::Falhou;
     Prepara(c, e, arquivo);
@@ -90,14 +80,16 @@ Resultado Decodifica(jpeg_decompress_struct &c, ErroJpeg &e, std::FILE *arquivo,
     if (!jpeg_read_icc_profile(&c, icc, tamanhoIcc))
         *icc = nullptr;
     d->orientacao = Orientacao(c);
-    d->reducao = reducao;
     c.scale_num = 1;
     c.scale_denom = unsigned(reducao);
-    QImage::Format formato = QImage::Format_RGB32;
+    // A reduced picture is averaged down further: the plain doubling of its colour samples
+    // serves as well as the smooth one, which costs more.
+    c.do_fancy_upsampling = reducao == 1;
+    *formato = QImage::Format_RGB32;
     switch (c.jpeg_color_space) {
     case JCS_GRAYSCALE:
         c.out_color_space = JCS_GRAYSCALE;
-        formato = QImage::Format_Grayscale8;
+        *formato = QImage::Format_Grayscale8;
         break;
     case JCS_CMYK:
     case JCS_YCCK:
@@ -110,22 +102,64 @@ Resultado Decodifica(jpeg_decompress_struct &c, ErroJpeg &e, std::FILE *arquivo,
         break;
     }
     jpeg_calc_output_dimensions(&c);
-    const QSize tamanho(int(c.output_width), int(c.output_height));
-    if (qint64(tamanho.width()) * tamanho.height() * 4 > LimiteDeDecodificacao)
+    if (qint64(c.output_width) * c.output_height * 4 > LimiteDeDecodificacao)
         return Resultado::AlemDoLimite;
-    d->imagem = QImage(tamanho, formato);
-    if (d->imagem.isNull())
-        return Resultado::SemMemoria;
     jpeg_start_decompress(&c);
-    LeLinhas(c, &d->imagem);
-    jpeg_finish_decompress(&c);
     return Resultado::Lida;
 }
+
+// The next n rows into `linhas`.
+bool LeFaixa(jpeg_decompress_struct &c, ErroJpeg &e, JSAMPROW *linhas, int n) {
+    if (setjmp(e.salto))
+        return false;
+    for (int feitas = 0; feitas < n;)
+        feitas += int(jpeg_read_scanlines(&c, linhas + feitas, JDIMENSION(n - feitas)));
+    return true;
+}
+
+bool Termina(jpeg_decompress_struct &c, ErroJpeg &e) {
+    if (setjmp(e.salto))
+        return false;
+    jpeg_finish_decompress(&c);
+    return true;
+}
+
+// Rows [de, de + n) of `imagem` as libjpeg's row pointers.
+void Linhas(QImage &imagem, int de, int n, std::vector<JSAMPROW> &linhas) {
+    linhas.resize(size_t(n));
+    for (int k = 0; k < n; ++k)
+        linhas[size_t(k)] = imagem.scanLine(de + k);
+}
+
+QString SemMemoria(QSize tamanho) {
+    return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
+        .arg(tamanho.width())
+        .arg(tamanho.height());
+}
+
+// A decoder started on `arquivo`, destroyed with this.
+struct Jpeg {
+    jpeg_decompress_struct c{}; // zeroed: it can be destroyed whether or not it was created
+    ErroJpeg e;
+    Decodificada lida;
+    QImage::Format formato = QImage::Format_RGB32;
+    Jpeg() = default;
+    Jpeg(const Jpeg &) = delete;
+    Jpeg &operator=(const Jpeg &) = delete;
+    ~Jpeg() { jpeg_destroy_decompress(&c); }
+    QSize Tamanho() const { return QSize(int(c.output_width), int(c.output_height)); }
+    QString Motivo() const;
+    Falha Comeca(std::FILE *arquivo, int reducao);
+};
 
 QString Motivo(const ErroJpeg &e) {
     return e.texto[0] ? QStringLiteral("the picture cannot be read (%1)")
                             .arg(QString::fromLocal8Bit(e.texto))
                       : QStringLiteral("the picture cannot be read");
+}
+
+QString Jpeg::Motivo() const {
+    return tessamura::Motivo(e);
 }
 
 } // namespace
@@ -153,37 +187,93 @@ int ReducaoJpeg(QSize tamanho, QSize minimo) {
     return 1;
 }
 
-Falha DecodificaJpeg(std::FILE *arquivo, int reducao, Decodificada *d) {
-    jpeg_decompress_struct c{};
-    ErroJpeg e;
-    Decodificada lida;
+Falha Jpeg::Comeca(std::FILE *arquivo, int reducao) {
     JOCTET *icc = nullptr;
     unsigned tamanhoIcc = 0;
-    const Resultado r = Decodifica(c, e, arquivo, reducao, &lida, &icc, &tamanhoIcc);
-    const QSize tamanho(int(c.output_width), int(c.output_height));
-    jpeg_destroy_decompress(&c);
+    const Resultado r =
+        tessamura::Comeca(c, e, arquivo, reducao, &lida, &icc, &tamanhoIcc, &formato);
     if (icc) {
         lida.cor.icc = QByteArray(reinterpret_cast<const char *>(icc), qsizetype(tamanhoIcc));
         std::free(icc);
     }
     switch (r) {
     case Resultado::Falhou:
-        return Motivo(e);
-    case Resultado::SemMemoria:
-        return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
-            .arg(tamanho.width())
-            .arg(tamanho.height());
+        return Motivo();
     case Resultado::AlemDoLimite:
         return QStringLiteral("the picture claims %1 x %2 pixels, more than the 1 GiB that may "
                               "be decoded")
-            .arg(tamanho.width())
-            .arg(tamanho.height());
+            .arg(Tamanho().width())
+            .arg(Tamanho().height());
     case Resultado::Lida:
         break;
     }
-    if (e.cortado)
+    return std::nullopt;
+}
+
+Falha DecodificaJpeg(std::FILE *arquivo, int reducao, Decodificada *d) {
+    Jpeg j;
+    if (auto erro = j.Comeca(arquivo, reducao))
+        return erro;
+    j.lida.imagem = QImage(j.Tamanho(), j.formato);
+    if (j.lida.imagem.isNull())
+        return SemMemoria(j.Tamanho());
+    std::vector<JSAMPROW> linhas;
+    Linhas(j.lida.imagem, 0, j.Tamanho().height(), linhas);
+    if (!LeFaixa(j.c, j.e, linhas.data(), j.Tamanho().height()) || !Termina(j.c, j.e))
+        return j.Motivo();
+    if (j.e.cortado)
         return QStringLiteral("the file ends before the last of its pixels (it is cut short)");
-    *d = std::move(lida);
+    *d = std::move(j.lida);
+    return std::nullopt;
+}
+
+Falha DecodificaJpegEmMedia(std::FILE *arquivo, int reducao, QSize destino, Decodificada *d) {
+    Jpeg j;
+    if (auto erro = j.Comeca(arquivo, reducao))
+        return erro;
+    const QSize tamanho = j.Tamanho();
+    if (destino.width() > tamanho.width() || destino.height() > tamanho.height() ||
+        destino.isEmpty())
+        return QStringLiteral("the picture is smaller than the size asked");
+    // Bands of rows: each made sRGB as the whole picture would be, then added to the average.
+    constexpr int Faixa = 64;
+    QImage faixa(tamanho.width(), std::min(Faixa, tamanho.height()), j.formato);
+    if (faixa.isNull())
+        return SemMemoria(faixa.size());
+    std::vector<JSAMPROW> linhas;
+    try {
+        MediaDeAreas media(tamanho, destino);
+        for (int de = 0; de < tamanho.height(); de += Faixa) {
+            const int n = std::min(Faixa, tamanho.height() - de);
+            Linhas(faixa, 0, n, linhas);
+            if (!LeFaixa(j.c, j.e, linhas.data(), n))
+                return j.Motivo();
+            Decodificada parte;
+            parte.imagem = faixa;
+            parte.numeros = j.lida.numeros;
+            parte.cor = j.lida.cor;
+            if (auto erro = ParaSrgb(&parte))
+                return erro;
+            const QImage rgb = parte.imagem.convertToFormat(QImage::Format_RGB32);
+            if (rgb.isNull())
+                return SemMemoria(faixa.size());
+            for (int k = 0; k < n; ++k)
+                media.Linha(de + k, reinterpret_cast<const QRgb *>(rgb.constScanLine(k)));
+        }
+        if (!Termina(j.c, j.e))
+            return j.Motivo();
+        if (j.e.cortado)
+            return QStringLiteral("the file ends before the last of its pixels (it is cut short)");
+        j.lida.imagem = media.Resultado();
+    } catch (const std::bad_alloc &) {
+        return SemMemoria(destino);
+    }
+    if (j.lida.imagem.isNull())
+        return SemMemoria(destino);
+    j.lida.numeros = Numeros::Rgb;
+    j.lida.cor = DescricaoDeCor();
+    j.lida.media = true;
+    *d = std::move(j.lida);
     return std::nullopt;
 }
 

@@ -29,4 +29,9 @@ int ReducaoJpeg(QSize tamanho, QSize minimo);
 // ends before its last pixel is refused. On failure returns the reason and leaves d alone.
 Falha DecodificaJpeg(std::FILE *arquivo, int reducao, Decodificada *d);
 
+// The same at 1/`reducao`, shrunk to `destino` (as stored, before the orientation is applied) by
+// the area average a band of rows at a time as they are decoded, each band made sRGB first: the
+// picture is never held whole. d->imagem is then the sRGB average, d->media set.
+Falha DecodificaJpegEmMedia(std::FILE *arquivo, int reducao, QSize destino, Decodificada *d);
+
 } // namespace tessamura

@@ -516,19 +516,21 @@ Falha LeComQt(const QString &nome, const QByteArray &formato, Decodificada *d) {
     return std::nullopt;
 }
 
-Falha LeJpeg(const QString &nome, QSize minimo, Decodificada *d) {
+// A JPEG whole, or, with `reduzida` valid, at libjpeg's smallest reduction that leaves at least
+// twice that size (so that the area average still makes every pixel of it) and averaged down to
+// it as it is decoded.
+Falha LeJpeg(const QString &nome, QSize reduzida, Decodificada *d) {
     const ArquivoC arquivo(nome);
     if (!arquivo.f)
         return arquivo.Motivo();
-    int reducao = 1;
-    if (minimo.isValid()) {
-        CabecalhoJpeg h;
-        if (auto erro = LeCabecalhoJpeg(arquivo.f, &h))
-            return erro;
-        reducao = ReducaoJpeg(h.tamanho, TrocaOsLados(h.orientacao) ? minimo.transposed() : minimo);
-        std::rewind(arquivo.f);
-    }
-    return DecodificaJpeg(arquivo.f, reducao, d);
+    if (!reduzida.isValid())
+        return DecodificaJpeg(arquivo.f, 1, d);
+    CabecalhoJpeg h;
+    if (auto erro = LeCabecalhoJpeg(arquivo.f, &h))
+        return erro;
+    const QSize guardada = TrocaOsLados(h.orientacao) ? reduzida.transposed() : reduzida;
+    std::rewind(arquivo.f);
+    return DecodificaJpegEmMedia(arquivo.f, ReducaoJpeg(h.tamanho, guardada * 2), guardada, d);
 }
 
 // libheif's RGB or RGBA rows into an RGB32 or ARGB32 picture.
@@ -615,12 +617,12 @@ Falha LeComLibheif(const QString &nome, Decodificada *d) {
     return std::nullopt;
 }
 
-// Decodes `nome` as `formato`, at least `minimo` upright where its reader can make it smaller
-// for less (a JPEG); whole when `minimo` is invalid.
-Falha DecodificaComo(const QString &nome, const QByteArray &formato, QSize minimo,
+// Decodes `nome` as `formato`: whole, or, where its reader can make it smaller for less (a
+// JPEG) and `reduzida` is valid, already shrunk to that size upright (d->media).
+Falha DecodificaComo(const QString &nome, const QByteArray &formato, QSize reduzida,
                      Decodificada *d) {
     if (formato == "jpeg")
-        return LeJpeg(nome, minimo, d);
+        return LeJpeg(nome, reduzida, d);
     if (LidoPeloLibheif(formato))
         return LeComLibheif(nome, d);
     return LeComQt(nome, formato, d);
@@ -722,25 +724,21 @@ Falha AbreImagem(const QString &nome, ImagemAberta *aberta) {
 Falha DecodificaImagem(const ImagemAberta &aberta, QSize reduzida, QImage *imagem) {
     QImage motivo = aberta.inteira;
     if (motivo.isNull()) {
-        // The decoder may leave out detail down to twice the size asked for, no further, so
-        // that the area average still makes every pixel.
-        const QSize minimo = reduzida.isValid() ? reduzida * 2 : QSize();
         Decodificada d;
-        if (auto erro = DecodificaComo(aberta.nome, aberta.formato, minimo, &d))
+        if (auto erro = DecodificaComo(aberta.nome, aberta.formato, reduzida, &d))
             return aberta.contexto.arg(*erro);
+        const bool media = d.media;
         if (auto erro = ComoMotivo(d, &motivo))
             return aberta.contexto.arg(*erro);
-        // A header that lies about the size: what was asked about it does not hold. A reader
-        // that reduced the picture rounds its sides up.
-        const auto lado = [&d](int l) { return int((qint64(l) + d.reducao - 1) / d.reducao); };
-        const QSize esperado(lado(aberta.tamanho.width()), lado(aberta.tamanho.height()));
-        if (motivo.size() != esperado)
+        // A header that lies about the size: what was asked about it does not hold. (An
+        // average made as the rows came has the size asked, from that very header.)
+        if (!media && motivo.size() != aberta.tamanho)
             return aberta.contexto.arg(
                 QStringLiteral("its header claims %1 x %2 pixels, but it holds %3 x %4")
                     .arg(aberta.tamanho.width())
                     .arg(aberta.tamanho.height())
-                    .arg(motivo.width() * d.reducao)
-                    .arg(motivo.height() * d.reducao));
+                    .arg(motivo.width())
+                    .arg(motivo.height()));
     }
     if (reduzida.isValid() && reduzida != motivo.size())
         if (auto erro = Reduz(motivo, reduzida, &motivo))
@@ -769,14 +767,77 @@ QSize TamanhoQueCabe(QSize tamanho, QSize caixa) {
 }
 
 std::optional<QString> Reduz(const QImage &imagem, QSize tamanho, QImage *reduzida) {
-    // Qt's smooth scaling, when it shrinks, averages the source pixels that each new pixel
-    // covers, in parts where it covers them in part.
-    QImage r = imagem.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                   .convertToFormat(QImage::Format_RGB32);
+    const QImage rgb = imagem.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull())
+        return SemMemoria(imagem.size());
+    QImage r;
+    try {
+        MediaDeAreas media(rgb.size(), tamanho);
+        for (int y = 0; y < rgb.height(); ++y)
+            media.Linha(y, reinterpret_cast<const QRgb *>(rgb.constScanLine(y)));
+        r = media.Resultado();
+    } catch (const std::bad_alloc &) {
+    }
     if (r.isNull())
         return SemMemoria(tamanho);
     *reduzida = std::move(r);
     return std::nullopt;
+}
+
+std::vector<MediaDeAreas::Parte> MediaDeAreas::Partes(int origem, int destino) {
+    // A new pixel covers `escala` >= 1 source pixels, so a source pixel falls in one new pixel
+    // or across the border of two.
+    const long double escala = (long double)origem / destino;
+    std::vector<Parte> partes(static_cast<size_t>(origem));
+    for (int i = 0; i < origem; ++i) {
+        const int n = std::min(int(i / escala), destino - 1);
+        const long double fim = (n + 1) * escala;
+        partes[size_t(i)] = {n, float(std::min<long double>(1, fim - i))};
+    }
+    return partes;
+}
+
+MediaDeAreas::MediaDeAreas(QSize origem, QSize destino)
+    : origem_(origem), destino_(destino), colunas_(Partes(origem.width(), destino.width())),
+      linhas_(Partes(origem.height(), destino.height())), linha_(size_t(destino.width()) * 3),
+      soma_(size_t(destino.width()) * size_t(destino.height()) * 3) {}
+
+void MediaDeAreas::Linha(int y, const QRgb *linha) {
+    std::fill(linha_.begin(), linha_.end(), 0.0f);
+    const int w = destino_.width();
+    for (int x = 0; x < origem_.width(); ++x) {
+        const Parte p = colunas_[size_t(x)];
+        const float c[3] = {float(qRed(linha[x])), float(qGreen(linha[x])), float(qBlue(linha[x]))};
+        float *d = linha_.data() + 3 * p.primeiro;
+        for (int k = 0; k < 3; ++k)
+            d[k] += p.peso * c[k];
+        if (p.peso < 1 && p.primeiro + 1 < w)
+            for (int k = 0; k < 3; ++k)
+                d[3 + k] += (1 - p.peso) * c[k];
+    }
+    const Parte p = linhas_[size_t(y)];
+    float *s = soma_.data() + size_t(p.primeiro) * size_t(w) * 3;
+    for (size_t i = 0; i < linha_.size(); ++i)
+        s[i] += p.peso * linha_[i];
+    if (p.peso < 1 && p.primeiro + 1 < destino_.height())
+        for (size_t i = 0; i < linha_.size(); ++i)
+            s[linha_.size() + i] += (1 - p.peso) * linha_[i];
+}
+
+QImage MediaDeAreas::Resultado() const {
+    QImage r(destino_, QImage::Format_RGB32);
+    if (r.isNull())
+        return r;
+    const float area = float((long double)origem_.width() / destino_.width() *
+                             ((long double)origem_.height() / destino_.height()));
+    const auto nivel = [area](float v) { return std::clamp(int(std::lround(v / area)), 0, 255); };
+    const float *s = soma_.data();
+    for (int y = 0; y < destino_.height(); ++y) {
+        auto *p = reinterpret_cast<QRgb *>(r.scanLine(y));
+        for (int x = 0; x < destino_.width(); ++x, s += 3)
+            p[x] = qRgb(nivel(s[0]), nivel(s[1]), nivel(s[2]));
+    }
+    return r;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace tessamura {
 
@@ -103,6 +104,31 @@ QSize TamanhoQueCabe(QSize tamanho, QSize caixa);
 // `imagem` shrunk to `tamanho`, each pixel the average of the area it covers, so that fine
 // detail turns to its mean colour instead of to stripes. On failure returns the reason.
 std::optional<QString> Reduz(const QImage &imagem, QSize tamanho, QImage *reduzida);
+
+// The same average made from rows handed in from the top as they are decoded, so that the
+// picture never needs to be held whole: each row of the source adds its pixels, with the part
+// of their area that each new pixel covers, to the one or two new rows and columns it falls in.
+class MediaDeAreas {
+  public:
+    // From a picture of `origem` to one of `destino`, which is no larger on either side.
+    MediaDeAreas(QSize origem, QSize destino);
+    // Source row y (in order, RGB32). Throws std::bad_alloc when the sums do not fit.
+    void Linha(int y, const QRgb *linha);
+    // The average, once every row has been given; null when the memory cannot be had.
+    QImage Resultado() const;
+
+  private:
+    // Where source column or row i falls: the first new one, and the part of it in that one.
+    struct Parte {
+        int primeiro;
+        float peso;
+    };
+    static std::vector<Parte> Partes(int origem, int destino);
+    QSize origem_, destino_;
+    std::vector<Parte> colunas_, linhas_;
+    std::vector<float> linha_; // one source row summed into the new columns
+    std::vector<float> soma_;  // every new row
+};
 // Writes the canvas as a 24-bit BMP under exactly `nome`. On failure returns the reason; an
 // existing file of that name keeps its content.
 std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome);
