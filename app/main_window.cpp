@@ -213,8 +213,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     SaveTileDialog->setObjectName(QStringLiteral("SaveTileDialog"));
     SaveTileDialog->setWindowTitle(QStringLiteral("Save tile as"));
     SaveTileDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveTileDialog->setNameFilters(tessamura::FiltrosPorFormato(
-        {{"PNG", "png"}, {"JPEG", "jpeg"}, {"WebP", "webp"}, {"TIFF", "tiff"}, {"BMP", "bmp"}}));
+    SaveTileDialog->setNameFilters(tessamura::FiltrosDoTile());
     SaveTileDialog->setDefaultSuffix(QStringLiteral("png"));
     EscolheArquivoDoTile = [this] { return MostraDialogo(SaveTileDialog); };
 

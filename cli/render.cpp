@@ -27,10 +27,12 @@ namespace {
 
 constexpr int ErroDeUso = 2;
 constexpr int Falhou = 1; // the exit code of any other failure
+// The most dots per inch that --ppi takes: past the finest printers.
+constexpr int MaiorPpi = 10000;
 
 const char *const Uso =
     "usage: tessamura-render [--motif FILE] [--fit] [--group G] [--out FILE] [--cell FILE]\n"
-    "                        [--thumbnail FILE] [--size WxH] [--list] [--help]\n"
+    "                        [--thumbnail FILE] [--size WxH] [--ppi N] [--list] [--help]\n"
     "\n"
     "Builds the pattern of group G (a number 1-%5, a button name such as Mobius or D222,\n"
     "or a caption such as \"Möbius\" or \"D2(22)\"; default 1) from the built-in motif or\n"
@@ -39,13 +41,16 @@ const char *const Uso =
     "each in the format that its extension names (bmp: 24-bit). --size sets the canvas\n"
     "size (default %6x%7): PNG, TIFF, JPEG and BMP are written a row at a time, up to\n"
     "2147483647 pixels a side (JPEG 65500, BMP 4 GiB in all; TIFF past 4 GiB is BigTIFF),\n"
-    "other formats up to 536870911 pixels in all. --list prints the %5 groups.\n"
+    "other formats up to 536870911 pixels in all (WebP 16383 a side). --ppi sets the\n"
+    "resolution written into the files, 1 to %9 dots per inch (default %8). PNG, JPEG,\n"
+    "TIFF and WebP files say that their colours are sRGB. --list prints the %5 groups.\n"
     "\n"
     "FILE is read upright, as its orientation records, in the format that its extension\n"
     "names or, without an extension, as its content shows; at most 1 GiB at 4 bytes a\n"
-    "pixel. --fit shrinks a motif larger than %1x%2 to the largest size with its\n"
-    "proportions that fits %1x%2, each pixel the average of the area it covers, so that\n"
-    "its patterns repeat on the canvas.\n"
+    "pixel. Its colours are converted to sRGB from the ICC profile or the HEIF colour box\n"
+    "that it carries, if any. --fit shrinks a motif larger than %1x%2 to the largest size\n"
+    "with its proportions that fits %1x%2, each pixel the average of the area it covers,\n"
+    "so that its patterns repeat on the canvas.\n"
     "Formats read:    %3\n"
     "Formats written: %4\n"
     "\n"
@@ -62,6 +67,8 @@ QByteArray TextoDeUso() {
         .arg(Grupos().size())
         .arg(TamanhoDaTela.width())
         .arg(TamanhoDaTela.height())
+        .arg(PpiPadrao)
+        .arg(MaiorPpi)
         .toLocal8Bit();
 }
 
@@ -110,8 +117,21 @@ Falha FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
 struct Pedido {
     QString motivo, saida, celula, miniatura, grupo = QStringLiteral("1");
     qint64 largura = TamanhoDaTela.width(), altura = TamanhoDaTela.height(); // of --out
+    int ppi = PpiPadrao;
     bool ajuda = false, lista = false, cabe = false;
 };
+
+// Reads --ppi's value; on failure returns the message.
+Falha LePpi(const QString &valor, Pedido *p) {
+    bool ok = false;
+    const int ppi = valor.toInt(&ok);
+    if (!ok || ppi < 1 || ppi > MaiorPpi)
+        return QStringLiteral("bad --ppi \"%1\": expected dots per inch from 1 to %2")
+            .arg(valor)
+            .arg(MaiorPpi);
+    p->ppi = ppi;
+    return std::nullopt;
+}
 
 // Reads --size's value WxH; on failure returns the message. What a format holds is checked
 // once the output's name is known.
@@ -152,8 +172,9 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
             continue;
         }
         const std::pair<const char *, QString *> comValor[] = {
-            {"--motif", &p->motivo}, {"--group", &p->grupo},         {"--out", &p->saida},
-            {"--cell", &p->celula},  {"--thumbnail", &p->miniatura}, {"--size", nullptr}};
+            {"--motif", &p->motivo},       {"--group", &p->grupo}, {"--out", &p->saida},
+            {"--cell", &p->celula},        {"--size", nullptr},    {"--ppi", nullptr},
+            {"--thumbnail", &p->miniatura}};
         const auto opcao = std::find_if(std::begin(comValor), std::end(comValor),
                                         [&](const auto &o) { return a == QLatin1String(o.first); });
         if (opcao == std::end(comValor))
@@ -163,7 +184,8 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
         const QString &valor = args[++i];
         if (opcao->second)
             *opcao->second = valor;
-        else if (const auto erro = LeTamanho(valor, p))
+        else if (const auto erro =
+                     a == QLatin1String("--ppi") ? LePpi(valor, p) : LeTamanho(valor, p))
             return erro;
     }
     if (!p->saida.isEmpty())
@@ -182,7 +204,7 @@ int FolhaParaArquivo(const Pedido &p) {
         Erro(*erro);
         return Falhou;
     }
-    if (const auto erro = SalvaImagem(folha, p.saida)) {
+    if (const auto erro = SalvaImagem(folha, p.saida, p.ppi)) {
         Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.saida, *erro));
         return Falhou;
     }
@@ -205,7 +227,7 @@ Falha GravaTela(Motor &motor, const Pedido &p, const QElapsedTimer &relogio) {
                 std::fflush(stderr);
             });
     const Avanco avanco = progresso ? Avanco(std::ref(*progresso)) : Avanco();
-    const auto erro = SalvaPoster(parte, p.largura, p.altura, p.saida, avanco);
+    const auto erro = SalvaPoster(parte, p.largura, p.altura, p.saida, avanco, p.ppi);
     if (progresso)
         progresso->Termina();
     return erro;
@@ -237,7 +259,7 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     // The whole cell is made only when it is asked for: the canvas needs only its shown part.
     QImage tile;
     if (!p.celula.isEmpty())
-        if (const Falha erro = motor.Tile(&tile)) {
+        if (const Falha erro = motor.CelulaCompleta(&tile)) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.celula, *erro));
             return Falhou;
         }
@@ -246,7 +268,7 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     for (const auto &[nome, imagem] : saidas) {
         if (nome->isEmpty())
             continue;
-        if (const Falha erro = SalvaImagem(*imagem, *nome)) {
+        if (const Falha erro = SalvaImagem(*imagem, *nome, p.ppi)) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(*nome, *erro));
             return Falhou;
         }

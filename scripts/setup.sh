@@ -18,9 +18,10 @@ heading() {
     printf '\n===== %s\n' "$*"
 }
 # libheif-dev: HEIC and AVIF pictures; its libheif1 brings the encoders that make the tests' own.
+# liblcms2-dev: the colour profiles of the pictures read and written.
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins
           libheif-dev libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev
-          fonts-dejavu-core libpng-dev libtiff-dev libjpeg-dev)
+          fonts-dejavu-core libpng-dev libtiff-dev libjpeg-dev liblcms2-dev zlib1g-dev)
 
 heading "Install: the Debian packages that are missing"
 source scripts/instala.sh

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColorSpace>
 #include <QCompleter>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -870,7 +871,9 @@ void JanelaTeste::ctrlEGravaOTile() {
     const QImage tela = f.motor().Tela().copy();
     QImage celula;
     QVERIFY(!f.motor().CelulaCompleta(&celula));
-    QCOMPARE(QImage(nome).convertToFormat(QImage::Format_RGB32), celula);
+    QImage tile = QImage(nome).convertToFormat(QImage::Format_RGB32);
+    tile.setColorSpace({}); // the file says sRGB, which the cell's pixels are too
+    QCOMPARE(tile, celula);
 
     nome = dir.filePath("falta/tile.png");
     QTest::keyClick(f.D42, Qt::Key_E, Qt::ControlModifier);

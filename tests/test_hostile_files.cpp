@@ -342,34 +342,48 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, ContentOfAnotherFormat,
                              return std::string(kFormatos[info.param].extensao);
                          });
 
-// The byte checks that find a BMP or a JPEG cut short, on files whose headers lie.
+// The byte check that finds a BMP cut short, on files whose headers lie; a JPEG cut short is
+// found by libjpeg itself, which the loader reads it with.
 TEST(ByteChecks, WholeFilesPassAndFilesCutInTheirPixelsOrLyingAboutThemDoNot) {
     const QByteArray bmp = Escrita(Amostra(), "bmp"), jpeg = Escrita(Amostra(), "jpeg");
     const auto comCampo = [](QByteArray b, int onde, qint32 valor) {
         qToLittleEndian(valor, b.data() + onde);
         return b;
     };
-    // Each case: its name, its bytes, and whether each check takes them for whole.
-    const auto confere = [](const char *nome, const QByteArray &bytes, bool bmpCompleto,
-                            bool jpegCompleto) {
+    // Each case: its name, its bytes, and whether the check takes them for a whole BMP.
+    const auto confere = [](const char *nome, const QByteArray &bytes, bool bmpCompleto) {
         SCOPED_TRACE(nome);
         EXPECT_EQ(BmpCompleto(bytes), bmpCompleto);
-        EXPECT_EQ(JpegCompleto(bytes), jpegCompleto);
     };
-    confere("whole BMP", bmp, true, true);
-    confere("BMP one byte short", bmp.chopped(1), false, true);
-    confere("BMP with its header alone", bmp.left(54), false, true);
-    confere("BMP claiming one row more", comCampo(bmp, 22, 33), false, true);
-    confere("BMP claiming a negative width", comCampo(bmp, 18, -32), false, true);
+    confere("whole BMP", bmp, true);
+    confere("BMP one byte short", bmp.chopped(1), false);
+    confere("BMP with its header alone", bmp.left(54), false);
+    confere("BMP claiming one row more", comCampo(bmp, 22, 33), false);
+    confere("BMP claiming a negative width", comCampo(bmp, 18, -32), false);
     // Row length times row count is past 64 bits.
     confere("BMP claiming 2^31 - 1 rows of 2^31 - 1 pixels at 64 bits",
-            comCampo(comCampo(comCampo(bmp, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), 28, 64), false, true);
-    confere("BMP whose pixels start past its end", comCampo(bmp, 10, 0x7FFFFFFF), false, true);
-    confere("whole JPEG", jpeg, true, true);
-    confere("JPEG without its end marker", jpeg.chopped(2), true, false);
-    confere("JPEG cut in its scan", jpeg.left(jpeg.size() * 3 / 4), true, false);
-    confere("JPEG with its headers alone", jpeg.left(jpeg.indexOf("\xFF\xDA") + 2), true, false);
-    confere("nothing", QByteArray(), true, false);
+            comCampo(comCampo(comCampo(bmp, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), 28, 64), false);
+    confere("BMP whose pixels start past its end", comCampo(bmp, 10, 0x7FFFFFFF), false);
+    confere("whole JPEG", jpeg, true);
+
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const std::pair<const char *, QByteArray> jpegs[] = {
+        {"whole JPEG", jpeg},
+        {"JPEG without its end marker", jpeg.chopped(2)},
+        {"JPEG cut in its scan", jpeg.left(jpeg.size() * 3 / 4)},
+        {"JPEG with its headers alone", jpeg.left(jpeg.indexOf("\xFF\xDA") + 2)},
+    };
+    for (const auto &[nome, bytes] : jpegs) {
+        SCOPED_TRACE(nome);
+        QFile f(pasta.filePath(QStringLiteral("a.jpg")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        QImage lida;
+        const auto erro = CarregaImagem(f.fileName(), &lida);
+        EXPECT_EQ(!erro, bytes == jpeg) << erro.value_or(QString()).toStdString();
+    }
 }
 
 // ------------------------------------------------------------------------------------------

@@ -452,9 +452,10 @@ TEST(FormatTable, EveryFormatWrittenIsReadBackUnderItsExtension) {
     const QImage figura = MotivoAleatorio(20, 10, 5);
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
-    for (const FormatoDeArquivo &f : FormatosDeArquivo()) {
-        // Qt's ICNS writer adds a table of contents that its own reader refuses.
-        if (!f.le || !f.grava || QByteArray(f.formato) == "icns")
+    for (const FormatoDeGravacao &f : FormatosDeGravacao()) {
+        // Qt's ICNS writer adds a table of contents that its own reader refuses; WBMP is only
+        // written.
+        if (QByteArray(f.formato) == "icns" || QByteArray(f.formato) == "wbmp")
             continue;
         SCOPED_TRACE(f.extensao);
         const QString nome = pasta.filePath(QStringLiteral("a.%1").arg(f.extensao).toUpper());

@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "poster.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,7 +101,8 @@ TEST(Poster, FilesHoldThePaving) {
                 EXPECT_EQ(total, t.height());
             });
         ASSERT_FALSE(erro) << erro->toStdString();
-        const QImage lida = QImage(arquivo).convertToFormat(QImage::Format_RGB32);
+        QImage lida = QImage(arquivo).convertToFormat(QImage::Format_RGB32);
+        lida.setColorSpace({}); // the files say sRGB, which the pixels compared here are too
         ASSERT_EQ(lida.size(), t);
         if (FormatoDoPoster(arquivo) != FormatoPoster::Inteiro) {
             EXPECT_EQ(ultima, t.height()) << chamadas << " progress calls";
@@ -221,7 +223,8 @@ TEST(Tile, IsTheWholeCellInTheNamedFormat) {
             ASSERT_FALSE(erro) << erro->toStdString();
             const QString escrito =
                 QFileInfo(arquivo).suffix().isEmpty() ? arquivo + QStringLiteral(".png") : arquivo;
-            const QImage lido = QImage(escrito).convertToFormat(QImage::Format_RGB32);
+            QImage lido = QImage(escrito).convertToFormat(QImage::Format_RGB32);
+            lido.setColorSpace({}); // the files say sRGB, which the pixels compared here are too
             EXPECT_EQ(lido, esperado);
             EXPECT_EQ(m.Tela(), tela);
             EXPECT_EQ(m.GrupoAtual().numero, grupo);

@@ -592,32 +592,24 @@ Falha Motor::TrocaMotivo(QImage &motivo) {
     return std::nullopt;
 }
 
-Falha Motor::OfereceReducao(QImage &motivo, bool &cancelada) {
-    cancelada = false;
-    const QSize reduzido = TamanhoQueCabe(motivo.size(), CaixaDoMotivo);
-    if (reduzido == motivo.size())
-        return std::nullopt;
-    switch (PerguntaEscala(motivo.size(), reduzido)) {
-    case Escala::Cancela:
-        cancelada = true;
-        return std::nullopt;
-    case Escala::Mantem:
-        return std::nullopt;
-    case Escala::Reduz:
-        break;
-    }
-    return Reduz(motivo, reduzido, &motivo);
+Escala Motor::OfereceReducao(QSize tamanho, QSize *reduzido) {
+    *reduzido = TamanhoQueCabe(tamanho, CaixaDoMotivo);
+    return *reduzido == tamanho ? Escala::Mantem : PerguntaEscala(tamanho, *reduzido);
 }
 
 Falha Motor::CarregaMotivo(const QString &nome) {
-    QImage motivo;
-    if (Falha f = CarregaImagem(nome, &motivo))
+    // The header first: the offer to shrink a large picture comes before any of its pixels is
+    // decoded, and the answer says how far they need to be.
+    ImagemAberta aberta;
+    if (Falha f = AbreImagem(nome, &aberta))
         return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *f);
-    bool cancelada = false;
-    if (Falha f = OfereceReducao(motivo, cancelada))
-        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *f);
-    if (cancelada)
+    QSize reduzido;
+    const Escala resposta = OfereceReducao(aberta.tamanho, &reduzido);
+    if (resposta == Escala::Cancela)
         return std::nullopt;
+    QImage motivo;
+    if (Falha f = DecodificaImagem(aberta, resposta == Escala::Reduz ? reduzido : QSize(), &motivo))
+        return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *f);
     if (Falha f = TrocaMotivo(motivo))
         return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *f);
     return std::nullopt;
@@ -669,24 +661,11 @@ Falha Motor::CelulaCompleta(QImage *celula) {
     return std::nullopt;
 }
 
-Falha Motor::Tile(QImage *tile) {
-    QImage celula;
-    if (Falha f = CelulaCompleta(&celula))
-        return f;
-    // Only a cell no larger than the canvas is still the engine's too, and then the mark costs a
-    // copy of that size at most; a larger one was made for the asker alone.
-    constexpr int PontosPorMetro = 2835; // 72 dots per inch
-    celula.setDotsPerMeterX(PontosPorMetro);
-    celula.setDotsPerMeterY(PontosPorMetro);
-    *tile = std::move(celula);
-    return std::nullopt;
-}
-
 Falha Motor::SalvaTile(const QString &nome) {
     const QString arquivo =
         QFileInfo(nome).suffix().isEmpty() ? nome + QStringLiteral(".png") : nome;
     QImage tile;
-    if (Falha f = Tile(&tile))
+    if (Falha f = CelulaCompleta(&tile))
         return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, *f);
     if (Falha f = SalvaImagem(tile, arquivo))
         return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, *f);

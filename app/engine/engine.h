@@ -87,7 +87,8 @@ class Motor {
     std::function<std::optional<QString>()> EscolheArquivoParaAbrir;
     std::function<std::optional<QString>()> EscolheArquivoParaSalvar;
     // Asked before a picture larger than CaixaDoMotivo becomes the motif, with its size and the
-    // size it would be shrunk to; by default it is kept as it is.
+    // size it would be shrunk to, as soon as its header gives them and before any of its pixels
+    // is decoded; by default it is kept as it is.
     std::function<Escala(QSize tamanho, QSize reduzido)> PerguntaEscala;
 
     // Starts as the program does, on a canvas of `tela`.
@@ -114,8 +115,9 @@ class Motor {
     // A picture as the new motif, as a loaded file becomes one.
     Falha UsaMotivo(QImage motivo);
     Falha SalvaTela(const QString &nome);
-    // Writes the tile of the current pattern (see Tile) in the format its extension names; a
-    // name without one gets ".png".
+    // Writes the tile of the current pattern, its whole cell (see CelulaCompleta), which repeats
+    // seamlessly, in the format its extension names at 72 dots per inch; a name without an
+    // extension gets ".png".
     Falha SalvaTile(const QString &nome);
     // Rebuilds the current group from the motif with the sizes its button last set, as every
     // mouse move over the thumbnail does; says when the pattern cannot follow (see
@@ -126,10 +128,6 @@ class Motor {
     // motif, for the others made by the whole construction when the canvas shows only part of
     // it. Fails for a cell over 2 GiB and when the memory cannot be had.
     Falha CelulaCompleta(QImage *celula);
-    // The tile of the current pattern, as its file holds it: the whole cell, which repeats
-    // seamlessly, marked 72 dots per inch, so that its file is the same whichever program
-    // writes it (a picture made under a window takes the screen's resolution).
-    Falha Tile(QImage *tile);
     // The part of the pattern that a picture of largura x altura shows (see ParteMostrada).
     Falha ParteQueMostra(qint64 largura, qint64 altura, ParteMostrada *parte);
 
@@ -156,9 +154,9 @@ class Motor {
     friend struct SondaDoMotor;
     // Makes `motivo` the motif, with a map that refers to it.
     Falha TrocaMotivo(QImage &motivo);
-    // Puts the offer to shrink a picture too large to repeat on the canvas, and shrinks it when
-    // so answered; `cancelada` when the load is dropped.
-    Falha OfereceReducao(QImage &motivo, bool &cancelada);
+    // Puts the offer to shrink a picture of `tamanho` too large to repeat on the canvas to
+    // `reduzido`, and returns the answer; a picture that fits is kept without asking.
+    Escala OfereceReducao(QSize tamanho, QSize *reduzido);
 
     std::unique_ptr<Estado> s;
 };

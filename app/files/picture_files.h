@@ -1,6 +1,8 @@
 // Picture files: the formats read and written, loading a motif (with the checks that keep a
-// damaged file from becoming one) and saving the canvas as BMP.
+// damaged file from becoming one, and its colours made sRGB) and saving the canvas as BMP.
 #pragma once
+
+#include "falha.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -9,42 +11,92 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace tessamura {
 
-// One file-name extension of a picture format. The loader, the dialogs' filters and the render
-// tool's help all read this one table.
+// One file-name extension of a picture format that a motif may be loaded from. The loader, the
+// open dialog's filter and the render tool's help all read this one table.
 struct FormatoDeArquivo {
     const char *extensao; // lower case, without the dot
-    const char *formato;  // the name Qt's readers and writers know it by; "heif" goes to libheif
-    bool le;              // a motif may be loaded from it
-    bool grava;           // the render tool writes it
+    const char *formato;  // the name Qt's readers know it by; "heif" and "avif" go to libheif
 };
 std::span<const FormatoDeArquivo> FormatosDeArquivo();
 
+// How a format is written: a row at a time as the picture is made, by libpng, libtiff, libjpeg
+// or the program's own BMP writer, or whole by Qt's writer.
+enum class FormatoPoster { Inteiro, Png, Tiff, Jpeg, Bmp };
+
+// The largest side of a picture in a format that is written as it goes.
+constexpr qint64 MaxLadoPoster = std::numeric_limits<int32_t>::max();
+// The most pixels of a picture that is made whole (2 GiB at four bytes a pixel).
+constexpr qint64 MaxPixelsInteiro = std::numeric_limits<int32_t>::max() / 4;
+
+// One file-name extension that pictures are written under. The tile dialog, the posters, the
+// tile and the render tool's outputs and help all read this one table.
+struct FormatoDeGravacao {
+    const char *extensao; // lower case, without the dot
+    const char *formato;  // the name Qt's writers know it by
+    const char *nome;     // as the tile dialog offers it; null where it does not
+    FormatoPoster escrita;
+    qint64 maiorLado; // the format's own limit on a side
+};
+std::span<const FormatoDeGravacao> FormatosDeGravacao();
+// The row of the extension that `nome` ends in (any case), or null.
+const FormatoDeGravacao *FormatoDeGravacaoDe(const QString &nome);
+// Why a picture of largura x altura cannot be written in `f`, in one line, or nothing.
+Falha LimiteDeGravacao(const FormatoDeGravacao &f, qint64 largura, qint64 altura);
+
+// The resolution written into files when none is asked for; 72 dots per inch, so that a tile is
+// the same file whichever program writes it.
+constexpr int PpiPadrao = 72;
+
 // The format that the name's extension names (any case), or empty.
 QByteArray FormatoParaLer(const QString &nome);
-QByteArray FormatoParaGravar(const QString &nome);
-// The extensions, in the table's order.
+// The extensions, in the tables' order.
 QStringList ExtensoesQueLe();
 QStringList ExtensoesQueGrava();
 // A file dialog's name filter, "Pictures (*.bmp *.dib ...)".
 QString FiltroDeLeitura();
 QString FiltroDeGravacao();
-// One dialog filter for each of `formatos` (a name to show, the format's name in the table),
-// with the extensions that the table writes it under: e.g. "JPEG (*.jpg *.jpeg)".
-QStringList
-FiltrosPorFormato(std::initializer_list<std::pair<const char *, const char *>> formatos);
+// The tile dialog's filters: one for each format the writer table offers it, with its
+// extensions, e.g. "JPEG (*.jpg *.jpeg)".
+QStringList FiltrosDoTile();
 
 // The most memory a picture may be decoded into, at four bytes a pixel: 268 435 456 pixels,
 // e.g. 16384 x 16384.
 constexpr qint64 LimiteDeDecodificacao = qint64(1) << 30;
 
-// Loads a picture file as the motif, upright as the file records it. On failure returns the
-// reason and changes nothing.
-std::optional<QString> CarregaImagem(const QString &nome, QImage *imagem);
+// A picture file opened to be loaded: its format and its size upright, from its header, before
+// any of its pixels is decoded (so that the offer to shrink it costs nothing).
+struct ImagemAberta {
+    QString nome;
+    QByteArray formato; // the extension's, or the content's when that is another
+    QSize tamanho;      // upright, as the file records its turn
+    // What the errors of the decode start with, a "%1" to be filled with their reason: how the
+    // format was chosen.
+    QString contexto;
+    // The picture itself, made a motif, when its reader tells no size without decoding it.
+    QImage inteira;
+};
+
+// Opens a picture file to be loaded, with the checks of its name, its header and the decoding
+// limit. On failure returns the reason.
+Falha AbreImagem(const QString &nome, ImagemAberta *aberta);
+
+// The picture of an opened file as a motif: sRGB (converted from the colours its file
+// describes), upright, opaque RGB32. With `reduzida` valid, shrunk to that size by the area
+// average; a JPEG is then decoded at the codec's smallest reduction that leaves at least twice
+// that size. On failure, among them a file whose pixels disagree with its header, returns the
+// reason.
+Falha DecodificaImagem(const ImagemAberta &aberta, QSize reduzida, QImage *imagem);
+
+// Loads a picture file whole as the motif (AbreImagem, then DecodificaImagem). On failure
+// returns the reason and changes nothing.
+Falha CarregaImagem(const QString &nome, QImage *imagem);
 
 // The largest size with the proportions of `tamanho` that fits `caixa`, each side at least 1;
 // `tamanho` itself when it fits already.
@@ -52,6 +104,31 @@ QSize TamanhoQueCabe(QSize tamanho, QSize caixa);
 // `imagem` shrunk to `tamanho`, each pixel the average of the area it covers, so that fine
 // detail turns to its mean colour instead of to stripes. On failure returns the reason.
 std::optional<QString> Reduz(const QImage &imagem, QSize tamanho, QImage *reduzida);
+
+// The same average made from rows handed in from the top as they are decoded, so that the
+// picture never needs to be held whole: each row of the source adds its pixels, with the part
+// of their area that each new pixel covers, to the one or two new rows and columns it falls in.
+class MediaDeAreas {
+  public:
+    // From a picture of `origem` to one of `destino`, which is no larger on either side.
+    MediaDeAreas(QSize origem, QSize destino);
+    // Source row y (in order, RGB32). Throws std::bad_alloc when the sums do not fit.
+    void Linha(int y, const QRgb *linha);
+    // The average, once every row has been given; null when the memory cannot be had.
+    QImage Resultado() const;
+
+  private:
+    // Where source column or row i falls: the first new one, and the part of it in that one.
+    struct Parte {
+        int primeiro;
+        float peso;
+    };
+    static std::vector<Parte> Partes(int origem, int destino);
+    QSize origem_, destino_;
+    std::vector<Parte> colunas_, linhas_;
+    std::vector<float> linha_; // one source row summed into the new columns
+    std::vector<float> soma_;  // every new row
+};
 // Writes the canvas as a 24-bit BMP under exactly `nome`. On failure returns the reason; an
 // existing file of that name keeps its content.
 std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome);
@@ -62,18 +139,20 @@ std::optional<QString> SalvaBmpDeLinhas(int32_t largura, int32_t altura, QPoint 
                                         const LinhaDeCima &linha, const QString &nome);
 // Why a BMP file cannot hold a picture of this size, or nothing when it can.
 std::optional<QString> LimiteDoBmp(qint64 largura, qint64 altura);
-// Writes a picture in the format its name's extension names (bmp: 24-bit, as SalvaBmp). On
-// failure returns the reason; an existing file of that name keeps its content.
-std::optional<QString> SalvaImagem(const QImage &imagem, const QString &nome);
+// Writes a picture in the format its name's extension names, as the writer table has it,
+// marked `ppi` dots per inch and, where the format can say so, sRGB. On failure returns the
+// reason; an existing file of that name keeps its content.
+Falha SalvaImagem(const QImage &imagem, const QString &nome, int ppi = PpiPadrao);
 
-// Qt decodes a BMP or a JPEG that stops short without an error; these checks find such a file
-// from its bytes, which may be anything. Bytes that are not a file of that kind pass: the
-// reader refuses those itself.
+// Qt decodes a BMP that stops short without an error; this check finds such a file from its
+// bytes, which may be anything. Bytes that are not a BMP pass: the reader refuses those itself.
 // Whether a BMP holds all the pixel rows its header promises. Uncompressed rows have a known
 // length; run-length coded data are checked against the header's own count when it gives one.
 bool BmpCompleto(QByteArrayView d);
-// Whether a JPEG's entropy-coded data reach their end-of-image marker.
-bool JpegCompleto(QByteArrayView d);
+
+// The Orientation entry (tag 0x0112) of the first directory of Exif data laid out as TIFF,
+// after an optional "Exif\0\0" mark; 1 when there is none.
+int OrientacaoExif(QByteArrayView t);
 
 // The orientation that a WebP file's Exif data record, 1 to 8 as Exif numbers them; 1 (as
 // stored) when the bytes record none or are not a WebP file.

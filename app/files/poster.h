@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine.h"
+#include "writers.h"
 
 #include <QString>
 #include <cstdint>
@@ -13,21 +14,16 @@
 
 namespace tessamura {
 
-// The largest side of a poster in a format that is written as it goes.
-constexpr qint64 MaxLadoPoster = std::numeric_limits<int32_t>::max();
-// The most pixels of a poster that is made whole (2 GiB at four bytes a pixel).
-constexpr qint64 MaxPixelsInteiro = std::numeric_limits<int32_t>::max() / 4;
-
 // The rows of a poster `largura` pixels wide: the part of the cell it shows, repeated from the
 // top-left corner, as the paving of the canvas repeats it.
-class LinhasDoPoster {
+class LinhasDoPoster : public Linhas {
   public:
     LinhasDoPoster(const ParteMostrada &parte, qint64 largura);
     // Row y as R, G, B bytes, 3 * largura of them; valid until the next call. Throws
     // std::bad_alloc when a row does not fit in memory.
-    const uint8_t *Rgb(qint64 y);
+    const uint8_t *Rgb(qint64 y) override;
     // Row y as RGB32 pixels, as Rgb.
-    const QRgb *Rgb32(qint64 y);
+    const QRgb *Rgb32(qint64 y) override;
 
   private:
     const QRgb *LinhaDaParte(qint64 y);
@@ -40,26 +36,23 @@ class LinhasDoPoster {
     std::vector<QRgb> rgb32_;
 };
 
-enum class FormatoPoster { Inteiro, Png, Tiff, Jpeg, Bmp };
-
-// How a poster under `nome` is written: as it goes in PNG, TIFF, JPEG and BMP (told by the
-// extension), whole through Qt otherwise.
+// How a poster under `nome` is written, as the writer table has it for its extension: as it
+// goes in PNG, TIFF, JPEG and BMP, whole through Qt otherwise.
 FormatoPoster FormatoDoPoster(const QString &nome);
 
-// Why a poster of largura x altura cannot be written under `nome`, in one line, or nothing.
+// Why a poster of largura x altura cannot be written under `nome`, in one line, or nothing: the
+// writer table's limits (a name of no format: those that any format has).
 std::optional<QString> LimiteDoPoster(const QString &nome, qint64 largura, qint64 altura);
 
 // Whether a TIFF of these sizes needs 64-bit offsets (BigTIFF): a classic one ends at 4 GiB.
 bool PrecisaBigTiff(qint64 largura, qint64 altura);
 
-// Told after each row written: rows done and rows in all.
-using Avanco = std::function<void(qint64 feitas, qint64 total)>;
-
-// Writes the largura x altura poster of `parte` under `nome`, in the format its extension names.
-// An existing file of that name is replaced only once the new one is complete. On failure
-// returns the reason.
+// Writes the largura x altura poster of `parte` under `nome`, in the format its extension names,
+// marked `ppi` dots per inch. An existing file of that name is replaced only once the new one is
+// complete. On failure returns the reason.
 std::optional<QString> SalvaPoster(const ParteMostrada &parte, qint64 largura, qint64 altura,
-                                   const QString &nome, const Avanco &avanco = {});
+                                   const QString &nome, const Avanco &avanco = {},
+                                   int ppi = PpiPadrao);
 
 // A progress line for a long run: nothing for the first second, then "label 42%" rewritten in
 // place whenever the percent changes, and a line end once finished.
