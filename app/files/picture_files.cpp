@@ -766,7 +766,7 @@ QSize TamanhoQueCabe(QSize tamanho, QSize caixa) {
     return QSize(lado(tamanho.width(), caixa.width()), lado(tamanho.height(), caixa.height()));
 }
 
-std::optional<QString> Reduz(const QImage &imagem, QSize tamanho, QImage *reduzida) {
+Falha Reduz(const QImage &imagem, QSize tamanho, QImage *reduzida) {
     const QImage rgb = imagem.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull())
         return SemMemoria(imagem.size());
@@ -844,7 +844,7 @@ namespace {
 
 // Writes all of `n` bytes. A write may stop short without an error; the next one then fails
 // with the system's reason (a full disk, a size limit), which is returned.
-std::optional<QString> EscreveTudo(QSaveFile &arquivo, const char *dados, qint64 n) {
+Falha EscreveTudo(QSaveFile &arquivo, const char *dados, qint64 n) {
     for (qint64 feito = 0; feito < n;) {
         const qint64 escrito = arquivo.write(dados + feito, n - feito);
         if (escrito <= 0)
@@ -858,8 +858,8 @@ std::optional<QString> EscreveTudo(QSaveFile &arquivo, const char *dados, qint64
 // `linha` just before it is written. Encoded here rather than by Qt's writer, which first loads
 // every picture plugin installed to ask whether one of them writes BMP; and a block at a time,
 // so that the file's bytes never all sit in memory at once.
-std::optional<QString> EscreveBmp(QSaveFile &arquivo, int32_t largura, int32_t altura,
-                                  QPoint pontosPorMetro, const LinhaDeCima &linha) {
+Falha EscreveBmp(QSaveFile &arquivo, int32_t largura, int32_t altura, QPoint pontosPorMetro,
+                 const LinhaDeCima &linha) {
     const qint64 bytesLinha = (qint64(largura) * 3 + 3) / 4 * 4;
     constexpr qint64 Cabecalho = 14 + 40;
     const qint64 dados = bytesLinha * altura;
@@ -897,7 +897,7 @@ std::optional<QString> EscreveBmp(QSaveFile &arquivo, int32_t largura, int32_t a
 
 } // namespace
 
-std::optional<QString> LimiteDoBmp(qint64 largura, qint64 altura) {
+Falha LimiteDoBmp(qint64 largura, qint64 altura) {
     // The header keeps the sides as signed 32-bit numbers and the file's size as an unsigned one.
     if (largura > std::numeric_limits<int32_t>::max() ||
         altura > std::numeric_limits<int32_t>::max() ||
@@ -909,8 +909,8 @@ std::optional<QString> LimiteDoBmp(qint64 largura, qint64 altura) {
     return std::nullopt;
 }
 
-std::optional<QString> SalvaBmpDeLinhas(int32_t largura, int32_t altura, QPoint pontosPorMetro,
-                                        const LinhaDeCima &linha, const QString &nome) {
+Falha SalvaBmpDeLinhas(int32_t largura, int32_t altura, QPoint pontosPorMetro,
+                       const LinhaDeCima &linha, const QString &nome) {
     if (const auto erro = LimiteDoBmp(largura, altura))
         return erro;
     // Through QSaveFile: the old file is replaced only once the new one is complete.
@@ -926,7 +926,7 @@ std::optional<QString> SalvaBmpDeLinhas(int32_t largura, int32_t altura, QPoint 
     return std::nullopt;
 }
 
-std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome) {
+Falha SalvaBmp(const QImage &imagem, const QString &nome) {
     const QImage rgb = imagem.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull() && !imagem.isNull())
         return QStringLiteral("not enough memory to convert the picture");

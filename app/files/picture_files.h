@@ -103,7 +103,7 @@ Falha CarregaImagem(const QString &nome, QImage *imagem);
 QSize TamanhoQueCabe(QSize tamanho, QSize caixa);
 // `imagem` shrunk to `tamanho`, each pixel the average of the area it covers, so that fine
 // detail turns to its mean colour instead of to stripes. On failure returns the reason.
-std::optional<QString> Reduz(const QImage &imagem, QSize tamanho, QImage *reduzida);
+Falha Reduz(const QImage &imagem, QSize tamanho, QImage *reduzida);
 
 // The same average made from rows handed in from the top as they are decoded, so that the
 // picture never needs to be held whole: each row of the source adds its pixels, with the part
@@ -131,14 +131,14 @@ class MediaDeAreas {
 };
 // Writes the canvas as a 24-bit BMP under exactly `nome`. On failure returns the reason; an
 // existing file of that name keeps its content.
-std::optional<QString> SalvaBmp(const QImage &imagem, const QString &nome);
+Falha SalvaBmp(const QImage &imagem, const QString &nome);
 // Row y (counted from the top) of a picture being written.
 using LinhaDeCima = std::function<const QRgb *(int32_t y)>;
 // The same for a w x h picture whose rows are made as they are written, bottom row first.
-std::optional<QString> SalvaBmpDeLinhas(int32_t largura, int32_t altura, QPoint pontosPorMetro,
-                                        const LinhaDeCima &linha, const QString &nome);
+Falha SalvaBmpDeLinhas(int32_t largura, int32_t altura, QPoint pontosPorMetro,
+                       const LinhaDeCima &linha, const QString &nome);
 // Why a BMP file cannot hold a picture of this size, or nothing when it can.
-std::optional<QString> LimiteDoBmp(qint64 largura, qint64 altura);
+Falha LimiteDoBmp(qint64 largura, qint64 altura);
 // Writes a picture in the format its name's extension names, as the writer table has it,
 // marked `ppi` dots per inch and, where the format can say so, sRGB. On failure returns the
 // reason; an existing file of that name keeps its content.

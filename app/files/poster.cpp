@@ -56,7 +56,7 @@ FormatoPoster FormatoDoPoster(const QString &nome) {
     return f ? f->escrita : FormatoPoster::Inteiro;
 }
 
-std::optional<QString> LimiteDoPoster(const QString &nome, qint64 largura, qint64 altura) {
+Falha LimiteDoPoster(const QString &nome, qint64 largura, qint64 altura) {
     // A name that names no format: the limits of any format, and the write says the rest.
     static constexpr FormatoDeGravacao Qualquer{"", "", nullptr, FormatoPoster::Inteiro,
                                                 MaxLadoPoster};
@@ -66,9 +66,8 @@ std::optional<QString> LimiteDoPoster(const QString &nome, qint64 largura, qint6
 
 namespace {
 
-std::optional<QString> Escreve(const ParteMostrada &parte, qint64 largura, qint64 altura,
-                               const QString &nome, const FormatoDeGravacao &f, int ppi,
-                               const Avanco &avanco) {
+Falha Escreve(const ParteMostrada &parte, qint64 largura, qint64 altura, const QString &nome,
+              const FormatoDeGravacao &f, int ppi, const Avanco &avanco) {
     LinhasDoPoster linhas(parte, largura);
     // The row is had before any encoder starts: a failure to have it is then no failure inside
     // a C library, and every later row reuses it.
@@ -81,8 +80,8 @@ std::optional<QString> Escreve(const ParteMostrada &parte, qint64 largura, qint6
 
 } // namespace
 
-std::optional<QString> SalvaPoster(const ParteMostrada &parte, qint64 largura, qint64 altura,
-                                   const QString &nome, const Avanco &avanco, int ppi) {
+Falha SalvaPoster(const ParteMostrada &parte, qint64 largura, qint64 altura, const QString &nome,
+                  const Avanco &avanco, int ppi) {
     if (const auto erro = LimiteDoPoster(nome, largura, altura))
         return erro;
     const FormatoDeGravacao *f = FormatoDeGravacaoDe(nome);

@@ -42,7 +42,7 @@ FormatoPoster FormatoDoPoster(const QString &nome);
 
 // Why a poster of largura x altura cannot be written under `nome`, in one line, or nothing: the
 // writer table's limits (a name of no format: those that any format has).
-std::optional<QString> LimiteDoPoster(const QString &nome, qint64 largura, qint64 altura);
+Falha LimiteDoPoster(const QString &nome, qint64 largura, qint64 altura);
 
 // Whether a TIFF of these sizes needs 64-bit offsets (BigTIFF): a classic one ends at 4 GiB.
 bool PrecisaBigTiff(qint64 largura, qint64 altura);
@@ -50,9 +50,8 @@ bool PrecisaBigTiff(qint64 largura, qint64 altura);
 // Writes the largura x altura poster of `parte` under `nome`, in the format its extension names,
 // marked `ppi` dots per inch. An existing file of that name is replaced only once the new one is
 // complete. On failure returns the reason.
-std::optional<QString> SalvaPoster(const ParteMostrada &parte, qint64 largura, qint64 altura,
-                                   const QString &nome, const Avanco &avanco = {},
-                                   int ppi = PpiPadrao);
+Falha SalvaPoster(const ParteMostrada &parte, qint64 largura, qint64 altura, const QString &nome,
+                  const Avanco &avanco = {}, int ppi = PpiPadrao);
 
 // A progress line for a long run: nothing for the first second, then "label 42%" rewritten in
 // place whenever the percent changes, and a line end once finished.

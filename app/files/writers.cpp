@@ -63,12 +63,11 @@ struct ErroC {
 
 // The temporary file of a QSaveFile as a C stream that the encoders write to; the file replaces
 // `nome` only when the stream has been written and closed without an error.
-std::optional<QString> GravaPorStream(const QString &nome,
-                                      const std::function<std::optional<QString>(int fd)> &grava) {
+Falha GravaPorStream(const QString &nome, const std::function<Falha(int fd)> &grava) {
     QSaveFile arquivo(nome);
     if (!arquivo.open(QIODevice::WriteOnly))
         return arquivo.errorString();
-    std::optional<QString> erro = grava(arquivo.handle());
+    Falha erro = grava(arquivo.handle());
     if (erro) {
         arquivo.cancelWriting();
         return erro;
@@ -80,8 +79,7 @@ std::optional<QString> GravaPorStream(const QString &nome,
 
 // Runs `grava` on a C stream of its own on `fd`, and closes it: a write that failed on the way
 // or while the last buffer goes out is reported.
-std::optional<QString> ComStream(int fd,
-                                 const std::function<std::optional<QString>(FILE *)> &grava) {
+Falha ComStream(int fd, const std::function<Falha(FILE *)> &grava) {
     const int meu = dup(fd);
     FILE *f = meu >= 0 ? fdopen(meu, "wb") : nullptr;
     if (!f) {
@@ -90,7 +88,7 @@ std::optional<QString> ComStream(int fd,
             close(meu);
         return motivo;
     }
-    std::optional<QString> erro = grava(f);
+    Falha erro = grava(f);
     if (std::fflush(f) != 0 && !erro)
         erro = QString::fromLocal8Bit(std::strerror(errno));
     if (std::fclose(f) != 0 && !erro)
@@ -136,8 +134,8 @@ bool LinhasPng(png_structp png, png_infop info, FILE *f, Linhas &linhas, qint64 
     return true;
 }
 
-std::optional<QString> EscrevePng(FILE *f, Linhas &linhas, qint64 largura, qint64 altura, int ppi,
-                                  const Avanco &avanco) {
+Falha EscrevePng(FILE *f, Linhas &linhas, qint64 largura, qint64 altura, int ppi,
+                 const Avanco &avanco) {
     ErroC erro;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &erro, ErroPng, AvisoPng);
     if (!png)
@@ -197,8 +195,8 @@ bool LinhasJpeg(jpeg_compress_struct &c, ErroJpeg &e, FILE *f, Linhas &linhas, q
     return true;
 }
 
-std::optional<QString> EscreveJpeg(FILE *f, Linhas &linhas, qint64 largura, qint64 altura, int ppi,
-                                   const Avanco &avanco) {
+Falha EscreveJpeg(FILE *f, Linhas &linhas, qint64 largura, qint64 altura, int ppi,
+                  const Avanco &avanco) {
     // Zeroed, so that it can be destroyed whether or not its creation got through.
     jpeg_compress_struct c{};
     ErroJpeg e;
@@ -255,8 +253,8 @@ bool LinhasTiff(TIFF *tif, Linhas &linhas, qint64 largura, qint64 altura, int pp
     return TIFFFlush(tif) == 1;
 }
 
-std::optional<QString> EscreveTiff(int fd, const QString &nome, Linhas &linhas, qint64 largura,
-                                   qint64 altura, int ppi, const Avanco &avanco) {
+Falha EscreveTiff(int fd, const QString &nome, Linhas &linhas, qint64 largura, qint64 altura,
+                  int ppi, const Avanco &avanco) {
     ErroC erro;
     TIFFOpenOptions *opcoes = TIFFOpenOptionsAlloc();
     if (!opcoes)
@@ -282,8 +280,8 @@ std::optional<QString> EscreveTiff(int fd, const QString &nome, Linhas &linhas, 
 
 // ---- BMP and the rest
 
-std::optional<QString> EscreveBmp(Linhas &linhas, qint64 largura, qint64 altura,
-                                  const QString &nome, int ppi, const Avanco &avanco) {
+Falha EscreveBmp(Linhas &linhas, qint64 largura, qint64 altura, const QString &nome, int ppi,
+                 const Avanco &avanco) {
     qint64 pedidas = 0;
     const int32_t ppm = PontosPorMetro(ppi);
     return SalvaBmpDeLinhas(
@@ -297,8 +295,7 @@ std::optional<QString> EscreveBmp(Linhas &linhas, qint64 largura, qint64 altura,
 }
 
 // A picture written whole by Qt's writer; WebP gets the sRGB profile, which Qt embeds.
-std::optional<QString> EscreveComQt(QImage imagem, const QString &nome, const FormatoDeGravacao &f,
-                                    int ppi) {
+Falha EscreveComQt(QImage imagem, const QString &nome, const FormatoDeGravacao &f, int ppi) {
     imagem.setDotsPerMeterX(PontosPorMetro(ppi));
     imagem.setDotsPerMeterY(PontosPorMetro(ppi));
     if (qstrcmp(f.formato, "webp") == 0)
@@ -325,8 +322,8 @@ std::optional<QString> EscreveComQt(QImage imagem, const QString &nome, const Fo
 }
 
 // A format that is not written as it goes: the whole picture, then Qt's writer.
-std::optional<QString> EscreveInteiro(Linhas &linhas, qint64 largura, qint64 altura,
-                                      const QString &nome, const FormatoDeGravacao &f, int ppi) {
+Falha EscreveInteiro(Linhas &linhas, qint64 largura, qint64 altura, const QString &nome,
+                     const FormatoDeGravacao &f, int ppi) {
     QImage imagem(int(largura), int(altura), QImage::Format_RGB32);
     if (imagem.isNull())
         return QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
