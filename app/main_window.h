@@ -18,6 +18,9 @@ class TImage : public QWidget {
     explicit TImage(QWidget *parent = nullptr);
     void setPicture(const QImage *picture) { picture_ = picture; }
     const QImage *picture() const { return picture_; }
+    // A picture painted over the picture, never into it (the symmetry overlay), or none.
+    void setOverlay(const QImage *overlay) { overlay_ = overlay; }
+    const QImage *overlay() const { return overlay_; }
 
     std::function<void(tessamura::Botao, int X, int Y)> OnMouseDown;
     std::function<void(int X, int Y)> OnMouseMove;
@@ -31,6 +34,7 @@ class TImage : public QWidget {
 
   private:
     const QImage *picture_ = nullptr;
+    const QImage *overlay_ = nullptr;
 };
 
 class TForm1 : public QWidget {
@@ -45,7 +49,9 @@ class TForm1 : public QWidget {
     QFileDialog *SaveTileDialog; // "Save tile as"
     QPushButton *Toro, *D222, *D442, *D42, *D333, *D33, *S632, *D632;
     QFileDialog *OpenPictureDialog1;
-    QPushButton *S333, *Klein, *Mobius, *S442, *Anel, *S2222, *P22, *D2222, *D22;
+    QPushButton *S333, *Klein, *Mobius, *S442, *Anel, *S2222, *P22, *D2222, *D22, *Dx;
+    // "Symmetry": shows the pattern's mirrors, glide axes, turn centres and cell over the canvas.
+    QPushButton *Simetria;
     TImage *Image1;
     TImage *Image2;
     QWidget *Panel1;
@@ -75,7 +81,9 @@ class TForm1 : public QWidget {
     void Image2MouseDown(tessamura::Botao Button);
     // Ctrl+E: asks for a name and writes the whole cell there, the tile that repeats seamlessly.
     void SalvaTileComo();
-    void GrupoClick(int grupo); // ToroClick ... D632Click
+    void GrupoClick(int grupo); // ToroClick ... DxClick
+    // The "Symmetry" button and Ctrl+G: the overlay on or off.
+    void SimetriaClick(bool mostra);
 
   protected:
     void closeEvent(QCloseEvent *) override;

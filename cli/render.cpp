@@ -3,6 +3,7 @@
 #include "diagnostics.h"
 #include "engine.h"
 #include "poster.h"
+#include "sobreposicao.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -30,7 +32,8 @@ constexpr int Falha = 1;
 
 const char *const Uso =
     "usage: tessamura-render [--motif FILE] [--fit] [--group G] [--out FILE] [--cell FILE]\n"
-    "                        [--thumbnail FILE] [--size WxH] [--list] [--help]\n"
+    "                        [--thumbnail FILE] [--size WxH] [--symmetry] [--elements FILE]\n"
+    "                        [--list] [--help]\n"
     "\n"
     "Builds the pattern of group G (a number 1-%5, a button name such as Mobius or D222,\n"
     "or a caption such as \"Möbius\" or \"D2(22)\"; default 1) from the built-in motif or\n"
@@ -48,6 +51,12 @@ const char *const Uso =
     "its patterns repeat on the canvas.\n"
     "Formats read:    %3\n"
     "Formats written: %4\n"
+    "\n"
+    "--symmetry draws over --out the pattern's mirrors (solid), glide axes (dashed), turn\n"
+    "centres (a lens for 2, a triangle for 3, a square for 4, a hexagon for 6) and cell\n"
+    "(dotted), as the window's Symmetry button shows them. --elements writes to FILE, as\n"
+    "JSON, those that meet the canvas of --size, in its pixel coordinates: pixel (x, y) is the\n"
+    "point (x, y), lines cut to the rectangle from (-1/2, -1/2) to (width - 1/2, height - 1/2).\n"
     "\n"
     "--group all writes to --out a contact sheet: the %5 patterns side by side,\n"
     "each a captioned tile of 320x320 pixels of its canvas.\n";
@@ -76,8 +85,9 @@ void RespondeEscala(Motor &motor, bool reduz) {
 }
 
 // The patterns of all groups for one motif side by side, each captioned with its button's
-// caption.
-std::optional<QString> FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
+// caption; with `simetria`, each with its symmetry drawn over it.
+std::optional<QString> FolhaDeContato(const QString &motivo, bool reduz, bool simetria,
+                                      QImage *folha) {
     constexpr int Lado = 320, Legenda = 34, Margem = 12, Colunas = 6;
     const int linhas = (int(Grupos().size()) + Colunas - 1) / Colunas;
     *folha = QImage(Margem + Colunas * (Lado + Margem), Margem + linhas * (Lado + Legenda + Margem),
@@ -100,6 +110,13 @@ std::optional<QString> FolhaDeContato(const QString &motivo, bool reduz, QImage 
         const QPoint canto(Margem + int(i % Colunas) * (Lado + Margem),
                            Margem + int(i / Colunas) * (Lado + Legenda + Margem));
         pintor.drawImage(canto, motor.Tela());
+        if (simetria) {
+            pintor.save();
+            pintor.setClipRect(QRect(canto, motor.Tela().size()));
+            pintor.translate(canto);
+            DesenhaSimetria(pintor, motor.Simetria(), AreaDaFigura(QSizeF(motor.Tela().size())));
+            pintor.restore();
+        }
         pintor.drawText(QRect(canto.x(), canto.y() + Lado, Lado, Legenda), Qt::AlignCenter,
                         QStringLiteral("%1  %2").arg(g.numero).arg(QString::fromUtf8(g.legenda)));
     }
@@ -108,9 +125,9 @@ std::optional<QString> FolhaDeContato(const QString &motivo, bool reduz, QImage 
 
 // What the command line asks for.
 struct Pedido {
-    QString motivo, saida, celula, miniatura, grupo = QStringLiteral("1");
+    QString motivo, saida, celula, miniatura, elementos, grupo = QStringLiteral("1");
     qint64 largura = TamanhoDaTela.width(), altura = TamanhoDaTela.height(); // of --out
-    bool ajuda = false, lista = false, cabe = false;
+    bool ajuda = false, lista = false, cabe = false, simetria = false;
 };
 
 // Reads --size's value WxH; on failure returns the message. What a format holds is checked
@@ -151,9 +168,14 @@ std::optional<QString> LeArgumentos(const QStringList &args, Pedido *p) {
             p->cabe = true;
             continue;
         }
+        if (a == QLatin1String("--symmetry")) {
+            p->simetria = true;
+            continue;
+        }
         const std::pair<const char *, QString *> comValor[] = {
             {"--motif", &p->motivo}, {"--group", &p->grupo},         {"--out", &p->saida},
-            {"--cell", &p->celula},  {"--thumbnail", &p->miniatura}, {"--size", nullptr}};
+            {"--cell", &p->celula},  {"--thumbnail", &p->miniatura}, {"--elements", &p->elementos},
+            {"--size", nullptr}};
         const auto opcao = std::find_if(std::begin(comValor), std::end(comValor),
                                         [&](const auto &o) { return a == QLatin1String(o.first); });
         if (opcao == std::end(comValor))
@@ -173,12 +195,13 @@ std::optional<QString> LeArgumentos(const QStringList &args, Pedido *p) {
 }
 
 int FolhaParaArquivo(const Pedido &p) {
-    if (p.saida.isEmpty() || !p.celula.isEmpty() || !p.miniatura.isEmpty()) {
+    if (p.saida.isEmpty() || !p.celula.isEmpty() || !p.miniatura.isEmpty() ||
+        !p.elementos.isEmpty()) {
         Erro(QStringLiteral("--group all writes only --out, and needs it (see --help)"));
         return ErroDeUso;
     }
     QImage folha;
-    if (const auto erro = FolhaDeContato(p.motivo, p.cabe, &folha)) {
+    if (const auto erro = FolhaDeContato(p.motivo, p.cabe, p.simetria, &folha)) {
         Erro(*erro);
         return Falha;
     }
@@ -205,10 +228,79 @@ std::optional<QString> GravaTela(Motor &motor, const Pedido &p, const QElapsedTi
                 std::fflush(stderr);
             });
     const Avanco avanco = progresso ? Avanco(std::ref(*progresso)) : Avanco();
-    const auto erro = SalvaPoster(parte, p.largura, p.altura, p.saida, avanco);
+    // The symmetry is drawn over the rows a band at a time as they are made, so that a poster
+    // takes no more memory for it than a band of its width.
+    Camada camada;
+    if (p.simetria)
+        camada = [&simetria = motor.Simetria(), largura = p.largura](qint64 y0, int n, QRgb *linhas,
+                                                                     qsizetype passo) {
+            return SobrepoeFaixa(simetria, largura, y0, n, linhas, passo);
+        };
+    const auto erro = SalvaPoster(parte, p.largura, p.altura, p.saida, avanco, camada);
     if (progresso)
         progresso->Termina();
     return erro;
+}
+
+// A number as JSON writes it: as few digits as say it to a millionth of a pixel.
+QString Numero(double v) {
+    QString texto = QString::number(v, 'f', 6);
+    while (texto.endsWith(QLatin1Char('0')))
+        texto.chop(1);
+    if (texto.endsWith(QLatin1Char('.')))
+        texto.chop(1);
+    return texto == QLatin1String("-0") ? QStringLiteral("0") : texto;
+}
+
+QString Par(double x, double y) {
+    return QStringLiteral("[%1, %2]").arg(Numero(x), Numero(y));
+}
+
+// Writes, as JSON, the elements of the pattern that meet a canvas of largura x altura.
+std::optional<QString> GravaElementos(Motor &motor, const Pedido &p, const Grupo &g) {
+    const SimetriaDoPadrao &s = motor.Simetria();
+    QSaveFile arquivo(p.elementos);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        return arquivo.errorString();
+    const auto escreve = [&](const QString &texto) { arquivo.write(texto.toUtf8()); };
+    escreve(QStringLiteral("{\"group\": %1, \"caption\": \"%2\", \"symmetry\": \"%3\", "
+                           "\"canvas\": [%4, %5], \"cell\": [%6, %7],\n \"elements\": [")
+                .arg(g.numero)
+                .arg(QString::fromUtf8(g.legenda), QString::fromUtf8(g.descricao.simetria))
+                .arg(p.largura)
+                .arg(p.altura)
+                .arg(s.celula.width())
+                .arg(s.celula.height()));
+    bool primeiro = true;
+    ElementosNaArea(
+        s, AreaDaFigura(QSizeF(double(p.largura), double(p.altura))), [&](const Elemento &e) {
+            QString linha;
+            switch (e.tipo) {
+            case TipoElemento::Espelho:
+                linha = QStringLiteral("{\"kind\": \"mirror\", \"from\": %1, "
+                                       "\"to\": %2}")
+                            .arg(Par(e.de.x, e.de.y), Par(e.ate.x, e.ate.y));
+                break;
+            case TipoElemento::Deslizamento:
+                linha = QStringLiteral("{\"kind\": \"glide\", \"from\": %1, "
+                                       "\"to\": %2, \"shift\": %3}")
+                            .arg(Par(e.de.x, e.de.y), Par(e.ate.x, e.ate.y),
+                                 Par(e.desloca.x, e.desloca.y));
+                break;
+            case TipoElemento::Rotacao:
+                linha = QStringLiteral("{\"kind\": \"rotation\", \"order\": %1, "
+                                       "\"at\": %2}")
+                            .arg(e.ordem)
+                            .arg(Par(e.centro.x, e.centro.y));
+                break;
+            }
+            escreve((primeiro ? QStringLiteral("\n  ") : QStringLiteral(",\n  ")) + linha);
+            primeiro = false;
+        });
+    escreve(QStringLiteral("\n ]}\n"));
+    if (!arquivo.commit())
+        return arquivo.errorString();
+    return std::nullopt;
 }
 
 int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
@@ -231,6 +323,11 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     if (!p.saida.isEmpty())
         if (const auto erro = GravaTela(motor, p, relogio)) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.saida, *erro));
+            return Falha;
+        }
+    if (!p.elementos.isEmpty())
+        if (const auto erro = GravaElementos(motor, p, g)) {
+            Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.elementos, *erro));
             return Falha;
         }
 
@@ -282,7 +379,8 @@ int main(int argc, char *argv[]) {
         Erro(QStringLiteral("unknown group \"%1\" (see --list)").arg(pedido.grupo));
         return ErroDeUso;
     }
-    if (pedido.saida.isEmpty() && pedido.celula.isEmpty() && pedido.miniatura.isEmpty()) {
+    if (pedido.saida.isEmpty() && pedido.celula.isEmpty() && pedido.miniatura.isEmpty() &&
+        pedido.elementos.isEmpty()) {
         // Nothing to write: a run would build the pattern only to throw it away, silently.
         std::fputs(TextoDeUso().constData(), stderr);
         return ErroDeUso;

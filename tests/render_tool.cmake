@@ -75,7 +75,8 @@ if(NOT out MATCHES "Formats read: +bmp dib [^\n]* heic heif avif [^\n]* xbm " OR
   message(FATAL_ERROR "--help does not list the formats read and --fit:\n${out}")
 endif()
 run(0 --list)
-if(NOT out MATCHES "4\tMobius\tMöbius" OR NOT out MATCHES "17\tD632\tD\\(632\\)")
+if(NOT out MATCHES "4\tMobius\tMöbius" OR NOT out MATCHES "17\tD632\tD\\(632\\)"
+   OR NOT out MATCHES "18\tDx\tD\\(×\\)")
   message(FATAL_ERROR "--list misses groups:\n${out}")
 endif()
 
@@ -147,7 +148,7 @@ foreach(ext tif bmp ppm)
   endif()
 endforeach()
 
-# The contact sheet: all seventeen patterns in one picture.
+# The contact sheet: all eighteen patterns in one picture.
 run(0 --group all --out sheet.bmp)
 expect_bmp(sheet.bmp 2004 1110)
 run(2 --group all --out a.bmp --cell b.bmp)
@@ -164,7 +165,7 @@ set(RENDER ${RENDER_SAVED})
 
 # Errors: usage (2) and failures (1), one line on stderr each.
 run(2 --bogus)
-run(2 --group 18)
+run(2 --group 19)
 run(2 --group)
 run(2 --size 0x10)
 # A canvas too large says what the limit is: in all for a format that is made whole, a side

@@ -70,7 +70,7 @@ TEST(Engine, StartState) {
 
 // The dispatch of a group number outside the table paves nothing.
 TEST(Engine, DispatchOutsideTheGroupsDoesNothing) {
-    for (int n : {0, -1, 18, 1000}) {
+    for (int n : {0, -1, int(Grupos().size()) + 1, 1000}) {
         Estado s;
         FormCreate(s);
         s.Orbifold = n;
@@ -81,7 +81,7 @@ TEST(Engine, DispatchOutsideTheGroupsDoesNothing) {
 
 // A press of a group that does not exist is refused, and says so.
 TEST(Engine, PressingAGroupThatDoesNotExistIsAnError) {
-    for (int n : {0, -1, 18, 1000}) {
+    for (int n : {0, -1, int(Grupos().size()) + 1, 1000}) {
         SCOPED_TRACE(n);
         Motor m;
         ASSERT_FALSE(m.Clica(12));
@@ -114,10 +114,14 @@ TEST(Engine, GroupNamesResolveByNumberButtonOrCaption) {
     EXPECT_EQ(AchaGrupo("D222")->numero, 9);
     EXPECT_EQ(AchaGrupo("d(632)")->numero, 17);
     EXPECT_EQ(AchaGrupo("0"), nullptr);
-    EXPECT_EQ(AchaGrupo("18"), nullptr);
+    EXPECT_EQ(AchaGrupo("18")->numero, 18);
+    EXPECT_EQ(AchaGrupo("Dx")->numero, 18);
+    EXPECT_EQ(AchaGrupo(QString::fromUtf8("D(×)"))->numero, 18);
+    EXPECT_EQ(AchaGrupo("19"), nullptr);
     EXPECT_EQ(AchaGrupo("D(999)"), nullptr);
-    for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(Grupos()[i].numero, i + 1);
+    ASSERT_EQ(Grupos().size(), 18u);
+    for (size_t i = 0; i < Grupos().size(); ++i)
+        EXPECT_EQ(Grupos()[i].numero, int(i + 1));
 }
 
 // A stroke goes into the motif and the thumbnail; every copy on the canvas follows.

@@ -3,6 +3,7 @@
 #include "lattice_hex.h"
 #include "lattice_rect.h"
 #include "parte.h"
+#include "sobreposicao.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -223,7 +224,56 @@ void Recompoe(Estado &s, bool emFaixas = false) {
     Pavimenta(destino, tela.width(), tela.height(), passo, destino, w, h, passo);
 }
 
+// The map as a pattern to hold elements against: the whole cell repeats; of a part, only its
+// pixels are had.
+Padrao PadraoDoMapa(std::shared_ptr<const Mapa> mapa) {
+    const Matriz &m = mapa->indices;
+    const long long w = m.largura(), h = m.altura();
+    const bool inteiro = QSize(int(w), int(h)) == mapa->celula;
+    const auto existe = [inteiro, w, h](long long x, long long y) {
+        return inteiro || (x >= 0 && y >= 0 && x < w && y < h);
+    };
+    return {[mapa, existe, inteiro, w, h](long long x, long long y) -> uint32_t {
+                if (!existe(x, y))
+                    return 0x80000000u; // no motif pixel's index reaches it
+                const Matriz &m = mapa->indices;
+                return inteiro ? m.Linha(int32_t(((y % h) + h) % h))[((x % w) + w) % w]
+                               : m.Linha(int32_t(y))[x];
+            },
+            existe};
+}
+
+// The overlay of the canvas as the pattern now is, while it is on.
+void RefazSobreposicao(Estado &s) {
+    s.Sobreposicao = s.MostraSimetria
+                         ? FazSobreposicao(SimetriaAtual(s), s.TamanhoTela, s.razaoDaSobreposicao)
+                         : QImage();
+}
+
+// A press or a load has changed the pattern: its symmetry is worked out again when asked for, and
+// at once when the overlay shows it.
+void PadraoMudou(Estado &s) {
+    s.simetriaFeita = false;
+    RefazSobreposicao(s);
+}
+
 } // namespace
+
+const SimetriaDoPadrao &SimetriaAtual(Estado &s) {
+    if (s.simetriaFeita)
+        return s.simetria;
+    s.simetria = {};
+    if (const Grupo *g = GrupoDe(s.Orbifold)) {
+        // Toro's cell is the motif.
+        s.simetria.celula = g->Desenvolve ? (s.mapa ? s.mapa->celula : QSize()) : s.Image3.size();
+        if (g->Simetria && s.mapa && !s.simetria.celula.isEmpty()) {
+            const Padrao padrao = PadraoDoMapa(s.mapa);
+            g->Simetria({s.Larg, s.Alt, s.Lado}, &padrao, s.simetria.elementos);
+        }
+    }
+    s.simetriaFeita = true;
+    return s.simetria;
+}
 
 void DesenvolveToro(Estado &s) {
     Tessamura(s.Tela(), s.Image3);
@@ -237,6 +287,7 @@ std::span<const Grupo> Grupos() {
                               "Toro",
                               {5, 30, 0},
                               {"o", "translations only: the motif repeated as it is"},
+                              nullptr,
                               nullptr,
                               nullptr,
                               nullptr}};
@@ -278,6 +329,7 @@ bool Clica(Estado &s, int32_t grupo) {
         s.mapa.reset();
         DesenvolveToro(s);
         DesenhaMotivoNaMiniatura(s);
+        PadraoMudou(s);
         return true;
     }
     Tamanhos t{s.Image3.width(), s.Image3.height(), s.Lado};
@@ -306,6 +358,7 @@ bool Clica(Estado &s, int32_t grupo) {
     DesenvolveAtual(s, true);
     DesenhaMotivoNaMiniatura(s);
     SombreiaMiniatura(s, *g, t);
+    PadraoMudou(s);
     return true;
 }
 
@@ -534,6 +587,7 @@ bool Motor::TrocaMotivo(QImage &motivo) {
     s.Alterado = true;
     DesenhaMotivoNaMiniatura(s);
     tessamura::DesenvolveAtual(s, true);
+    PadraoMudou(s);
     return true;
 }
 
@@ -594,6 +648,12 @@ std::optional<QString> Motor::SalvaTela(const QString &nome) {
 
 void Motor::DesenvolveAtual() {
     tessamura::DesenvolveAtual(s);
+}
+
+void Motor::MostraSimetria(bool mostra, qreal razao) {
+    s.MostraSimetria = mostra;
+    s.razaoDaSobreposicao = razao;
+    RefazSobreposicao(s);
 }
 
 const QImage &Motor::CelulaCompleta(QString *erro) {

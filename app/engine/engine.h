@@ -8,9 +8,9 @@
 #include "picture_files.h"
 
 #include <QString>
-#include <span>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace tessamura {
 
@@ -24,6 +24,11 @@ const Grupo *GrupoDe(int32_t numero);
 
 // The group named by a number ("7"), a button name ("D2222") or a caption ("D(2222)").
 const Grupo *AchaGrupo(const QString &nome);
+
+// The mirrors, glide axes and turn centres of the current pattern, cell by cell (see
+// SimetriaDoPadrao): what the pattern that the canvas shows has, where its construction puts it.
+// For Toro, the cell alone. Worked out at most once per press or load.
+const SimetriaDoPadrao &SimetriaAtual(Estado &s);
 
 // The built-in motif, 100 x 100.
 QImage MotivoEmbutido();
@@ -130,6 +135,14 @@ class Motor {
     std::optional<QString> SalvaTile(const QString &nome);
     // Rebuilds the current group from the motif, as every mouse move over the thumbnail does.
     void DesenvolveAtual();
+    // Turns the symmetry overlay on or off, for a screen of `razao` device pixels to a pixel.
+    // While on, every press and load makes it again; a rebuild of a stroke leaves it as it is.
+    void MostraSimetria(bool mostra, qreal razao = 1);
+    bool SimetriaLigada() const { return s.MostraSimetria; }
+    // The overlay of the canvas: transparent but for the marks; null while it is off.
+    const QImage &Sobreposicao() const { return s.Sobreposicao; }
+    // The mirrors, glide axes and turn centres of the current pattern, cell by cell.
+    const SimetriaDoPadrao &Simetria() { return SimetriaAtual(s); }
 
     const QImage &Motivo() const { return s.Image3; }
     const QImage &Miniatura() const { return s.Image1; }

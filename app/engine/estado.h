@@ -3,6 +3,7 @@
 
 #include "parte.h"
 #include "raster.h"
+#include "simetria.h"
 
 #include <QImage>
 #include <QPoint>
@@ -71,9 +72,18 @@ struct Estado {
     QImage Image1; // the thumbnail's surface, 100 x 100
     QImage Image2; // the canvas; null until the first paving or save
 
+    // The mirrors, glide axes and turn centres of the current pattern, cell by cell, once worked
+    // out; `simetriaFeita` is false when a press or a load has changed the pattern since.
+    SimetriaDoPadrao simetria;
+    bool simetriaFeita = false;
+    bool MostraSimetria = false; // the overlay is on
+    // The overlay of the canvas while it is on, at `razaoDaSobreposicao` device pixels to a pixel.
+    QImage Sobreposicao;
+    qreal razaoDaSobreposicao = 1;
+
     QSize TamanhoTela = TamanhoDaTela; // the canvas control's size
-    QPoint CanetaImage1;           // pen position on the thumbnail
-    QPoint CanetaImage3;           // pen position on the motif
+    QPoint CanetaImage1;               // pen position on the thumbnail
+    QPoint CanetaImage3;               // pen position on the motif
 
     // The canvas picture, created white at the control's size on first use.
     QImage &Tela();

@@ -18,11 +18,17 @@ constexpr qint64 MaxLadoPoster = std::numeric_limits<int32_t>::max();
 // The most pixels of a poster that is made whole (2 GiB at four bytes a pixel).
 constexpr qint64 MaxPixelsInteiro = std::numeric_limits<int32_t>::max() / 4;
 
+// Something laid over a band of rows of a poster as it is made (the symmetry overlay): rows y0
+// to y0 + n - 1, `passo` pixels apart from one row to the next. False when it cannot be done for
+// want of memory.
+using Camada = std::function<bool(qint64 y0, int n, QRgb *linhas, qsizetype passo)>;
+
 // The rows of a poster `largura` pixels wide: the part of the cell it shows, repeated from the
-// top-left corner, as the paving of the canvas repeats it.
+// top-left corner, as the paving of the canvas repeats it; with a `camada`, laid over them a band
+// of rows at a time.
 class LinhasDoPoster {
   public:
-    LinhasDoPoster(const ParteMostrada &parte, qint64 largura);
+    LinhasDoPoster(const ParteMostrada &parte, qint64 largura, Camada camada = {});
     // Row y as R, G, B bytes, 3 * largura of them; valid until the next call. Throws
     // std::bad_alloc when a row does not fit in memory.
     const uint8_t *Rgb(qint64 y);
@@ -31,9 +37,17 @@ class LinhasDoPoster {
 
   private:
     const QRgb *LinhaDaParte(qint64 y);
+    // Row y, paved, into `destino`.
+    void Pavimentada(qint64 y, QRgb *destino);
+
+    // Rows of a band made at once when there is a layer to lay over them.
+    static constexpr int Faixa = 32;
 
     const ParteMostrada &parte_;
     qint64 largura_;
+    Camada camada_;
+    qint64 faixaFeita_ = -1;    // the first row of the band that faixa_ holds
+    std::vector<QRgb> faixa_;   // Faixa rows of the poster, the layer laid over them
     int32_t feita_ = -1;        // the row of the part that parteRgb32_ holds
     std::vector<QRgb> parte32_; // one row of the part
     std::vector<uint8_t> rgb_;  // one row of the poster
@@ -55,11 +69,12 @@ bool PrecisaBigTiff(qint64 largura, qint64 altura);
 // Told after each row written: rows done and rows in all.
 using Avanco = std::function<void(qint64 feitas, qint64 total)>;
 
-// Writes the largura x altura poster of `parte` under `nome`, in the format its extension names.
-// An existing file of that name is replaced only once the new one is complete. On failure
-// returns the reason.
+// Writes the largura x altura poster of `parte` under `nome`, in the format its extension names,
+// with `camada` laid over it. An existing file of that name is replaced only once the new one is
+// complete. On failure returns the reason.
 std::optional<QString> SalvaPoster(const ParteMostrada &parte, qint64 largura, qint64 altura,
-                                   const QString &nome, const Avanco &avanco = {});
+                                   const QString &nome, const Avanco &avanco = {},
+                                   const Camada &camada = {});
 
 // A progress line for a long run: nothing for the first second, then "label 42%" rewritten in
 // place whenever the percent changes, and a line end once finished.
