@@ -55,9 +55,14 @@ QRectF AreaDaFigura(QSizeF tamanho) {
 
 namespace {
 
+struct Trecho {
+    PontoR de, ate;
+    double t0, t1; // their parameters on the line a + t (b - a)
+};
+
 // The part of the line through a and b (the segment from a to b unless `reta`) inside `r`,
 // by cutting its parameter t (a + t (b - a)) against each side in turn; none when it misses.
-std::optional<std::pair<PontoR, PontoR>> Corta(PontoR a, PontoR b, bool reta, const QRectF &r) {
+std::optional<Trecho> Corta(PontoR a, PontoR b, bool reta, const QRectF &r) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     double t0 = reta ? -INFINITY : 0, t1 = reta ? INFINITY : 1;
     const auto lado = [&](double p, double q) {
@@ -76,7 +81,16 @@ std::optional<std::pair<PontoR, PontoR>> Corta(PontoR a, PontoR b, bool reta, co
         return std::nullopt;
     if (!std::isfinite(t0) || !std::isfinite(t1) || t1 - t0 <= 0)
         return std::nullopt;
-    return std::pair{PontoR{a.x + t0 * dx, a.y + t0 * dy}, PontoR{a.x + t1 * dx, a.y + t1 * dy}};
+    return Trecho{{a.x + t0 * dx, a.y + t0 * dy}, {a.x + t1 * dx, a.y + t1 * dy}, t0, t1};
+}
+
+// A segment cut to its stretch from t0 to t1: its witness's stretch is a share of the new length.
+void CortaTestemunha(Elemento &e, double t0, double t1) {
+    if (!e.testemunha.tem || e.tipo == TipoElemento::Rotacao)
+        return;
+    Testemunha &t = e.testemunha;
+    t.de = std::clamp((t.de - t0) / (t1 - t0), 0.0, 1.0);
+    t.ate = std::clamp((t.ate - t0) / (t1 - t0), 0.0, 1.0);
 }
 
 // What tells a line from the others: its direction (as an angle in [0, 180) degrees) and its
@@ -140,8 +154,8 @@ void ElementosNaArea(const SimetriaDoPadrao &s, const QRectF &area,
                 const auto parte = Corta(c.de, c.ate, true, area);
                 if (!parte || !vistas.insert(ChaveDaReta(c.de, c.ate)).second)
                     continue;
-                c.de = parte->first;
-                c.ate = parte->second;
+                c.de = parte->de;
+                c.ate = parte->ate;
                 c.reta = false;
                 faz(c);
             }
@@ -164,8 +178,9 @@ void ElementosNaArea(const SimetriaDoPadrao &s, const QRectF &area,
                     Corta({e.de.x + dx, e.de.y + dy}, {e.ate.x + dx, e.ate.y + dy}, false, area);
                 if (!parte)
                     continue;
-                c.de = parte->first;
-                c.ate = parte->second;
+                c.de = parte->de;
+                c.ate = parte->ate;
+                CortaTestemunha(c, parte->t0, parte->t1);
                 faz(c);
             }
 }

@@ -77,8 +77,8 @@ struct SimetriaDoPadrao {
     std::vector<Elemento> elementos;
 };
 
-// Calls `faz` with every element that meets `area`, each once: a line cut to `area`, a turn centre
-// inside it.
+// Calls `faz` with every element that meets `area`, each once: a line cut to `area` (and its
+// witness's stretch with it), a turn centre inside it.
 void ElementosNaArea(const SimetriaDoPadrao &s, const QRectF &area,
                      const std::function<void(const Elemento &)> &faz);
 

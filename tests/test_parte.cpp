@@ -47,7 +47,7 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
     // in the next.
     Memoria memoria;
     for (QSize t : motivos)
-        for (int grupo = 2; grupo <= 17; ++grupo) {
+        for (int grupo = 2; grupo <= int(Grupos().size()); ++grupo) {
             const Estado s = Inteiro(grupo, MotivoAleatorio(t.width(), t.height(), semente++));
             const QSize c = s.mapa->celula;
             auto ate = [&](int n) { return std::uniform_int_distribution<int>(1, n)(aleatorio); };
@@ -93,7 +93,7 @@ TEST(MapaDaParte, TheCanvasIsTheWholeCellPaved) {
     uint32_t semente = 3;
     for (QSize t : motivos) {
         const QImage motivo = MotivoAleatorio(t.width(), t.height(), semente++);
-        for (int grupo = 2; grupo <= 17; ++grupo) {
+        for (int grupo = 2; grupo <= int(Grupos().size()); ++grupo) {
             SCOPED_TRACE(testing::Message()
                          << "group " << grupo << ", motif " << t.width() << "x" << t.height());
             Motor m;

@@ -50,7 +50,7 @@ ParteMostrada Parte(Motor &m, qint64 w, qint64 h) {
 TEST(Poster, RowsAreThePavingOfTheCanvasForEveryGroup) {
     const QImage motivo = MotivoAleatorio(37, 29, 5);
     const QSize tamanhos[] = {{23, 17}, {301, 203}, {1, 97}, {250, 1}};
-    for (int grupo = 1; grupo <= 17; ++grupo) {
+    for (int grupo = 1; grupo <= int(Grupos().size()); ++grupo) {
         Motor m = Padrao(grupo, motivo);
         ASSERT_EQ(m.estado().Orbifold, grupo);
         for (QSize t : tamanhos) {
