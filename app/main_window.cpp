@@ -130,14 +130,6 @@ void TImage::paintEvent(QPaintEvent *e) {
     const QRect dentro = e->rect() & area;
     if (!dentro.isEmpty())
         pintor.drawImage(dentro.topLeft(), *picture_, dentro);
-    if (overlay_ && !overlay_->isNull()) {
-        const QRect sobre = e->rect() & QRect(QPoint(), overlay_->deviceIndependentSize().toSize());
-        const qreal r = overlay_->devicePixelRatio();
-        if (!sobre.isEmpty())
-            pintor.drawImage(
-                QRectF(sobre), *overlay_,
-                QRectF(sobre.x() * r, sobre.y() * r, sobre.width() * r, sobre.height() * r));
-    }
 }
 
 void TImage::mousePressEvent(QMouseEvent *e) {
@@ -268,6 +260,12 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     setAcceptDrops(true);
 
     FormCreate();
+    preparo_ = std::thread(tessamura::PreparaSimetria);
+}
+
+TForm1::~TForm1() {
+    if (preparo_.joinable())
+        preparo_.join();
 }
 
 void TForm1::FormCreate() {
@@ -372,9 +370,10 @@ void TForm1::SimetriaClick(bool mostra) {
     {
         // The first overlay of a hexagonal group works out which copies make its elements.
         const CursorOcupado ocupado(ocupado_);
-        motor_.MostraSimetria(mostra, devicePixelRatioF());
+        motor_.MostraSimetria(mostra);
     }
-    Image2->setOverlay(mostra ? &motor_.Sobreposicao() : nullptr);
+    // The canvas view shows the canvas with the marks over it while they are on.
+    Image2->setPicture(mostra ? &motor_.TelaComSimetria() : &motor_.Tela());
     Image2->update();
 }
 

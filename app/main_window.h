@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 // An image control: paints its picture unscaled at its top-left corner and reports mouse events.
@@ -18,9 +19,6 @@ class TImage : public QWidget {
     explicit TImage(QWidget *parent = nullptr);
     void setPicture(const QImage *picture) { picture_ = picture; }
     const QImage *picture() const { return picture_; }
-    // A picture painted over the picture, never into it (the symmetry overlay), or none.
-    void setOverlay(const QImage *overlay) { overlay_ = overlay; }
-    const QImage *overlay() const { return overlay_; }
 
     std::function<void(tessamura::Botao, int X, int Y)> OnMouseDown;
     std::function<void(int X, int Y)> OnMouseMove;
@@ -34,12 +32,12 @@ class TImage : public QWidget {
 
   private:
     const QImage *picture_ = nullptr;
-    const QImage *overlay_ = nullptr;
 };
 
 class TForm1 : public QWidget {
   public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
 
     tessamura::Motor &motor() { return motor_; }
 
@@ -115,4 +113,7 @@ class TForm1 : public QWidget {
     // this run only.
     QString pasta_;
     int ocupado_ = 0; // operations under way with the busy cursor up
+    // Works out, beside the event loop, what the first overlay of each group needs, so that
+    // turning it on shows within a frame.
+    std::thread preparo_;
 };

@@ -743,33 +743,34 @@ void SimetriaPelasCopias(const ConstrucaoPorCopias &k, int32_t Lado, const Padra
         return padrao->existe(x, y) && DistintoEm(padrao->valor, x, y);
     };
     for (const std::vector<Definicao> &candidatos : s.elementos) {
-        std::optional<Elemento> melhor;
-        double concorda = -1;
-        int contados = 0;
+        // The first pair, in the order of how well they held on the cells of the analysis, whose
+        // element the pattern holds; failing that, the first whose witness the pattern shows too
+        // little of to tell. An element that the pattern denies wherever its pairs put it is not
+        // one the pattern has.
+        std::optional<Elemento> sem;
+        bool achou = false;
         for (const Definicao &d : candidatos) {
             const std::optional<Elemento> el = Monta(d, movimentos, Lado);
             if (!el)
                 continue;
             if (!padrao) {
-                melhor = el;
+                e.push_back(*el);
+                achou = true;
                 break;
             }
             int n = 0;
             const double c =
                 ConcordanciaDaTestemunha(padrao->valor, distinto, *el, Lado, padrao->existe, &n);
-            if (n >= MinimoDaTestemunha && c > concorda) {
-                concorda = c;
-                contados = n;
-                melhor = el;
-            } else if (!melhor && n < MinimoDaTestemunha) {
-                // Too little of its witness on the pattern to tell: as without it.
-                melhor = el;
+            if (n >= MinimoDaTestemunha && c >= ConcordanciaMinima) {
+                e.push_back(*el);
+                achou = true;
+                break;
             }
+            if (n < MinimoDaTestemunha && !sem)
+                sem = el;
         }
-        // An element that the pattern does not hold where any of its pairs puts it is not one the
-        // pattern has.
-        if (melhor && (contados < MinimoDaTestemunha || concorda >= ConcordanciaMinima))
-            e.push_back(*melhor);
+        if (!achou && sem)
+            e.push_back(*sem);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "main_window.h"
 #include "sobreposicao.h"
 
+#include <QPainter>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +40,41 @@ QImage Aleatoria(int w, int h) {
     return img;
 }
 
+// Whether the canvas with the overlay shows the marks of the pattern's symmetry over the canvas:
+// laid over a cell and paved, they differ from the marks drawn over the whole canvas at once
+// only where a dash starts elsewhere or an edge is shaded by another rounding; away from every
+// mark it is the canvas itself.
+bool MostraAsMarcas(tessamura::Motor &m) {
+    const QImage &tela = m.Tela(), &com = m.TelaComSimetria();
+    QImage inteira = tela.copy();
+    QPainter(&inteira).drawImage(0, 0, tessamura::FazSobreposicao(m.Simetria(), tela.size()));
+    if (com.size() != tela.size())
+        return false;
+    long diferentes = 0, marcados = 0;
+    for (int y = 0; y < tela.height(); ++y)
+        for (int x = 0; x < tela.width(); ++x) {
+            marcados += inteira.pixel(x, y) != tela.pixel(x, y);
+            diferentes += com.pixel(x, y) != inteira.pixel(x, y);
+            bool perto = false;
+            for (int dy = -3; dy <= 3 && !perto; ++dy)
+                for (int dx = -3; dx <= 3 && !perto; ++dx) {
+                    const QPoint p(x + dx, y + dy);
+                    perto = tela.rect().contains(p) && inteira.pixel(p) != tela.pixel(p);
+                }
+            if (!perto && com.pixel(x, y) != tela.pixel(x, y)) {
+                qWarning("a mark at (%d, %d), far from every mark", x, y);
+                return false;
+            }
+        }
+    const long todos = long(tela.width()) * tela.height();
+    if (marcados < todos / 50 || diferentes > todos / 20) {
+        qWarning("%ld pixels marked, %ld of them otherwise than over the whole canvas", marcados,
+                 diferentes);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class SimetriaTeste : public QObject {
@@ -57,12 +94,12 @@ void SimetriaTeste::botaoECtrlGLigamEDesligam() {
     QVERIFY(f.Simetria->toolTip().contains(QStringLiteral("Ctrl+G")));
     QTest::mouseClick(f.Simetria, Qt::LeftButton);
     QVERIFY(f.motor().SimetriaLigada() && f.Simetria->isChecked());
-    QVERIFY(!f.motor().Sobreposicao().isNull());
-    QCOMPARE(f.Image2->overlay(), &f.motor().Sobreposicao());
+    QVERIFY(!f.motor().TelaComSimetria().isNull());
+    QCOMPARE(f.Image2->picture(), &f.motor().TelaComSimetria());
     QTest::keyClick(&f, Qt::Key_G, Qt::ControlModifier);
     QVERIFY(!f.motor().SimetriaLigada() && !f.Simetria->isChecked());
-    QVERIFY(f.motor().Sobreposicao().isNull());
-    QCOMPARE(f.Image2->overlay(), nullptr);
+    QVERIFY(f.motor().TelaComSimetria().isNull());
+    QCOMPARE(f.Image2->picture(), &f.motor().Tela());
     QTest::keyClick(&f, Qt::Key_G, Qt::ControlModifier);
     QVERIFY(f.motor().SimetriaLigada() && f.Simetria->isChecked());
     // It is no group: the lit group stays.
@@ -96,15 +133,10 @@ void SimetriaTeste::marcasSobreATelaNuncaNela() {
     QCOMPARE(f.motor().Tela(), tela);
     const int marcados = Diferentes(Vista(f.Image2), tela, onde);
     QVERIFY2(marcados > onde.width() * onde.height() / 50, qPrintable(QString::number(marcados)));
-    // The view shows the overlay that the pattern's symmetry draws, over the canvas.
-    QImage esperada = tela.copy();
-    {
-        QPainter pintor(&esperada);
-        pintor.drawImage(0, 0, f.motor().Sobreposicao());
-    }
-    const QImage vista = Vista(f.Image2);
-    if (vista.devicePixelRatio() == 1 && f.devicePixelRatioF() == 1) {
-        QCOMPARE(Diferentes(vista, esperada, onde), 0);
+    // The view shows the canvas with the marks that the pattern's symmetry draws over it.
+    QVERIFY(MostraAsMarcas(f.motor()));
+    if (f.devicePixelRatioF() == 1) {
+        QCOMPARE(Diferentes(Vista(f.Image2), f.motor().TelaComSimetria(), onde), 0);
     }
     nome = dir.filePath("com.bmp");
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
@@ -125,25 +157,21 @@ void SimetriaTeste::marcasSobreATelaNuncaNela() {
     QCOMPARE(Diferentes(Vista(f.Image2), tela, onde), 0);
 }
 
-// With the overlay on, each press and each load makes it again for the pattern as it now is; a
-// stroke leaves it as it is.
+// With the overlay on, each press and each load makes it again for the pattern as it now is, and
+// each stroke's rebuild lays it over the canvas again.
 void SimetriaTeste::segueCadaPressaoECadaCarga() {
     QTemporaryDir dir;
     QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
     TForm1 f;
     QVERIFY(MostraAtiva(f));
     QTest::mouseClick(f.Simetria, Qt::LeftButton);
-    const auto esperada = [&] {
-        return tessamura::FazSobreposicao(f.motor().Simetria(), f.motor().Tela().size(),
-                                          f.motor().Sobreposicao().devicePixelRatio());
-    };
-    QImage antes = f.motor().Sobreposicao().copy();
+    QImage antes = f.motor().TelaComSimetria().copy();
     for (int g : {18, 17, 7, 14}) {
         QTest::mouseClick(f.botao(g), Qt::LeftButton);
         QCOMPARE(f.motor().GrupoAtual().numero, g);
-        QVERIFY(f.motor().Sobreposicao() != antes);
-        QCOMPARE(f.motor().Sobreposicao(), esperada());
-        antes = f.motor().Sobreposicao().copy();
+        QVERIFY(f.motor().TelaComSimetria() != antes);
+        QVERIFY(MostraAsMarcas(f.motor()));
+        antes = f.motor().TelaComSimetria().copy();
     }
     // A stroke changes the canvas, not the symmetry.
     QMouseEvent baixo(QEvent::MouseButtonPress, QPointF(10, 30),
@@ -153,16 +181,15 @@ void SimetriaTeste::segueCadaPressaoECadaCarga() {
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), f.Image1->mapToGlobal(QPointF(40, 30)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.Image1, &move);
-    QCOMPARE(f.motor().Sobreposicao(), antes);
+    QVERIFY(f.motor().Tela() != antes);
+    QVERIFY(MostraAsMarcas(f.motor()));
     // Toro's cell is the motif: a load of another size moves its cell's lines.
     QTest::mouseClick(f.botao(1), Qt::LeftButton);
-    antes = f.motor().Sobreposicao().copy();
     f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("m.png")); };
     QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(f.motor().Motivo().size(), QSize(60, 40));
     QCOMPARE(f.motor().Simetria().celula, QSize(60, 40));
-    QVERIFY(f.motor().Sobreposicao() != antes);
-    QCOMPARE(f.motor().Sobreposicao(), esperada());
+    QVERIFY(MostraAsMarcas(f.motor()));
 }
 
 QTEST_MAIN(SimetriaTeste)

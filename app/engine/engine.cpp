@@ -243,11 +243,81 @@ Padrao PadraoDoMapa(std::shared_ptr<const Mapa> mapa) {
             existe};
 }
 
-// The overlay of the canvas as the pattern now is, while it is on.
+// The cell that the canvas repeats, when the canvas has been paved with it whole: the motif for
+// Toro, else the cell; null when the canvas shows only part of a larger cell. Before the first
+// paving the canvas is blank: a blank cell then.
+const QImage *CelulaPavimentada(const Estado &s) {
+    const Grupo *g = GrupoDe(s.Orbifold);
+    if (!g)
+        return nullptr;
+    if (s.Image2.isNull()) {
+        static QImage branca;
+        const QSize celula = SimetriaAtual(const_cast<Estado &>(s)).celula;
+        if (celula.isEmpty() || celula.width() > s.TamanhoTela.width() ||
+            celula.height() > s.TamanhoTela.height())
+            return nullptr;
+        if (branca.size() != celula) {
+            branca = QImage(celula, QImage::Format_RGB32);
+            branca.fill(Branco);
+        }
+        return &branca;
+    }
+    if (g->Desenvolve &&
+        (!s.mapa || QSize(s.mapa->indices.largura(), s.mapa->indices.altura()) != s.mapa->celula))
+        return nullptr;
+    const QImage &celula = g->Desenvolve ? s.Bitmap : s.Image3;
+    if (celula.isNull() || celula.width() > s.Image2.width() || celula.height() > s.Image2.height())
+        return nullptr;
+    return &celula;
+}
+
+// Copies `de` into `para`, whose memory is kept from one rebuild to the next.
+void CopiaPara(const QImage &de, QImage &para) {
+    if (para.size() != de.size() || para.format() != QImage::Format_RGB32)
+        para = QImage(de.size(), QImage::Format_RGB32);
+    for (int y = 0; y < de.height(); ++y)
+        std::memcpy(para.scanLine(y), de.constScanLine(y), sizeof(QRgb) * size_t(de.width()));
+}
+
+// The canvas with the overlay over it, as the canvas now is. The marks repeat with the cell, so
+// over a canvas paved with a cell they are laid over the cell once and paved with it: a stroke's
+// rebuild blends a cell, not the whole canvas.
+void SobrepoeATela(Estado &s) {
+    if (!s.MostraSimetria) {
+        s.TelaComSimetria = s.CelulaComSimetria = QImage();
+        return;
+    }
+    const QImage *celula = CelulaPavimentada(s);
+    if (celula && s.SobreposicaoDaCelula.size() == celula->size()) {
+        CopiaPara(*celula, s.CelulaComSimetria);
+        QPainter(&s.CelulaComSimetria).drawImage(0, 0, s.SobreposicaoDaCelula);
+        const QSize tela = s.Image2.isNull() ? s.TamanhoTela : s.Image2.size();
+        if (s.TelaComSimetria.size() != tela)
+            s.TelaComSimetria = QImage(tela, QImage::Format_RGB32);
+        Tessamura(s.TelaComSimetria, s.CelulaComSimetria);
+        return;
+    }
+    if (s.Image2.isNull()) {
+        // Before the first paving the canvas is blank.
+        s.TelaComSimetria = QImage(s.TamanhoTela, QImage::Format_RGB32);
+        s.TelaComSimetria.fill(Branco);
+    } else {
+        CopiaPara(s.Image2, s.TelaComSimetria);
+    }
+    QPainter(&s.TelaComSimetria).drawImage(0, 0, s.SobreposicaoDaTela);
+}
+
+// The overlay as the pattern now is, while it is on, and the canvas with it.
 void RefazSobreposicao(Estado &s) {
-    s.Sobreposicao = s.MostraSimetria
-                         ? FazSobreposicao(SimetriaAtual(s), s.TamanhoTela, s.razaoDaSobreposicao)
-                         : QImage();
+    s.SobreposicaoDaCelula = s.SobreposicaoDaTela = QImage();
+    if (s.MostraSimetria) {
+        const SimetriaDoPadrao &simetria = SimetriaAtual(s);
+        if (const QImage *celula = CelulaPavimentada(s))
+            s.SobreposicaoDaCelula = FazSobreposicao(simetria, celula->size());
+        else
+            s.SobreposicaoDaTela = FazSobreposicao(simetria, s.TamanhoTela);
+    }
+    SobrepoeATela(s);
 }
 
 // A press or a load has changed the pattern: its symmetry is worked out again when asked for, and
@@ -273,6 +343,16 @@ const SimetriaDoPadrao &SimetriaAtual(Estado &s) {
     }
     s.simetriaFeita = true;
     return s.simetria;
+}
+
+void PreparaSimetria() {
+    for (const Grupo &g : Grupos())
+        if (g.Simetria && g.Dimensiona) {
+            Tamanhos t{30, 30, 0};
+            g.Dimensiona(t);
+            std::vector<Elemento> e;
+            g.Simetria(t, nullptr, e);
+        }
 }
 
 void DesenvolveToro(Estado &s) {
@@ -367,9 +447,10 @@ void DesenvolveAtual(Estado &s, bool emFaixas) {
     if (!g)
         return;
     if (!g->Desenvolve)
-        return DesenvolveToro(s);
-    if (AcertaMapa(s))
+        DesenvolveToro(s);
+    else if (AcertaMapa(s))
         Recompoe(s, emFaixas);
+    SobrepoeATela(s);
 }
 
 std::shared_ptr<const Mapa> MapaDaParte(const Estado &s, QSize parte) {
@@ -650,9 +731,8 @@ void Motor::DesenvolveAtual() {
     tessamura::DesenvolveAtual(s);
 }
 
-void Motor::MostraSimetria(bool mostra, qreal razao) {
+void Motor::MostraSimetria(bool mostra) {
     s.MostraSimetria = mostra;
-    s.razaoDaSobreposicao = razao;
     RefazSobreposicao(s);
 }
 

@@ -30,6 +30,11 @@ const Grupo *AchaGrupo(const QString &nome);
 // For Toro, the cell alone. Worked out at most once per press or load.
 const SimetriaDoPadrao &SimetriaAtual(Estado &s);
 
+// Works out now what the first symmetry of each group costs, once for the program: which of the
+// hexagonal constructions' copies make their elements (a tenth of a second or two each). Safe
+// from any thread, and at once when done before.
+void PreparaSimetria();
+
 // The built-in motif, 100 x 100.
 QImage MotivoEmbutido();
 
@@ -135,12 +140,13 @@ class Motor {
     std::optional<QString> SalvaTile(const QString &nome);
     // Rebuilds the current group from the motif, as every mouse move over the thumbnail does.
     void DesenvolveAtual();
-    // Turns the symmetry overlay on or off, for a screen of `razao` device pixels to a pixel.
-    // While on, every press and load makes it again; a rebuild of a stroke leaves it as it is.
-    void MostraSimetria(bool mostra, qreal razao = 1);
+    // Turns the symmetry overlay on or off. While on, every press and load makes it again, and
+    // every rebuild lays it over the canvas as TelaComSimetria.
+    void MostraSimetria(bool mostra);
     bool SimetriaLigada() const { return s.MostraSimetria; }
-    // The overlay of the canvas: transparent but for the marks; null while it is off.
-    const QImage &Sobreposicao() const { return s.Sobreposicao; }
+    // The canvas with the overlay over it, for the window to show while it is on (null while it
+    // is off); the canvas itself, and so what is saved, never holds the marks.
+    const QImage &TelaComSimetria() const { return s.TelaComSimetria; }
     // The mirrors, glide axes and turn centres of the current pattern, cell by cell.
     const SimetriaDoPadrao &Simetria() { return SimetriaAtual(s); }
 

@@ -77,9 +77,11 @@ struct Estado {
     SimetriaDoPadrao simetria;
     bool simetriaFeita = false;
     bool MostraSimetria = false; // the overlay is on
-    // The overlay of the canvas while it is on, at `razaoDaSobreposicao` device pixels to a pixel.
-    QImage Sobreposicao;
-    qreal razaoDaSobreposicao = 1;
+    // While it is on: its marks over one cell, which the paving repeats with the cell (when the
+    // canvas repeats a cell it holds whole), or else over the whole canvas; the cell with them;
+    // and the canvas with them, which the window shows.
+    QImage SobreposicaoDaCelula, SobreposicaoDaTela;
+    QImage CelulaComSimetria, TelaComSimetria;
 
     QSize TamanhoTela = TamanhoDaTela; // the canvas control's size
     QPoint CanetaImage1;               // pen position on the thumbnail
