@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
     FuzzedDataProvider d(dados, tamanho);
     Motor m(QSize(64, 48)); // a small canvas runs fast
     Exige(!m.UsaMotivo(MotivoAleatorio(d)), "a small motif could not be had");
-    m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));
+    m.Clica(d.ConsumeIntegralInRange<int32_t>(1, int32_t(Grupos().size())));
     ConfereComAConstrucao(m);
     for (int passo = 0; passo < 6 && d.remaining_bytes() > 0; ++passo) {
         const int x = d.ConsumeIntegralInRange<int>(-50, 350);
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho) {
             TrocaMotivo(m, MotivoAleatorio(d));
             break;
         default:
-            m.Clica(d.ConsumeIntegralInRange<int32_t>(1, 17));
+            m.Clica(d.ConsumeIntegralInRange<int32_t>(1, int32_t(Grupos().size())));
             break;
         }
         Exige(m.estado().Image1.size() == QSize(100, 100), "the thumbnail changed its size");
