@@ -68,7 +68,7 @@ std::optional<Movimento> Movimento::Entre(const Triangulo &de, const Triangulo &
 namespace {
 
 // The side on which the pieces are worked out: large enough that every piece of every group
-// shows a good many pixels, small enough to cost a millisecond.
+// shows a good many pixels; the cell is some 50 000 of them.
 constexpr int32_t LadoDeReferencia = 150;
 
 // A piece: one of the start's triangles (`inicial`), or the copy `copia` of the piece `pai`.
