@@ -43,14 +43,16 @@ constexpr int LarguraPanel1 = 125;
 // Every group button stands this far from the panel's left edge, and is this wide.
 constexpr int EsquerdaDosBotoes = 5, LarguraDosBotoes = 115;
 
-// A button's tooltip: the symmetry and what the pattern has, and for the groups that take the
-// motif to be square, what one that is not gives.
+// A button's tooltip: the symmetry and what the pattern has, for the groups that take the motif
+// to be square, what one that is not gives, and any note of the button's own.
 QString TextoDaDica(const tessamura::Descricao &d) {
     QString texto = QStringLiteral("Symmetry %1: %2.")
                         .arg(QString::fromUtf8(d.simetria), QString::fromUtf8(d.padrao));
     if (d.naoQuadrado)
         texto += QStringLiteral("\nTakes the motif to be square; %1.")
                      .arg(QString::fromUtf8(d.naoQuadrado));
+    if (d.nota)
+        texto += QLatin1Char('\n') + QString::fromUtf8(d.nota);
     return texto;
 }
 
@@ -61,6 +63,10 @@ const char *const DicaDaMiniatura =
     "window.";
 const char *const DicaDaTela =
     "The pattern: right click or Ctrl+S saves it as a BMP file; Ctrl+E saves its tile.";
+const char *const DicaDaSimetria =
+    "Shows over the canvas what makes the pattern's group (Ctrl+G): mirrors as solid lines, glide "
+    "axes dashed, turn centres as a lens (2), triangle (3), square (4) or hexagon (6), and the "
+    "cell dotted.\nThe marks are never part of the saved canvas, the tile or a poster.";
 
 // The busy cursor while it lives. The program does its work in the event loop's thread, so the
 // cursor is all that shows the user that a click was taken.
@@ -122,6 +128,9 @@ void TImage::paintEvent(QPaintEvent *e) {
         pintor.fillRect(r, palette().window());
     for (const QRect &r : e->region() & area)
         pintor.drawImage(r.topLeft(), *picture_, r);
+    if (sobreposicao_ && !sobreposicao_->isNull())
+        for (const QRect &r : e->region() & sobreposicao_->rect())
+            pintor.drawImage(r.topLeft(), *sobreposicao_, r);
 }
 
 void TImage::mousePressEvent(QMouseEvent *e) {
@@ -145,8 +154,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     // a window manager's title bar would start above the screen's top edge, out of reach.
     resize(775, 689);
     move(419, 4);
-    // Room for the button panel and the thumbnail below it, and a little of the canvas.
-    setMinimumSize(425, 715);
+    // Room for the button panel, the thumbnail, the buttons below it and a little of the canvas.
+    setMinimumSize(425, 785);
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -181,7 +190,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     S2222 = botao("S2222"), P22 = botao("P22"), D2222 = botao("D2222"), D22 = botao("D22");
     D222 = botao("D222"), S442 = botao("S442"), D442 = botao("D442"), D42 = botao("D42");
     S333 = botao("S333"), D333 = botao("D333"), D33 = botao("D33"), S632 = botao("S632");
-    D632 = botao("D632");
+    D632 = botao("D632"), Dx = botao("Dx");
     // The tab order differs from the order on screen.
     std::vector<QPushButton *> porTab = botoes_;
     std::sort(porTab.begin(), porTab.end(), [](QPushButton *a, QPushButton *b) {
@@ -190,6 +199,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     });
     for (size_t i = 0; i + 1 < porTab.size(); ++i)
         setTabOrder(porTab[i], porTab[i + 1]);
+
+    Simetria = new QPushButton(QStringLiteral("Symmetry"), Panel1);
+    Simetria->setObjectName(QStringLiteral("Simetria"));
+    Simetria->setGeometry(EsquerdaDosBotoes, 748, LarguraDosBotoes, 30);
+    Simetria->setCheckable(true);
+    Simetria->setToolTip(QString::fromUtf8(DicaDaSimetria));
+    connect(Simetria, &QPushButton::toggled, this, [this](bool mostra) { SimetriaClick(mostra); });
+    setTabOrder(porTab.back(), Simetria);
 
     Image1 = new TImage(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -238,16 +255,25 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this,
                   [this] { Image2MouseDown(Botao::Direito); });
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this, [this] { SalvaTileComo(); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, [this] { Simetria->toggle(); });
     // A picture file dropped anywhere on the window becomes the motif.
     setAcceptDrops(true);
 
     FormCreate();
+    preparo_ = std::thread(tessamura::PreparaSimetria);
+}
+
+TForm1::~TForm1() {
+    if (preparo_.joinable())
+        preparo_.join();
 }
 
 void TForm1::FormCreate() {
     // The engine has already set up its state; the views show its pictures.
     Image1->setPicture(&motor_.Miniatura());
     Image2->setPicture(&motor_.Tela());
+    // The symmetry's marks, laid over the canvas while they are on.
+    Image2->setSobreposicao(&motor_.Sobreposicao());
     Image3->setPicture(&motor_.Motivo());
     MostraGrupoAtual();
 }
@@ -340,6 +366,15 @@ void TForm1::GrupoClick(int grupo) {
     MostraGrupoAtual();
     Executa([this, grupo] { return motor_.Clica(grupo); });
     MostraGrupoAtual();
+}
+
+void TForm1::SimetriaClick(bool mostra) {
+    {
+        // The first overlay of a hexagonal group works out which copies make its elements.
+        const CursorOcupado ocupado(ocupado_);
+        motor_.MostraSimetria(mostra);
+    }
+    Image2->update();
 }
 
 void TForm1::Image1MouseDown(Botao Button, int X, int Y) {

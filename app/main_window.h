@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 // An image control: paints its picture unscaled at its top-left corner and reports mouse events.
@@ -18,6 +19,10 @@ class TImage : public QWidget {
   public:
     explicit TImage(QWidget *parent = nullptr);
     void setPicture(const QImage *picture) { picture_ = picture; }
+    // A picture laid over the picture where it shows, transparent but where it marks something;
+    // none when null or empty.
+    void setSobreposicao(const QImage *sobreposicao) { sobreposicao_ = sobreposicao; }
+    const QImage *sobreposicao() const { return sobreposicao_; }
     const QImage *picture() const { return picture_; }
 
     std::function<void(tessamura::Botao, int X, int Y)> OnMouseDown;
@@ -32,11 +37,13 @@ class TImage : public QWidget {
 
   private:
     const QImage *picture_ = nullptr;
+    const QImage *sobreposicao_ = nullptr;
 };
 
 class TForm1 : public QWidget {
   public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
 
     tessamura::Motor &motor() { return motor_; }
 
@@ -46,7 +53,9 @@ class TForm1 : public QWidget {
     QFileDialog *SaveTileDialog; // "Save tile as"
     QPushButton *Toro, *D222, *D442, *D42, *D333, *D33, *S632, *D632;
     QFileDialog *OpenPictureDialog1;
-    QPushButton *S333, *Klein, *Mobius, *S442, *Anel, *S2222, *P22, *D2222, *D22;
+    QPushButton *S333, *Klein, *Mobius, *S442, *Anel, *S2222, *P22, *D2222, *D22, *Dx;
+    // "Symmetry": shows the pattern's mirrors, glide axes, turn centres and cell over the canvas.
+    QPushButton *Simetria;
     TImage *Image1;
     TImage *Image2;
     QWidget *Panel1;
@@ -76,7 +85,9 @@ class TForm1 : public QWidget {
     void Image2MouseDown(tessamura::Botao Button);
     // Ctrl+E: asks for a name and writes the whole cell there, the tile that repeats seamlessly.
     void SalvaTileComo();
-    void GrupoClick(int grupo); // ToroClick ... D632Click
+    void GrupoClick(int grupo); // ToroClick ... DxClick
+    // The "Symmetry" button and Ctrl+G: the overlay on or off.
+    void SimetriaClick(bool mostra);
 
   protected:
     void closeEvent(QCloseEvent *) override;
@@ -108,4 +119,7 @@ class TForm1 : public QWidget {
     // this run only.
     QString pasta_;
     int ocupado_ = 0; // operations under way with the busy cursor up
+    // Works out, beside the event loop, what the first overlay of each group needs, so that
+    // turning it on shows within a frame.
+    std::thread preparo_;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -110,11 +111,23 @@ void PequenoAposGrande(benchmark::State &estado, const QImage &grande) {
     }
 }
 
-void MovimentoDesenhando(benchmark::State &estado) {
+// One mouse move with the pen down in the real window, repaint included; with `simetria`, with the
+// symmetry overlay on, painted over the canvas on every repaint.
+void MovimentoDesenhando(benchmark::State &estado, bool simetria) {
+    // What the window works out beside the event loop at its start, done before it is timed.
+    PreparaSimetria();
     TForm1 janela;
     janela.resize(1400, 1000);
     janela.show();
+    // Until the window is exposed, a repaint paints nothing: the moves would not be measured with
+    // it.
+    for (int i = 0; i < 1000 && !janela.windowHandle()->isExposed(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!janela.windowHandle()->isExposed())
+        return estado.SkipWithError("the window was never exposed");
     janela.GrupoClick(17);
+    if (simetria)
+        janela.Simetria->setChecked(true);
     auto envia = [&](QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButtons botoes, QPoint p) {
         QMouseEvent e(tipo, QPointF(p), janela.Image1->mapToGlobal(QPointF(p)), botao, botoes,
                       Qt::NoModifier);
@@ -162,7 +175,9 @@ int main(int argc, char **argv) {
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load/small-after-large", PequenoAposGrande, foto)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando)
+    benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando, false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("drawing/move/symmetry", MovimentoDesenhando, true)
         ->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);

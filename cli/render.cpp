@@ -3,6 +3,7 @@
 #include "diagnostics.h"
 #include "engine.h"
 #include "poster.h"
+#include "sobreposicao.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -32,7 +34,8 @@ constexpr int MaiorPpi = 10000;
 
 const char *const Uso =
     "usage: tessamura-render [--motif FILE] [--fit] [--group G] [--out FILE] [--cell FILE]\n"
-    "                        [--thumbnail FILE] [--size WxH] [--ppi N] [--list] [--help]\n"
+    "                        [--thumbnail FILE] [--size WxH] [--ppi N] [--symmetry]\n"
+    "                        [--elements FILE] [--list] [--help]\n"
     "\n"
     "Builds the pattern of group G (a number 1-%5, a button name such as Mobius or D222,\n"
     "or a caption such as \"Möbius\" or \"D2(22)\"; default 1) from the built-in motif or\n"
@@ -53,6 +56,12 @@ const char *const Uso =
     "so that its patterns repeat on the canvas.\n"
     "Formats read:    %3\n"
     "Formats written: %4\n"
+    "\n"
+    "--symmetry draws over --out the pattern's mirrors (solid), glide axes (dashed), turn\n"
+    "centres (a lens for 2, a triangle for 3, a square for 4, a hexagon for 6) and cell\n"
+    "(dotted), as the window's Symmetry button shows them. --elements writes to FILE, as\n"
+    "JSON, those that meet the canvas of --size, in its pixel coordinates: pixel (x, y) is the\n"
+    "point (x, y), lines cut to the rectangle from (-1/2, -1/2) to (width - 1/2, height - 1/2).\n"
     "\n"
     "--group all writes to --out a contact sheet: the %5 patterns side by side,\n"
     "each a captioned tile of 320x320 pixels of its canvas.\n";
@@ -83,8 +92,8 @@ void RespondeEscala(Motor &motor, bool reduz) {
 }
 
 // The patterns of all groups for one motif side by side, each captioned with its button's
-// caption.
-Falha FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
+// caption; with `simetria`, each with its symmetry drawn over it.
+Falha FolhaDeContato(const QString &motivo, bool reduz, bool simetria, QImage *folha) {
     constexpr int Lado = 320, Legenda = 34, Margem = 12, Colunas = 6;
     const int linhas = (int(Grupos().size()) + Colunas - 1) / Colunas;
     *folha = QImage(Margem + Colunas * (Lado + Margem), Margem + linhas * (Lado + Legenda + Margem),
@@ -107,6 +116,13 @@ Falha FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
         const QPoint canto(Margem + int(i % Colunas) * (Lado + Margem),
                            Margem + int(i / Colunas) * (Lado + Legenda + Margem));
         pintor.drawImage(canto, motor.Tela());
+        if (simetria) {
+            pintor.save();
+            pintor.setClipRect(QRect(canto, motor.Tela().size()));
+            pintor.translate(canto);
+            DesenhaSimetria(pintor, motor.Simetria(), AreaDaFigura(QSizeF(motor.Tela().size())));
+            pintor.restore();
+        }
         pintor.drawText(QRect(canto.x(), canto.y() + Lado, Lado, Legenda), Qt::AlignCenter,
                         QStringLiteral("%1  %2").arg(g.numero).arg(QString::fromUtf8(g.legenda)));
     }
@@ -115,10 +131,10 @@ Falha FolhaDeContato(const QString &motivo, bool reduz, QImage *folha) {
 
 // What the command line asks for.
 struct Pedido {
-    QString motivo, saida, celula, miniatura, grupo = QStringLiteral("1");
+    QString motivo, saida, celula, miniatura, elementos, grupo = QStringLiteral("1");
     qint64 largura = TamanhoDaTela.width(), altura = TamanhoDaTela.height(); // of --out
     int ppi = PpiPadrao;
-    bool ajuda = false, lista = false, cabe = false;
+    bool ajuda = false, lista = false, cabe = false, simetria = false;
 };
 
 // Reads --ppi's value; on failure returns the message.
@@ -171,10 +187,14 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
             p->cabe = true;
             continue;
         }
+        if (a == QLatin1String("--symmetry")) {
+            p->simetria = true;
+            continue;
+        }
         const std::pair<const char *, QString *> comValor[] = {
-            {"--motif", &p->motivo},       {"--group", &p->grupo}, {"--out", &p->saida},
-            {"--cell", &p->celula},        {"--size", nullptr},    {"--ppi", nullptr},
-            {"--thumbnail", &p->miniatura}};
+            {"--motif", &p->motivo},        {"--group", &p->grupo},       {"--out", &p->saida},
+            {"--cell", &p->celula},         {"--size", nullptr},          {"--ppi", nullptr},
+            {"--thumbnail", &p->miniatura}, {"--elements", &p->elementos}};
         const auto opcao = std::find_if(std::begin(comValor), std::end(comValor),
                                         [&](const auto &o) { return a == QLatin1String(o.first); });
         if (opcao == std::end(comValor))
@@ -195,12 +215,13 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
 }
 
 int FolhaParaArquivo(const Pedido &p) {
-    if (p.saida.isEmpty() || !p.celula.isEmpty() || !p.miniatura.isEmpty()) {
+    if (p.saida.isEmpty() || !p.celula.isEmpty() || !p.miniatura.isEmpty() ||
+        !p.elementos.isEmpty()) {
         Erro(QStringLiteral("--group all writes only --out, and needs it (see --help)"));
         return ErroDeUso;
     }
     QImage folha;
-    if (const auto erro = FolhaDeContato(p.motivo, p.cabe, &folha)) {
+    if (const auto erro = FolhaDeContato(p.motivo, p.cabe, p.simetria, &folha)) {
         Erro(*erro);
         return Falhou;
     }
@@ -227,10 +248,79 @@ Falha GravaTela(Motor &motor, const Pedido &p, const QElapsedTimer &relogio) {
                 std::fflush(stderr);
             });
     const Avanco avanco = progresso ? Avanco(std::ref(*progresso)) : Avanco();
-    const auto erro = SalvaPoster(parte, p.largura, p.altura, p.saida, avanco, p.ppi);
+    // The symmetry is drawn over the rows a band at a time as they are made, so that a poster
+    // takes no more memory for it than a band of its width.
+    Camada camada;
+    if (p.simetria)
+        camada = [&simetria = motor.Simetria(), largura = p.largura](qint64 y0, int n, QRgb *linhas,
+                                                                     qsizetype passo) {
+            return SobrepoeFaixa(simetria, largura, y0, n, linhas, passo);
+        };
+    const auto erro = SalvaPoster(parte, p.largura, p.altura, p.saida, avanco, p.ppi, camada);
     if (progresso)
         progresso->Termina();
     return erro;
+}
+
+// A number as JSON writes it: as few digits as say it to a millionth of a pixel.
+QString Numero(double v) {
+    QString texto = QString::number(v, 'f', 6);
+    while (texto.endsWith(QLatin1Char('0')))
+        texto.chop(1);
+    if (texto.endsWith(QLatin1Char('.')))
+        texto.chop(1);
+    return texto == QLatin1String("-0") ? QStringLiteral("0") : texto;
+}
+
+QString Par(double x, double y) {
+    return QStringLiteral("[%1, %2]").arg(Numero(x), Numero(y));
+}
+
+// Writes, as JSON, the elements of the pattern that meet a canvas of largura x altura.
+Falha GravaElementos(Motor &motor, const Pedido &p, const Grupo &g) {
+    const SimetriaDoPadrao &s = motor.Simetria();
+    QSaveFile arquivo(p.elementos);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        return arquivo.errorString();
+    const auto escreve = [&](const QString &texto) { arquivo.write(texto.toUtf8()); };
+    escreve(QStringLiteral("{\"group\": %1, \"caption\": \"%2\", \"symmetry\": \"%3\", "
+                           "\"canvas\": [%4, %5], \"cell\": [%6, %7],\n \"elements\": [")
+                .arg(g.numero)
+                .arg(QString::fromUtf8(g.legenda), QString::fromUtf8(g.descricao.simetria))
+                .arg(p.largura)
+                .arg(p.altura)
+                .arg(s.celula.width())
+                .arg(s.celula.height()));
+    bool primeiro = true;
+    ElementosNaArea(
+        s, AreaDaFigura(QSizeF(double(p.largura), double(p.altura))), [&](const Elemento &e) {
+            QString linha;
+            switch (e.tipo) {
+            case TipoElemento::Espelho:
+                linha = QStringLiteral("{\"kind\": \"mirror\", \"from\": %1, "
+                                       "\"to\": %2}")
+                            .arg(Par(e.de.x, e.de.y), Par(e.ate.x, e.ate.y));
+                break;
+            case TipoElemento::Deslizamento:
+                linha = QStringLiteral("{\"kind\": \"glide\", \"from\": %1, "
+                                       "\"to\": %2, \"shift\": %3}")
+                            .arg(Par(e.de.x, e.de.y), Par(e.ate.x, e.ate.y),
+                                 Par(e.desloca.x, e.desloca.y));
+                break;
+            case TipoElemento::Rotacao:
+                linha = QStringLiteral("{\"kind\": \"rotation\", \"order\": %1, "
+                                       "\"at\": %2}")
+                            .arg(e.ordem)
+                            .arg(Par(e.centro.x, e.centro.y));
+                break;
+            }
+            escreve((primeiro ? QStringLiteral("\n  ") : QStringLiteral(",\n  ")) + linha);
+            primeiro = false;
+        });
+    escreve(QStringLiteral("\n ]}\n"));
+    if (!arquivo.commit())
+        return arquivo.errorString();
+    return std::nullopt;
 }
 
 int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
@@ -253,6 +343,11 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     if (!p.saida.isEmpty())
         if (const auto erro = GravaTela(motor, p, relogio)) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.saida, *erro));
+            return Falhou;
+        }
+    if (!p.elementos.isEmpty())
+        if (const auto erro = GravaElementos(motor, p, g)) {
+            Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.elementos, *erro));
             return Falhou;
         }
 
@@ -303,7 +398,8 @@ int main(int argc, char *argv[]) {
         Erro(QStringLiteral("unknown group \"%1\" (see --list)").arg(pedido.grupo));
         return ErroDeUso;
     }
-    if (pedido.saida.isEmpty() && pedido.celula.isEmpty() && pedido.miniatura.isEmpty()) {
+    if (pedido.saida.isEmpty() && pedido.celula.isEmpty() && pedido.miniatura.isEmpty() &&
+        pedido.elementos.isEmpty()) {
         // Nothing to write: a run would build the pattern only to throw it away, silently.
         std::fputs(TextoDeUso().constData(), stderr);
         return ErroDeUso;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "raster.h"
+#include "simetria.h"
 
 #include <QSize>
 #include <functional>
@@ -87,6 +88,8 @@ struct Descricao {
     // What a motif that is not square gives, for the groups that take it to be square; null
     // for the others.
     const char *naoQuadrado = nullptr;
+    // Anything more the user should know of this button's pattern; null for most.
+    const char *nota = nullptr;
 };
 
 // Writes to valores[j] the value at cell pixel origens[j], for j below n.
@@ -113,6 +116,11 @@ struct Grupo {
     const char *legenda; // its caption (UTF-8), e.g. "Möbius"
     Lugar lugar;
     Descricao descricao;
+    // The mirrors, glide axes and turn centres of one cell of the pattern for the sizes t (as the
+    // cell's sizing sets them), where the construction puts them; the paving repeats them. Null
+    // for a pattern of translations only. `padrao`, when given, is the pattern, for the groups
+    // whose construction makes an element in more than one place to pick the place it holds best.
+    void (*Simetria)(const Tamanhos &t, const Padrao *padrao, std::vector<Elemento> &e);
     // The cell's size for t.Larg x t.Alt, setting t.Lado where the group uses it.
     QSize (*Dimensiona)(Tamanhos &t);
     // The cell routine: builds the cell in c.Bitmap.

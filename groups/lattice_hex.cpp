@@ -1,10 +1,14 @@
 #include "lattice_hex.h"
 
+#include "simetria_copias.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -549,6 +553,265 @@ void DesenvolveD632(Construcao &c) {
     TransladaQuadrilatero(c, P1, P2, P3, P4, V);
 }
 
+// What the patterns have, read off the copies (see simetria_copias.h). The ideal elements lie on
+// the triangles of turn centres of side 2 L/3: with s = L/√3, the centres are the points
+// (i s, j L/3) with i + j odd; a mirror or a glide between two of them, or between the middles
+// of two pairs, is written with their indices.
+
+// A point (I/2 s, J/2 L/3) of the ideal lattice, in halves so that middles are whole too.
+struct Meio {
+    int I, J;
+    auto operator<=>(const Meio &) const = default;
+    Meio operator+(Meio o) const { return {I + o.I, J + o.J}; }
+    Meio operator-(Meio o) const { return {I - o.I, J - o.J}; }
+};
+
+// Builds an ideal plan over the cell and the cells around it.
+class Plano333 {
+  public:
+    explicit Plano333(int32_t Lado) : s_(Lado / sqrtl(3)), terco_(Lado / 3.0L) {}
+    PlanoIdeal plano;
+
+    static bool Vertice(Meio m) {
+        return m.I % 2 == 0 && m.J % 2 == 0 && (m.I / 2 + m.J / 2) % 2 != 0;
+    }
+    // The three kinds of centre on the lattice of side 2 L/3: 1 holds P1 (0, L/3), 3 holds P2
+    // and P4, 5 holds P3.
+    static int Classe(Meio m) { return (((m.J / 2 - 3 * (m.I / 2)) % 6) + 6) % 6; }
+
+    template <class F> void ParaCada(F f) const {
+        for (int I = -4; I <= 8; ++I)
+            for (int J = -12; J <= 24; ++J)
+                f(Meio{I, J});
+    }
+    PontoR Ponto(Meio m) const { return {double(m.I * s_ / 2), double(m.J * terco_ / 2)}; }
+    int Poe(Meio m, int ordem, double angulo) {
+        indice_[m] = int(plano.centros.size());
+        plano.centros.push_back(Centro(Ponto(m), ordem, angulo));
+        return indice_[m];
+    }
+    int Indice(Meio m) const {
+        const auto i = indice_.find(m);
+        return i == indice_.end() ? -1 : i->second;
+    }
+    // A line from the centre p (or the middle of p and p2) to q (or the middle of q and q2),
+    // when all are centres; a glide shifts by `desloca` along it.
+    void Linha(TipoElemento tipo, Meio p, Meio p2, Meio q, Meio q2, double desloca = 0) {
+        const int a = Indice(p), b = Indice(p2), c = Indice(q), d = Indice(q2);
+        if (a < 0 || b < 0 || c < 0 || d < 0)
+            return;
+        const PontoR de = Media(p, p2), ate = Media(q, q2);
+        const double n = std::hypot(ate.x - de.x, ate.y - de.y);
+        plano.linhas.push_back(
+            {tipo, {a, b}, {c, d}, {desloca * (ate.x - de.x) / n, desloca * (ate.y - de.y) / n}});
+    }
+    PontoR Media(Meio p, Meio q) const {
+        const PontoR a = Ponto(p), b = Ponto(q);
+        return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+    }
+
+  private:
+    long double s_, terco_;
+    std::map<Meio, int> indice_;
+};
+
+// The neighbours of a centre on the lattice of side 2 L/3, each pair once: above-below and the
+// two slanting ways to the right.
+constexpr Meio Vizinhos[] = {{0, 4}, {2, 2}, {2, -2}};
+
+// The triangles of the lattice, each once: the corner v with two neighbours.
+constexpr std::pair<Meio, Meio> Triangulos[] = {{{0, 4}, {2, 2}}, {{2, -2}, {2, 2}}};
+
+// Each of the three middle lines of the triangle a b c, as a glide by `desloca`.
+void Meios(Plano333 &p, Meio a, Meio b, Meio c, double desloca) {
+    p.Linha(TipoElemento::Deslizamento, a, b, a, c, desloca);
+    p.Linha(TipoElemento::Deslizamento, b, a, b, c, desloca);
+    p.Linha(TipoElemento::Deslizamento, c, a, c, b, desloca);
+}
+
+PlanoIdeal IdealS333(int32_t Lado) {
+    Plano333 p(Lado);
+    p.ParaCada([&](Meio m) {
+        if (Plano333::Vertice(m))
+            p.Poe(m, 3, 0);
+    });
+    return p.plano;
+}
+
+// Every side of the triangles of centres is a mirror; the middle lines of the triangles are the
+// glides, by L, between them.
+PlanoIdeal IdealD333(int32_t Lado) {
+    Plano333 p(Lado);
+    p.ParaCada([&](Meio m) {
+        if (Plano333::Vertice(m))
+            p.Poe(m, 3, 0);
+    });
+    p.ParaCada([&](Meio m) {
+        if (!Plano333::Vertice(m))
+            return;
+        for (Meio v : Vizinhos)
+            p.Linha(TipoElemento::Espelho, m, m, m + v, m + v);
+        for (const auto &[b, c] : Triangulos)
+            Meios(p, m, m + b, m + c, Lado);
+    });
+    return p.plano;
+}
+
+// The mirrors join the centres of P2's and P4's kind, two lattice steps apart: the sides of
+// triangles twice as large, whose middle lines are the glides, by half the cell's width.
+PlanoIdeal IdealD33(int32_t Lado) {
+    Plano333 p(Lado);
+    // Their marks point along the mirrors.
+    p.ParaCada([&](Meio m) {
+        if (Plano333::Vertice(m))
+            p.Poe(m, 3, -90);
+    });
+    const double meioPeriodo = double(Lado / sqrtl(3));
+    constexpr Meio Grandes[] = {{4, 0}, {2, 6}, {2, -6}};
+    p.ParaCada([&](Meio m) {
+        if (!Plano333::Vertice(m) || Plano333::Classe(m) != 3)
+            return;
+        for (Meio v : Grandes)
+            p.Linha(TipoElemento::Espelho, m, m, m + v, m + v);
+        Meios(p, m, m + Grandes[0], m + Grandes[1], meioPeriodo);
+        Meios(p, m, m + Grandes[2], m + Grandes[0], meioPeriodo);
+    });
+    return p.plano;
+}
+
+// The six-fold centres are those of class `seis`; half-turn centres lie midway between
+// neighbouring ones.
+constexpr Meio EntreSeis[] = {{2, 0}, {1, 3}, {-1, 3}, {-2, 0}, {-1, -3}, {1, -3}};
+
+void Centros632(Plano333 &p, int seis) {
+    // Each half-turn centre with the way its lens lies: along the line between its two six-fold
+    // centres.
+    std::map<Meio, double> meios;
+    p.ParaCada([&](Meio m) {
+        if (!Plano333::Vertice(m))
+            return;
+        const bool seisVezes = Plano333::Classe(m) == seis;
+        p.Poe(m, seisVezes ? 6 : 3, 0);
+        if (seisVezes)
+            for (Meio v : EntreSeis) {
+                const PontoR d = p.Ponto(v);
+                meios[m + v] = std::atan2(-d.y, d.x) * 180 / M_PI;
+            }
+    });
+    for (const auto &[m, angulo] : meios)
+        p.Poe(m, 2, angulo);
+}
+
+PlanoIdeal IdealS632(int32_t Lado) {
+    Plano333 p(Lado);
+    Centros632(p, 1);
+    return p.plano;
+}
+
+// The mirrors are the sides of the triangles with corners at a six-fold, a three-fold and a
+// half-turn centre; the glides join neighbouring half-turn centres off the mirrors, by the
+// distance between them.
+PlanoIdeal IdealD632(int32_t Lado) {
+    Plano333 p(Lado);
+    Centros632(p, 5);
+    const auto ordem = [&](Meio m) {
+        const int i = p.Indice(m);
+        return i < 0 ? 0 : p.plano.centros[size_t(i)].ordem;
+    };
+    p.ParaCada([&](Meio m) {
+        const int o = ordem(m);
+        const auto espelho = [&](Meio v, int outra) {
+            if (ordem(m + v) == outra)
+                p.Linha(TipoElemento::Espelho, m, m, m + v, m + v);
+        };
+        if (o == 6) {
+            for (Meio v :
+                 {Meio{0, 4}, Meio{0, -4}, Meio{2, 2}, Meio{2, -2}, Meio{-2, 2}, Meio{-2, -2}})
+                espelho(v, 3);
+            for (Meio v : EntreSeis)
+                espelho(v, 2);
+        } else if (o == 3) {
+            for (Meio v :
+                 {Meio{0, 2}, Meio{0, -2}, Meio{1, 1}, Meio{1, -1}, Meio{-1, 1}, Meio{-1, -1}})
+                espelho(v, 2);
+        } else if (o == 2) {
+            for (Meio v :
+                 {Meio{2, 0}, Meio{1, 3}, Meio{-1, 3}, Meio{0, 6}, Meio{3, 3}, Meio{-3, 3}})
+                if (ordem(m + v) == 2) {
+                    const PontoR a = p.Ponto(m), b = p.Ponto(m + v);
+                    p.Linha(TipoElemento::Deslizamento, m, m, m + v, m + v,
+                            std::hypot(b.x - a.x, b.y - a.y));
+                }
+        }
+    });
+    return p.plano;
+}
+
+std::vector<PecaInicial> InicioS333(int32_t L) {
+    const Medidas333 m = MedidasDe333(L);
+    Point P1, P2, P3, P4;
+    PontosPadrao333(m, L, P1, P2, P3, P4);
+    return {{{P1, P2, P3}, {}}, {{P1, P3, P4}, {}}};
+}
+
+std::vector<PecaInicial> InicioD333(int32_t L) {
+    return {InicioS333(L)[0]};
+}
+
+std::vector<PecaInicial> InicioD33(int32_t L) {
+    const Medidas333 m = MedidasDe333(L);
+    Point P1, P2, P3, P4;
+    PontosPadrao333(m, L, P1, P2, P3, P4);
+    return {{{P1, P2, P4}, {}}};
+}
+
+// The motif's triangle, and its half-turn about the middle of P2 P4. The start writes the pixel
+// of column X and row Y also to (Round(L/√3 - X), Round(5 L/3 - Y)), that is to
+// (Round(L/√3) - X, Round(5 L/3) - Y): the half-turn about the middle of those whole numbers.
+std::vector<PecaInicial> InicioS632(int32_t L) {
+    const Medidas632 m = MedidasDe632(L);
+    const Point P1{0, m.t}, P2{0, L - 1}, P3{m.s, m.d}, P4{m.s, m.u};
+    const struct InicioS632 i(L);
+    return {{{P1, P2, P4}, {}},
+            {{P2, P3, P4},
+             {-1, 0, 0, -1, (long double)(i.Girada(0)), (long double)(i.LinhaGirada(0))},
+             true}};
+}
+
+// The motif's right triangle, and its mirror image across the row 2 L/3 above it: row Y also
+// goes to Round(4 L/3 - Y) = Round(4 L/3) - Y.
+std::vector<PecaInicial> InicioD632(int32_t L) {
+    const Medidas632 m = MedidasDe632(L);
+    const Point P1{0, m.t}, P2{0, L - 1}, P3{m.s, m.u}, meio{0, m.u};
+    const Inicio632 i(L);
+    return {{{meio, P2, P3}, {}},
+            {{P1, meio, P3},
+             Movimento::EspelhoHorizontal((long double)(i.LinhaEspelhada(0)) / 2),
+             true}};
+}
+
+const ConstrucaoPorCopias CopiasS333{DesenvolveS333, TamanhoDaCelula, InicioS333, IdealS333};
+const ConstrucaoPorCopias CopiasD333{DesenvolveD333, TamanhoDaCelula, InicioD333, IdealD333};
+const ConstrucaoPorCopias CopiasD33{DesenvolveD33, TamanhoDaCelula, InicioD33, IdealD33};
+const ConstrucaoPorCopias CopiasS632{DesenvolveS632, TamanhoDaCelula, InicioS632, IdealS632};
+const ConstrucaoPorCopias CopiasD632{DesenvolveD632, TamanhoDaCelula, InicioD632, IdealD632};
+
+void SimetriaS333(const Tamanhos &t, const Padrao *padrao, std::vector<Elemento> &e) {
+    SimetriaPelasCopias(CopiasS333, t.Lado, padrao, e);
+}
+void SimetriaD333(const Tamanhos &t, const Padrao *padrao, std::vector<Elemento> &e) {
+    SimetriaPelasCopias(CopiasD333, t.Lado, padrao, e);
+}
+void SimetriaD33(const Tamanhos &t, const Padrao *padrao, std::vector<Elemento> &e) {
+    SimetriaPelasCopias(CopiasD33, t.Lado, padrao, e);
+}
+void SimetriaS632(const Tamanhos &t, const Padrao *padrao, std::vector<Elemento> &e) {
+    SimetriaPelasCopias(CopiasS632, t.Lado, padrao, e);
+}
+void SimetriaD632(const Tamanhos &t, const Padrao *padrao, std::vector<Elemento> &e) {
+    SimetriaPelasCopias(CopiasD632, t.Lado, padrao, e);
+}
+
 } // namespace
 
 std::span<const Grupo> GruposHexagonais() {
@@ -556,18 +819,23 @@ std::span<const Grupo> GruposHexagonais() {
     static const Grupo tabela[]{
         {13, "S333", "S333", {425, 30, 12},
          {"333", "three kinds of third-turn centre"},
+         SimetriaS333,
          DimensionaPeloMenorLado, DesenvolveS333, SombreiaS333, true, ValorInicial333<false>},
         {14, "D333", "D(333)", {460, 30, 13},
          {"*333", "mirrors of an equilateral triangle"},
+         SimetriaD333,
          DimensionaPeloTriangulo, DesenvolveD333, SombreiaD333, true, ValorInicial333<true>},
         {15, "D33", "D3(3)", {495, 27, 14},
          {"3*3", "third-turns off the mirrors as well as on them"},
+         SimetriaD33,
          DimensionaPeloMenorLado, DesenvolveD33, SombreiaD33, true, ValorInicial333<false>},
         {16, "S632", "S632", {530, 30, 15},
          {"632", "sixth-turns, third-turns and half-turns"},
+         SimetriaS632,
          DimensionaPeloTriangulo, DesenvolveS632, SombreiaD333, true, ValorInicialS632},
         {17, "D632", "D(632)", {565, 30, 16},
          {"*632", "the full symmetry of the hexagonal lattice"},
+         SimetriaD632,
          DimensionaPeloMeioTriangulo, DesenvolveD632, SombreiaD632, true, ValorInicial632},
     };
     // clang-format on

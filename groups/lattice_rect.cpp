@@ -112,6 +112,16 @@ constexpr std::array<Posicao, 8> S442{{
     {Y, 2 * Alt - 1 - X},
 }};
 
+// Anel's top row above the motif mirrored across its middle column and moved down by Alt, with
+// the motif itself moved by (Larg, Alt) beside it: the rows of mirror images are shifted by half
+// a cell against each other.
+constexpr std::array<Posicao, 4> Dx{{
+    {X, Y},
+    {2 * Larg - 1 - X, Y},
+    {Larg - 1 - X, Alt + Y},
+    {Larg + X, Alt + Y},
+}};
+
 constexpr std::array<Posicao, 16> D442{{
     {X, Y},
     {Y, X},
@@ -297,6 +307,174 @@ QSize CelulaQuatroPorUm(Tamanhos &t) {
     return {4 * t.Larg, t.Alt};
 }
 
+// The elements of one cell, for the motif of t. Each is the line, glide or centre that the
+// table's writes make, as the Parts read them: between two columns at Larg - 1/2, through a
+// motif's middle at (Larg - 1)/2. A pattern whose motif is not square keeps only some of those
+// of a square one (tested pixel by pixel against the canvas).
+
+struct Medidas {
+    double L, A; // Larg and Alt
+    bool quadrado, maisLargo;
+    explicit Medidas(const Tamanhos &t)
+        : L(t.Larg), A(t.Alt), quadrado(t.Larg == t.Alt), maisLargo(t.Larg > t.Alt) {}
+};
+
+// The mirrors along the borders between the copies of the motif, x = i Larg - 1/2, in a cell two
+// copies wide, and (with `horizontais`) y = j Alt - 1/2 in one two copies high.
+void EspelhosNasJuntas(const Medidas &m, bool horizontais, std::vector<Elemento> &e) {
+    e.push_back(EspelhoVertical(-0.5));
+    e.push_back(EspelhoVertical(m.L - 0.5));
+    if (horizontais) {
+        e.push_back(EspelhoHorizontal(-0.5));
+        e.push_back(EspelhoHorizontal(m.A - 0.5));
+    }
+}
+
+// Turn centres at the corners of the copies of the motif (i Larg - 1/2, j Alt - 1/2) of a cell
+// two copies wide and high.
+void CentrosNosCantos(const Medidas &m, int ordem, std::vector<Elemento> &e) {
+    for (double y : {-0.5, m.A - 0.5})
+        for (double x : {-0.5, m.L - 0.5})
+            e.push_back(Centro({x, y}, ordem));
+}
+
+// Turn centres at the middles of the copies of the motif ((Larg - 1)/2 + i Larg, (Alt - 1)/2 +
+// j Alt).
+void CentrosNosMeios(const Medidas &m, int ordem, std::vector<Elemento> &e) {
+    for (double y : {(m.A - 1) / 2, (m.A - 1) / 2 + m.A})
+        for (double x : {(m.L - 1) / 2, (m.L - 1) / 2 + m.L})
+            e.push_back(Centro({x, y}, ordem));
+}
+
+// Glide axes through the middles of the copies of the motif, upright by Alt (`verticais`) and
+// level by Larg (`horizontais`).
+void DeslizamentosNosMeios(const Medidas &m, bool verticais, bool horizontais,
+                           std::vector<Elemento> &e) {
+    if (verticais)
+        for (double x : {(m.L - 1) / 2, (m.L - 1) / 2 + m.L})
+            e.push_back(DeslizamentoVertical(x, m.A));
+    if (horizontais)
+        for (double y : {(m.A - 1) / 2, (m.A - 1) / 2 + m.A})
+            e.push_back(DeslizamentoHorizontal(y, m.L));
+}
+
+void SimetriaAnel(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    EspelhosNasJuntas(Medidas(t), false, e);
+}
+
+void SimetriaKlein(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    for (double y : {(m.A - 1) / 2, m.A - 0.5})
+        e.push_back(DeslizamentoHorizontal(y, m.L));
+}
+
+void SimetriaMobius(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    DeslizamentosNosMeios(m, true, true, e);
+    CentrosNosCantos(m, 2, e);
+}
+
+void SimetriaS2222(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    for (double y : {-0.5, (m.A - 1) / 2})
+        for (double x : {-0.5, m.L - 0.5})
+            e.push_back(Centro({x, y}, 2));
+}
+
+void SimetriaP22(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    for (double y : {(m.A - 1) / 2, (m.A - 1) / 2 + m.A})
+        for (double x : {-0.5, m.L - 0.5})
+            e.push_back(Centro({x, y}, 2));
+    for (double x : {(m.L - 1) / 2, (m.L - 1) / 2 + m.L})
+        e.push_back(DeslizamentoVertical(x, m.A));
+    for (double y : {-0.5, m.A - 0.5})
+        e.push_back(DeslizamentoHorizontal(y, m.L));
+}
+
+void SimetriaD2222(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    EspelhosNasJuntas(m, true, e);
+    CentrosNosCantos(m, 2, e);
+}
+
+// The cell is four copies of the motif wide.
+void SimetriaD22(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    for (double x : {m.L - 0.5, 3 * m.L - 0.5})
+        e.push_back(EspelhoVertical(x));
+    for (double y : {-0.5, (m.A - 1) / 2}) {
+        for (double x : {-0.5, 2 * m.L - 0.5})
+            e.push_back(Centro({x, y}, 2));
+        e.push_back(DeslizamentoHorizontal(y, 2 * m.L));
+    }
+}
+
+// Whatever the motif's shape: its copies are mirror images of one another across the borders,
+// and the half-turn in each copy holds as the overlapping writes fall.
+void SimetriaD222(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    EspelhosNasJuntas(m, true, e);
+    CentrosNosCantos(m, 2, e);
+    CentrosNosMeios(m, 2, e);
+    DeslizamentosNosMeios(m, true, true, e);
+}
+
+// A motif that is not square has no quarter-turn left; the half-turns at the corners stay, and
+// a wider one keeps those at the middles.
+void SimetriaS442(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    CentrosNosCantos(m, m.quadrado ? 4 : 2, e);
+    if (m.quadrado || m.maisLargo)
+        CentrosNosMeios(m, 2, e);
+}
+
+// A motif that is not square keeps the mirrors along the borders and the half-turns where they
+// cross; a wider one, or one a single pixel higher than wide, also the half-turns at the middles
+// and the glides through them.
+void SimetriaD442(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    EspelhosNasJuntas(m, true, e);
+    CentrosNosCantos(m, m.quadrado ? 4 : 2, e);
+    if (m.quadrado || m.maisLargo || m.A == m.L + 1) {
+        CentrosNosMeios(m, 2, e);
+        DeslizamentosNosMeios(m, true, true, e);
+    }
+    if (m.quadrado)
+        for (double k : {0.0, m.L}) {
+            // The diagonals of each copy of the motif.
+            e.push_back(EspelhoAoLongo({k, 0}, {k + 1, 1}));
+            e.push_back(EspelhoAoLongo({k + m.L - 1, 0}, {k + m.L - 2, 1}));
+        }
+}
+
+// A motif that is not square keeps the mirrors along the borders and the half-turns where they
+// cross; a wider one also the half-turns at the middles and the glides through them.
+void SimetriaD42(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    EspelhosNasJuntas(m, true, e);
+    CentrosNosCantos(m, 2, e);
+    if (m.quadrado || m.maisLargo) {
+        CentrosNosMeios(m, m.quadrado ? 4 : 2, e);
+        DeslizamentosNosMeios(m, true, true, e);
+    }
+    if (m.quadrado)
+        for (double k : {0.0, m.L}) {
+            // Slanting glides halfway between the quarter-turn centres: what the quarter-turns
+            // and the mirrors make together.
+            e.push_back(
+                DeslizamentoAoLongo({k + m.L / 2, 0}, {k + m.L / 2 + 1, 1}, {m.L / 2, m.L / 2}));
+            e.push_back(DeslizamentoAoLongo({k + m.L / 2 - 1, 0}, {k + m.L / 2 - 2, 1},
+                                            {-m.L / 2, m.L / 2}));
+        }
+}
+
+void SimetriaDx(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    EspelhosNasJuntas(m, false, e);
+    DeslizamentosNosMeios(m, true, false, e);
+}
+
 // The cell routine of a group of this family (DesenvolveAnel ... DesenvolveD42): its table and
 // the part of the motif it reads.
 template <const auto &T, Regiao R> void Desenvolve(Construcao &c) {
@@ -313,41 +491,61 @@ std::span<const Grupo> GruposRetangulares() {
     // a wider motif leaves the rest white, a higher one gives copies that overlap.
     constexpr const char *Quadrado = "a motif that is not square gives an incomplete pattern";
     constexpr const char *MaisLargo = "a motif wider than high leaves part of the pattern white";
+    // Two buttons make the same kind of pattern; the last button makes the one kind that the
+    // others miss.
+    constexpr const char *MesmoQueP22 =
+        "Möbius and P22 make the same kind of pattern (22×), with the motif placed differently; "
+        "D(×) completes the seventeen groups.";
     // clang-format off
     static const Grupo grupos[]{
         {2, "Anel", "Anel", {40, 31, 4},
          {"**", "parallel mirror lines"},
+         SimetriaAnel,
          CelulaDoisPorUm, Desenvolve<Anel, Tudo>, nullptr},
         {3, "Klein", "Klein", {75, 30, 1},
          {"××", "parallel glide reflections"},
+         SimetriaKlein,
          CelulaDoisPorUm, Desenvolve<Klein, Tudo>, nullptr},
         {4, "Mobius", "Möbius", {110, 30, 2},
-         {"22×", "glide reflections in two directions, half-turns"},
+         {"22×", "glide reflections in two directions, half-turns", nullptr, MesmoQueP22},
+         SimetriaMobius,
          CelulaDoisPorDois, Desenvolve<Mobius, Tudo>, nullptr},
         {5, "S2222", "S2222", {145, 30, 5},
          {"2222", "four kinds of half-turn centre"},
+         SimetriaS2222,
          CelulaDoisPorUm, Desenvolve<S2222, Tudo>, nullptr},
         {6, "P22", "P22", {180, 30, 6},
          {"22×", "half-turns and glide reflections"},
+         SimetriaP22,
          CelulaDoisPorDois, Desenvolve<P22, Tudo>, nullptr},
         {7, "D2222", "D(2222)", {215, 30, 7},
          {"*2222", "mirrors in two directions, half-turns where they cross"},
+         SimetriaD2222,
          CelulaDoisPorDois, Desenvolve<D2222, Tudo>, nullptr},
         {8, "D22", "D22", {250, 30, 8},
          {"22*", "mirrors in one direction, half-turns between them"},
+         SimetriaD22,
          CelulaQuatroPorUm, Desenvolve<D22, Tudo>, nullptr},
         {9, "D222", "D2(22)", {285, 28, 9},
          {"2*22", "mirrors in two directions and half-turns off them", MaisLargo},
+         SimetriaD222,
          CelulaDoisPorDois, Desenvolve<D222, Triangulo>, SombreiaAcimaDaDiagonal},
         {10, "S442", "S442", {320, 30, 3},
          {"442", "quarter-turns and half-turns", Quadrado},
+         SimetriaS442,
          CelulaDoisPorDois, Desenvolve<S442, Triangulo>, SombreiaAcimaDaDiagonal},
         {11, "D442", "D(442)", {355, 30, 10},
          {"*442", "the mirrors of a square: every turn centre on a mirror", Quadrado},
+         SimetriaD442,
          CelulaDoisPorDois, Desenvolve<D442, Quarto>, SombreiaQuarto},
         {12, "D42", "D4(2)", {390, 31, 11},
          {"4*2", "quarter-turns off the mirrors, half-turns on them", Quadrado},
+         SimetriaD42,
          CelulaDoisPorDois, Desenvolve<D42, Quarto>, SombreiaQuarto},
+        {18, "Dx", "D(×)", {713, 30, 17},
+         {"*×", "parallel mirror lines with glide reflections halfway between them"},
+         SimetriaDx,
+         CelulaDoisPorDois, Desenvolve<Dx, Tudo>, nullptr},
     };
     // clang-format on
     return grupos;

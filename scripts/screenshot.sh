@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the window in a virtual X display, group D(632), a stroke
-# drawn on the thumbnail. Writes docs/window.png. Needs a build (scripts/setup.sh).
+# Takes the README's screenshot: the window in a virtual X display, group D(632), a stroke drawn
+# on the thumbnail, the symmetry overlay on (Ctrl+G). Writes docs/window.png. Needs a build
+# (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/instala.sh
 instala_o_que_falta xvfb xdotool imagemagick xauth
 
-width=1366 height=768 display=:97
+# Tall enough for the smallest window: the buttons, the thumbnail and the Symmetry button.
+width=1440 height=900 display=:97
 Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp &
 xvfb=$!
 trap 'kill $app $xvfb 2>/dev/null || true' EXIT
@@ -36,6 +38,9 @@ for i in $(seq 0 2 26); do
 done
 xdotool mouseup 1
 sleep 0.5
+# The symmetry overlay: the mirrors, glide axes, turn centres and cell of the pattern.
+xdotool mousemove $((panel + 60)) $((748 + 15)) click 1 # Symmetry
+sleep 1
 mkdir -p docs
 import -window root docs/window.png
 echo "wrote docs/window.png"

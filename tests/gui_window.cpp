@@ -150,11 +150,12 @@ void JanelaTeste::tituloLegendasEGeometria() {
     QCOMPARE(f.windowTitle(), QStringLiteral("Tessamura"));
     const char *legendas[] = {"Toro",    "Anel",   "Klein",  "Möbius", "S2222",  "P22",
                               "D(2222)", "D22",    "D2(22)", "S442",   "D(442)", "D4(2)",
-                              "S333",    "D(333)", "D3(3)",  "S632",   "D(632)"};
+                              "S333",    "D(333)", "D3(3)",  "S632",   "D(632)", "D(×)"};
     const int tops[] = {5,   40,  75,  110, 145, 180, 215, 250, 285,
-                        320, 355, 390, 425, 460, 495, 530, 565};
-    const int alturas[] = {30, 31, 30, 30, 30, 30, 30, 30, 28, 30, 30, 31, 30, 30, 27, 30, 30};
-    for (int g = 1; g <= 17; ++g) {
+                        320, 355, 390, 425, 460, 495, 530, 565, 713};
+    const int alturas[] = {30, 31, 30, 30, 30, 30, 30, 30, 28, 30, 30, 31, 30, 30, 27, 30, 30, 30};
+    QCOMPARE(int(tessamura::Grupos().size()), 18);
+    for (int g = 1; g <= 18; ++g) {
         QPushButton *b = f.botao(g);
         QCOMPARE(b->text(), QString::fromUtf8(legendas[g - 1]));
         QCOMPARE(b->parentWidget(), f.Panel1);
@@ -162,6 +163,12 @@ void JanelaTeste::tituloLegendasEGeometria() {
     }
     QCOMPARE(f.Mobius->text().toUtf8(), QByteArray("M\xC3\xB6"
                                                    "bius"));
+    QCOMPARE(f.Dx->text().toUtf8(), QByteArray("D(\xC3\x97)"));
+    // Under D(×), the overlay's button, off at start.
+    QCOMPARE(f.Simetria->text(), QStringLiteral("Symmetry"));
+    QCOMPARE(f.Simetria->parentWidget(), f.Panel1);
+    QCOMPARE(f.Simetria->geometry(), QRect(5, 748, 115, 30));
+    QVERIFY(f.Simetria->isCheckable() && !f.Simetria->isChecked());
     QCOMPARE(f.Image1->parentWidget(), f.Panel1);
     QCOMPARE(f.Image1->geometry(), QRect(14, 608, 100, 100));
     QCOMPARE(f.Image2->parentWidget(), f.Panel2);
@@ -177,16 +184,18 @@ void JanelaTeste::tituloLegendasEGeometria() {
     QVERIFY(f.Image1->hasMouseTracking());
     // The smallest window still shows every button, the whole thumbnail and some canvas.
     QVERIFY(f.minimumHeight() > f.Image1->geometry().bottom());
+    QVERIFY(f.minimumHeight() > f.Dx->geometry().bottom());
+    QVERIFY(f.minimumHeight() > f.Simetria->geometry().bottom());
     QVERIFY(f.minimumWidth() > 125 + 100);
     QVERIFY(f.motor().Tela().isNull());
 }
 
 void JanelaTeste::ordemDeTabulacao() {
     TForm1 f;
-    const char *ordem[] = {"Toro", "Klein", "Mobius", "S442", "Anel", "S2222",
-                           "P22",  "D2222", "D22",    "D222", "D442", "D42",
-                           "S333", "D333",  "D33",    "S632", "D632"};
-    for (int i = 0; i + 1 < 17; ++i) {
+    const char *ordem[] = {"Toro",  "Klein", "Mobius", "S442", "Anel",    "S2222", "P22",
+                           "D2222", "D22",   "D222",   "D442", "D42",     "S333",  "D333",
+                           "D33",   "S632",  "D632",   "Dx",   "Simetria"};
+    for (int i = 0; i + 1 < int(std::size(ordem)); ++i) {
         auto *a = f.findChild<QPushButton *>(ordem[i]);
         auto *b = f.findChild<QPushButton *>(ordem[i + 1]);
         QVERIFY(a && b);
@@ -398,7 +407,9 @@ void JanelaTeste::grupoQueFalhaDeixaODestaqueNoAtual() {
 }
 
 // Every button's tooltip gives the symmetry and the line of the README's table of the buttons,
-// and, for D2(22) and the three quarter-turn groups alone, that the motif is taken to be square.
+// and, for D2(22) and the three quarter-turn groups alone, that the motif is taken to be square;
+// Möbius's says that it and P22 make the same kind of pattern, and that D(×) completes the
+// seventeen groups.
 void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
     const QString caminho = QFINDTESTDATA("../README.md");
     QVERIFY(!caminho.isEmpty());
@@ -420,13 +431,16 @@ void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
         QCOMPARE(b->text(), m.captured(2));
         const QStringList dica = b->toolTip().split(u'\n');
         QCOMPARE(dica[0], QStringLiteral("Symmetry %1: %2.").arg(m.captured(3), m.captured(4)));
-        const bool quadrado = g >= 9 && g <= 12;
-        QCOMPARE(dica.size(), quadrado ? 2 : 1);
+        const bool quadrado = g >= 9 && g <= 12, mobius = g == 4;
+        QCOMPARE(dica.size(), quadrado || mobius ? 2 : 1);
         if (quadrado)
             QVERIFY(dica[1].startsWith(QStringLiteral("Takes the motif to be square")));
+        if (mobius)
+            for (const char *parte : {"P22", "same kind of pattern (22×)", "D(×)", "seventeen"})
+                QVERIFY2(dica[1].contains(QString::fromUtf8(parte)), parte);
     }
     std::sort(vistos.begin(), vistos.end());
-    QList<int> todos(tessamura::Grupos().size());
+    QList<int> todos(int(tessamura::Grupos().size()));
     std::iota(todos.begin(), todos.end(), 1);
     QCOMPARE(vistos, todos);
 }

@@ -71,11 +71,13 @@ if(NOT out MATCHES "usage: tessamura-render")
   message(FATAL_ERROR "--help prints no usage")
 endif()
 # The help lists the formats of the one table, HEIC and AVIF among them.
-if(NOT out MATCHES "Formats read: +bmp dib [^\n]* heic heif avif [^\n]* xbm " OR NOT out MATCHES "--fit")
-  message(FATAL_ERROR "--help does not list the formats read and --fit:\n${out}")
+if(NOT out MATCHES "Formats read: +bmp dib [^\n]* heic heif avif [^\n]* xbm " OR NOT out MATCHES "--fit"
+   OR NOT out MATCHES "--symmetry" OR NOT out MATCHES "--elements FILE" OR NOT out MATCHES "1-18")
+  message(FATAL_ERROR "--help does not list the formats read, --fit, --symmetry, --elements and the groups:\n${out}")
 endif()
 run(0 --list)
-if(NOT out MATCHES "4\tMobius\tMöbius" OR NOT out MATCHES "17\tD632\tD\\(632\\)")
+if(NOT out MATCHES "4\tMobius\tMöbius" OR NOT out MATCHES "17\tD632\tD\\(632\\)"
+   OR NOT out MATCHES "18\tDx\tD\\(×\\)")
   message(FATAL_ERROR "--list misses groups:\n${out}")
 endif()
 
@@ -147,10 +149,73 @@ foreach(ext tif bmp ppm)
   endif()
 endforeach()
 
-# The contact sheet: all seventeen patterns in one picture.
+# The contact sheet: all eighteen patterns in one picture.
 run(0 --group all --out sheet.bmp)
 expect_bmp(sheet.bmp 2004 1110)
 run(2 --group all --out a.bmp --cell b.bmp)
+
+# The symmetry: --symmetry draws over --out and nothing else; --elements lists, as JSON, the
+# elements that meet the canvas, lines cut to it.
+run(0 --group Dx --out dx.bmp --elements dx.json)
+run(0 --group "D(×)" --symmetry --out dx-symmetry.bmp)
+expect_bmp(dx-symmetry.bmp 1200 1000)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/dx.bmp ${WORK}/dx-symmetry.bmp
+                RESULT_VARIABLE differ)
+if(NOT differ)
+  message(FATAL_ERROR "--symmetry drew nothing over the canvas")
+endif()
+file(READ ${WORK}/dx.json json)
+string(JSON group GET "${json}" group)
+string(JSON caption GET "${json}" caption)
+string(JSON symmetry GET "${json}" symmetry)
+if(NOT group STREQUAL "18" OR NOT caption STREQUAL "D(×)" OR NOT symmetry STREQUAL "*×")
+  message(FATAL_ERROR "dx.json: group ${group}, caption ${caption}, symmetry ${symmetry}")
+endif()
+string(JSON cell GET "${json}" cell)
+string(JSON canvas GET "${json}" canvas)
+string(JSON kind GET "${json}" elements 0 kind)
+string(JSON n LENGTH "${json}" elements)
+string(REGEX REPLACE "[ \n]" "" cell "${cell}")
+string(REGEX REPLACE "[ \n]" "" canvas "${canvas}")
+if(NOT cell STREQUAL "[200,200]" OR NOT canvas STREQUAL "[1200,1000]" OR NOT kind STREQUAL "mirror"
+   OR n LESS 20)
+  message(FATAL_ERROR "dx.json: cell ${cell}, canvas ${canvas}, first ${kind}, ${n} elements")
+endif()
+# On a canvas of another size every line is cut to it: its ends lie within half a pixel of it.
+run(0 --group 11 --size 333x211 --elements d442.json)
+file(READ ${WORK}/d442.json json)
+string(JSON n LENGTH "${json}" elements)
+math(EXPR last "${n} - 1")
+foreach(i RANGE ${last})
+  string(JSON kind GET "${json}" elements ${i} kind)
+  if(kind STREQUAL "rotation")
+    set(ends at)
+  else()
+    set(ends from to)
+  endif()
+  foreach(end ${ends})
+    string(JSON x GET "${json}" elements ${i} ${end} 0)
+    string(JSON y GET "${json}" elements ${i} ${end} 1)
+    if(x LESS -0.5 OR x GREATER 332.5 OR y LESS -0.5 OR y GREATER 210.5)
+      message(FATAL_ERROR "d442.json: element ${i} reaches (${x}, ${y}), off the 333 x 211 canvas")
+    endif()
+  endforeach()
+endforeach()
+# Posters get it a band of rows at a time, the same in every format.
+foreach(ext png bmp ppm)
+  run(0 --group 17 --symmetry --size 333x1211 --out poster-symmetry.${ext})
+  run(0 --motif poster-symmetry.${ext} --cell poster-symmetry-${ext}.bmp)
+endforeach()
+foreach(ext bmp ppm)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/poster-symmetry-png.bmp
+                          ${WORK}/poster-symmetry-${ext}.bmp RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "the ${ext} poster with --symmetry holds other pixels than the png one")
+  endif()
+endforeach()
+run(0 --group all --symmetry --out sheet-symmetry.bmp)
+expect_bmp(sheet-symmetry.bmp 2004 1110)
+run(2 --group all --out a.bmp --elements b.json)
 
 # No run needs the platform that the environment names for windows: the pattern runs start
 # none, and the contact sheet draws its captions on the offscreen one.
@@ -164,7 +229,7 @@ set(RENDER ${RENDER_SAVED})
 
 # Errors: usage (2) and failures (1), one line on stderr each.
 run(2 --bogus)
-run(2 --group 18)
+run(2 --group 19)
 run(2 --group)
 run(2 --size 0x10)
 # A canvas too large says what the limit is: in all for a format that is made whole, a side

@@ -1,4 +1,4 @@
-// Groups 2 to 12: cell sizes, where a motif pixel lands, which write stays where two meet, the
+// Groups 2 to 12 and 18: cell sizes, where a motif pixel lands, which write stays where two meet, the
 // symmetry of the paved pattern and the grey on the thumbnail.
 #include "fixtures.h"
 #include "lattice_rect.h"
@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -290,12 +291,29 @@ const std::vector<Grupo> &Grupos11() {
           {"mirror y = L - 1/2", [](int x, int y, int L, int) { return QPoint(x, 2 * L - 1 - y); }},
           {"quarter-turn about ((L - 1)/2, (L - 1)/2)",
            [](int x, int y, int L, int) { return QPoint(L - 1 - y, x); }}}},
+        {"Dx",
+         18,
+         Leitura::Tudo,
+         [](int X, int Y, int L, int A) -> Posicoes {
+             return {{X, Y}, {2 * L - 1 - X, Y}, {L - 1 - X, A + Y}, {L + X, A + Y}};
+         },
+         {200, 200},
+         {42, 26},
+         {{10, 30}, {189, 30}, {89, 130}, {110, 130}},
+         false,
+         {{"mirror x = L - 1/2", [](int x, int y, int L, int) { return QPoint(2 * L - 1 - x, y); }},
+          {"glide along x = (L - 1)/2 by A",
+           [](int x, int y, int L, int A) { return QPoint(L - 1 - x, y + A); }},
+          {"shift (L, A)", [](int x, int y, int L, int A) { return QPoint(x + L, y + A); }}}},
     };
     return g;
 }
 
 const Grupo &GrupoNumero(int n) {
-    return Grupos11()[n - 2];
+    for (const Grupo &g : Grupos11())
+        if (g.numero == n)
+            return g;
+    throw std::out_of_range("no such group");
 }
 
 // Whether the group reads motif pixel (x, y) of an L x A motif.
@@ -567,7 +585,7 @@ TEST(LatticeRectCoverage, EveryCellPixelWrittenOnceWhereNoTwoWritesMeet) {
         QSize motivo;
     };
     std::vector<Caso> casos;
-    for (int n = 2; n <= 8; ++n)
+    for (int n : {2, 3, 4, 5, 6, 7, 8, 18})
         for (QSize t : {QSize(12, 12), QSize(13, 7), QSize(7, 13)})
             casos.push_back({n, t});
     casos.push_back({9, {8, 7}}); // D2(22) one pixel wider than high

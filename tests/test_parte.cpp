@@ -145,7 +145,7 @@ TEST(MapaDaParte, TheCanvasIsTheWholeCellPaved) {
 // out as the closing of the whole cell gives it all the same.
 const Grupo &GrupoDeUmaMancha() {
     static const Grupo g = [] {
-        Grupo r{99, "Mancha", "Mancha", {}, {}, nullptr, nullptr, nullptr, true, nullptr};
+        Grupo r{99, "Mancha", "Mancha", {}, {}, nullptr, nullptr, nullptr, nullptr, true, nullptr};
         r.ValorInicial = [](const Construcao &c) {
             return PixelAPixel([&c](int32_t x, int32_t y) {
                 return x >= 150 && x < 153 && y >= 100 && y < 103 ? c.LeMotivo(x - 150, y - 100)
@@ -171,7 +171,7 @@ const Grupo &GrupoDeUmaMancha() {
 // the whole construction all the same.
 template <bool Fecha> const Grupo &GrupoDeMuitasCopias() {
     static const Grupo g = [] {
-        Grupo r{98, "Muitas", "Muitas", {}, {}, nullptr, nullptr, nullptr, Fecha, nullptr};
+        Grupo r{98, "Muitas", "Muitas", {}, {}, nullptr, nullptr, nullptr, nullptr, Fecha, nullptr};
         r.ValorInicial = [](const Construcao &c) {
             return PixelAPixel([&c](int32_t x, int32_t y) {
                 return x < 12 && y < 12 ? c.LeMotivo(x, y) : c.Branco;

@@ -4,6 +4,7 @@
 #include "lattice_hex.h"
 #include "lattice_rect.h"
 #include "parte.h"
+#include "sobreposicao.h"
 #include "sonda.h"
 
 #include <QFileInfo>
@@ -314,6 +315,74 @@ void RecompoeDanos(Estado &s, const Danos &d) {
     PavimentaEm(s.Image2, d.naTela, destino, m.largura(), m.altura(), passo);
 }
 
+// The map as a pattern to hold elements against: the whole cell repeats; of a part, only its
+// pixels are had.
+Padrao PadraoDoMapa(std::shared_ptr<const Mapa> mapa) {
+    const Matriz &m = mapa->indices;
+    const long long w = m.largura(), h = m.altura();
+    const bool inteiro = QSize(int(w), int(h)) == mapa->celula;
+    const auto existe = [inteiro, w, h](long long x, long long y) {
+        return inteiro || (x >= 0 && y >= 0 && x < w && y < h);
+    };
+    return {[mapa, existe, inteiro, w, h](long long x, long long y) -> uint32_t {
+                if (!existe(x, y))
+                    return 0x80000000u; // no motif pixel's index reaches it
+                const Matriz &m = mapa->indices;
+                return inteiro ? m.Linha(int32_t(((y % h) + h) % h))[((x % w) + w) % w]
+                               : m.Linha(int32_t(y))[x];
+            },
+            existe};
+}
+
+// The mirrors, glide axes and turn centres of the current pattern, cell by cell: what the
+// pattern that the canvas shows has, where its construction puts it; for Toro, the cell alone.
+// Worked out at most once per press or load.
+const SimetriaDoPadrao &SimetriaAtual(Estado &s) {
+    if (s.simetriaFeita)
+        return s.simetria;
+    s.simetria = {};
+    const Grupo &g = *GrupoDe(s.Orbifold);
+    // Toro's cell is the motif.
+    s.simetria.celula = g.Desenvolve ? s.mapa->celula : s.Image3.size();
+    if (g.Simetria && !s.simetria.celula.isEmpty()) {
+        const Padrao padrao = PadraoDoMapa(s.mapa);
+        g.Simetria({s.Larg, s.Alt, s.Lado}, &padrao, s.simetria.elementos);
+    }
+    s.simetriaFeita = true;
+    return s.simetria;
+}
+
+// The overlay as the pattern now is, while it is on. The marks repeat with the cell, so when the
+// canvas repeats a whole cell they are drawn over one cell and paved, as the canvas is: a cell's
+// drawing rather than the canvas's, and the same marks wherever the cell shows. Over the shown
+// part of a larger cell they are drawn over the canvas.
+void RefazSobreposicao(Estado &s) {
+    s.Sobreposicao = QImage();
+    if (!s.MostraSimetria)
+        return;
+    const SimetriaDoPadrao &simetria = SimetriaAtual(s);
+    const QSize tela = s.TamanhoTela, celula = simetria.celula;
+    if (celula.isEmpty() || celula.width() > tela.width() || celula.height() > tela.height()) {
+        s.Sobreposicao = FazSobreposicao(simetria, tela);
+        return;
+    }
+    const QImage daCelula = FazSobreposicao(simetria, celula);
+    QImage sobreposicao(tela, QImage::Format_ARGB32_Premultiplied);
+    if (daCelula.isNull() || sobreposicao.isNull())
+        return; // no memory for it: the canvas shows without it
+    Pavimenta(reinterpret_cast<QRgb *>(sobreposicao.bits()), tela.width(), tela.height(),
+              sobreposicao.bytesPerLine() / 4, reinterpret_cast<const QRgb *>(daCelula.constBits()),
+              celula.width(), celula.height(), daCelula.bytesPerLine() / 4);
+    s.Sobreposicao = std::move(sobreposicao);
+}
+
+// A press or a load has changed the pattern: its symmetry is worked out again when asked for, and
+// at once when the overlay shows it.
+void PadraoMudou(Estado &s) {
+    s.simetriaFeita = false;
+    RefazSobreposicao(s);
+}
+
 // What a group button does: set Orbifold, Larg and Alt (and Lado), size the cell, work out the
 // map of the part of it that the canvas shows, rebuild, redraw the thumbnail and shade it where
 // the group reads only part of the motif. Everything is made before anything changes, so that
@@ -328,6 +397,7 @@ Falha Clica(Estado &s, const Grupo &g) {
         s.danos = MapaDeDanos();
         DesenvolveAtual(s);
         DesenhaMotivoNaMiniatura(s);
+        PadraoMudou(s);
         return std::nullopt;
     }
     Tamanhos t{s.Image3.width(), s.Image3.height(), s.Lado};
@@ -360,6 +430,7 @@ Falha Clica(Estado &s, const Grupo &g) {
     DesenvolveAtual(s, true);
     DesenhaMotivoNaMiniatura(s);
     SombreiaMiniatura(s, g, t);
+    PadraoMudou(s);
     return std::nullopt;
 }
 
@@ -403,6 +474,7 @@ std::span<const Grupo> Grupos() {
                               {"o", "translations only: the motif repeated as it is"},
                               nullptr,
                               nullptr,
+                              nullptr,
                               nullptr}};
         for (const std::span<const Grupo> familia : {GruposRetangulares(), GruposHexagonais()})
             t.insert(t.end(), familia.begin(), familia.end());
@@ -430,6 +502,16 @@ const Grupo *AchaGrupo(const QString &nome) {
             nome.compare(QString::fromUtf8(g.legenda), Qt::CaseInsensitive) == 0)
             return &g;
     return nullptr;
+}
+
+void PreparaSimetria() {
+    for (const Grupo &g : Grupos())
+        if (g.Simetria && g.Dimensiona) {
+            Tamanhos t{30, 30, 0};
+            g.Dimensiona(t);
+            std::vector<Elemento> e;
+            g.Simetria(t, nullptr, e);
+        }
 }
 
 QImage MotivoEmbutido() {
@@ -581,6 +663,8 @@ Falha Motor::TrocaMotivo(QImage &motivo) {
     s->Alterado = true;
     s->AvisouQueNaoSegue = false;
     DesenhaMotivoNaMiniatura(*s);
+    // Toro's cell is the motif: its lines move with the motif's size.
+    PadraoMudou(*s);
     // With the map and the canvas in hand, only a cell that is gathered whole may still want
     // memory; then the canvas keeps the pattern of the old motif, and the pen says why.
     if (Falha f = tessamura::DesenvolveAtual(*s, true)) {
@@ -722,6 +806,23 @@ Tamanhos Motor::TamanhosDoBotao() const {
 
 bool Motor::Escrevendo() const {
     return s->Escreve;
+}
+
+void Motor::MostraSimetria(bool mostra) {
+    s->MostraSimetria = mostra;
+    RefazSobreposicao(*s);
+}
+
+bool Motor::SimetriaLigada() const {
+    return s->MostraSimetria;
+}
+
+const QImage &Motor::Sobreposicao() const {
+    return s->Sobreposicao;
+}
+
+const SimetriaDoPadrao &Motor::Simetria() const {
+    return SimetriaAtual(*s);
 }
 
 QRect Motor::UltimoRisco() const {

@@ -35,6 +35,11 @@ const Grupo *GrupoDe(int32_t numero);
 // The group named by a number ("7"), a button name ("D2222") or a caption ("D(2222)").
 const Grupo *AchaGrupo(const QString &nome);
 
+// Works out now what the first symmetry of each group costs, once for the program: which of the
+// hexagonal constructions' copies make their elements (a tenth of a second or two each). Safe
+// from any thread, and at once when done before.
+void PreparaSimetria();
+
 // The built-in motif, 100 x 100.
 QImage MotivoEmbutido();
 
@@ -123,6 +128,17 @@ class Motor {
     // mouse move over the thumbnail does; says when the pattern cannot follow (see
     // Image1MouseMove).
     Falha DesenvolveAtual();
+    // Turns the symmetry overlay on or off. While on, every press and load makes it again.
+    void MostraSimetria(bool mostra);
+    bool SimetriaLigada() const;
+    // While the overlay is on, the picture that is laid over the canvas to show it: of the
+    // canvas's size, transparent but for the marks (null while it is off, and when the memory
+    // for it cannot be had). The canvas itself, and so what is saved, never holds them.
+    const QImage &Sobreposicao() const;
+    // The mirrors, glide axes and turn centres of the current pattern, cell by cell: what the
+    // pattern that the canvas shows has, where its construction puts it. Worked out at most once
+    // per press or load.
+    const SimetriaDoPadrao &Simetria() const;
 
     // The whole cell of the current pattern in colours, as of the current motif: for Toro the
     // motif, for the others made by the whole construction when the canvas shows only part of

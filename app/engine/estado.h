@@ -7,6 +7,7 @@
 #include "mapa.h"
 #include "parte.h"
 #include "raster.h"
+#include "simetria.h"
 
 #include <QImage>
 #include <QPoint>
@@ -49,6 +50,15 @@ struct Estado {
     QImage Image3; // the motif (any size, opaque RGB32)
     QImage Image1; // the thumbnail's surface, 100 x 100
     QImage Image2; // the canvas; null until the first paving or save
+
+    // The mirrors, glide axes and turn centres of the current pattern, cell by cell, once worked
+    // out; `simetriaFeita` is false when a press or a load has changed the pattern since.
+    SimetriaDoPadrao simetria;
+    bool simetriaFeita = false;
+    bool MostraSimetria = false; // the overlay is on
+    // While it is on, the overlay of the canvas: transparent but for the marks, which the window
+    // lays over the canvas where it paints it. The canvas itself never holds them.
+    QImage Sobreposicao;
 
     QSize TamanhoTela;           // the canvas control's size
     QPoint CanetaImage1;         // pen position on the thumbnail

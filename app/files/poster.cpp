@@ -19,8 +19,14 @@ template <class T> void Repete(T *linha, size_t feitos, size_t n) {
 
 } // namespace
 
-LinhasDoPoster::LinhasDoPoster(const ParteMostrada &parte, qint64 largura)
-    : parte_(parte), largura_(largura), parte32_(size_t(parte.largura())) {}
+LinhasDoPoster::LinhasDoPoster(const ParteMostrada &parte, qint64 largura, Camada camada)
+    : parte_(parte), largura_(largura), parte32_(size_t(parte.largura())),
+      camada_(std::move(camada)) {}
+
+void LinhasDoPoster::Pavimentada(qint64 y, QRgb *destino) {
+    std::memcpy(destino, LinhaDaParte(y), sizeof(QRgb) * size_t(parte_.largura()));
+    Repete(destino, size_t(parte_.largura()), size_t(largura_));
+}
 
 const QRgb *LinhasDoPoster::LinhaDaParte(qint64 y) {
     const int32_t r = int32_t(y % parte_.altura());
@@ -33,6 +39,16 @@ const QRgb *LinhasDoPoster::LinhaDaParte(qint64 y) {
 
 const uint8_t *LinhasDoPoster::Rgb(qint64 y) {
     rgb_.resize(size_t(largura_) * 3);
+    if (camada_) {
+        const QRgb *linha = Rgb32(y);
+        uint8_t *p = rgb_.data();
+        for (qint64 x = 0; x < largura_; ++x, p += 3) {
+            p[0] = uint8_t(qRed(linha[x]));
+            p[1] = uint8_t(qGreen(linha[x]));
+            p[2] = uint8_t(qBlue(linha[x]));
+        }
+        return rgb_.data();
+    }
     const QRgb *parte = LinhaDaParte(y);
     uint8_t *p = rgb_.data();
     for (int32_t x = 0; x < parte_.largura(); ++x, p += 3) {
@@ -45,9 +61,20 @@ const uint8_t *LinhasDoPoster::Rgb(qint64 y) {
 }
 
 const QRgb *LinhasDoPoster::Rgb32(qint64 y) {
+    if (camada_) {
+        const qint64 inicio = y - y % Faixa;
+        if (inicio != faixaFeita_) {
+            faixa_.resize(size_t(largura_) * Faixa);
+            for (int i = 0; i < Faixa; ++i)
+                Pavimentada(inicio + i, faixa_.data() + size_t(largura_) * size_t(i));
+            if (!camada_(inicio, Faixa, faixa_.data(), qsizetype(largura_)))
+                throw std::bad_alloc();
+            faixaFeita_ = inicio;
+        }
+        return faixa_.data() + size_t(largura_) * size_t(y - inicio);
+    }
     rgb32_.resize(size_t(largura_));
-    std::memcpy(rgb32_.data(), LinhaDaParte(y), sizeof(QRgb) * size_t(parte_.largura()));
-    Repete(rgb32_.data(), size_t(parte_.largura()), rgb32_.size());
+    Pavimentada(y, rgb32_.data());
     return rgb32_.data();
 }
 
@@ -67,8 +94,8 @@ Falha LimiteDoPoster(const QString &nome, qint64 largura, qint64 altura) {
 namespace {
 
 Falha Escreve(const ParteMostrada &parte, qint64 largura, qint64 altura, const QString &nome,
-              const FormatoDeGravacao &f, int ppi, const Avanco &avanco) {
-    LinhasDoPoster linhas(parte, largura);
+              const FormatoDeGravacao &f, int ppi, const Avanco &avanco, const Camada &camada) {
+    LinhasDoPoster linhas(parte, largura, camada);
     // The row is had before any encoder starts: a failure to have it is then no failure inside
     // a C library, and every later row reuses it.
     if (f.escrita == FormatoPoster::Bmp || f.escrita == FormatoPoster::Inteiro)
@@ -81,14 +108,14 @@ Falha Escreve(const ParteMostrada &parte, qint64 largura, qint64 altura, const Q
 } // namespace
 
 Falha SalvaPoster(const ParteMostrada &parte, qint64 largura, qint64 altura, const QString &nome,
-                  const Avanco &avanco, int ppi) {
+                  const Avanco &avanco, int ppi, const Camada &camada) {
     if (const auto erro = LimiteDoPoster(nome, largura, altura))
         return erro;
     const FormatoDeGravacao *f = FormatoDeGravacaoDe(nome);
     if (!f)
         return QStringLiteral("cannot tell a picture format from the name");
     try {
-        return Escreve(parte, largura, altura, nome, *f, ppi, avanco);
+        return Escreve(parte, largura, altura, nome, *f, ppi, avanco, camada);
     } catch (const std::bad_alloc &) {
         return QStringLiteral("not enough memory for a row of %1 pixels").arg(largura);
     }

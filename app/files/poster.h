@@ -14,11 +14,17 @@
 
 namespace tessamura {
 
+// Something laid over a band of rows of a poster as it is made (the symmetry overlay): rows y0
+// to y0 + n - 1, `passo` pixels apart from one row to the next. False when it cannot be done for
+// want of memory.
+using Camada = std::function<bool(qint64 y0, int n, QRgb *linhas, qsizetype passo)>;
+
 // The rows of a poster `largura` pixels wide: the part of the cell it shows, repeated from the
-// top-left corner, as the paving of the canvas repeats it.
+// top-left corner, as the paving of the canvas repeats it; with a `camada`, laid over them a band
+// of rows at a time.
 class LinhasDoPoster : public Linhas {
   public:
-    LinhasDoPoster(const ParteMostrada &parte, qint64 largura);
+    LinhasDoPoster(const ParteMostrada &parte, qint64 largura, Camada camada = {});
     // Row y as R, G, B bytes, 3 * largura of them; valid until the next call. Throws
     // std::bad_alloc when a row does not fit in memory.
     const uint8_t *Rgb(qint64 y) override;
@@ -27,6 +33,11 @@ class LinhasDoPoster : public Linhas {
 
   private:
     const QRgb *LinhaDaParte(qint64 y);
+    // Row y, paved, into `destino`.
+    void Pavimentada(qint64 y, QRgb *destino);
+
+    // Rows of a band made at once when there is a layer to lay over them.
+    static constexpr int Faixa = 32;
 
     const ParteMostrada &parte_;
     qint64 largura_;
@@ -34,6 +45,9 @@ class LinhasDoPoster : public Linhas {
     std::vector<QRgb> parte32_; // one row of the part
     std::vector<uint8_t> rgb_;  // one row of the poster
     std::vector<QRgb> rgb32_;
+    Camada camada_;
+    std::vector<QRgb> faixa_; // a band of rows, with the layer over them
+    qint64 faixaFeita_ = -1;  // its first row
 };
 
 // How a poster under `nome` is written, as the writer table has it for its extension: as it
@@ -48,10 +62,10 @@ Falha LimiteDoPoster(const QString &nome, qint64 largura, qint64 altura);
 bool PrecisaBigTiff(qint64 largura, qint64 altura);
 
 // Writes the largura x altura poster of `parte` under `nome`, in the format its extension names,
-// marked `ppi` dots per inch. An existing file of that name is replaced only once the new one is
-// complete. On failure returns the reason.
+// marked `ppi` dots per inch, with `camada` laid over it. An existing file of that name is replaced
+// only once the new one is complete. On failure returns the reason.
 Falha SalvaPoster(const ParteMostrada &parte, qint64 largura, qint64 altura, const QString &nome,
-                  const Avanco &avanco = {}, int ppi = PpiPadrao);
+                  const Avanco &avanco = {}, int ppi = PpiPadrao, const Camada &camada = {});
 
 // A progress line for a long run: nothing for the first second, then "label 42%" rewritten in
 // place whenever the percent changes, and a line end once finished.
