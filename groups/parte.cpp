@@ -1,10 +1,11 @@
 #include "parte.h"
 
-#include "processador.h"
+#include "afim.h"
+#include "costuras.h"
+#include "faixas.h"
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -15,52 +16,9 @@ namespace tessamura {
 
 namespace {
 
-#if defined(TESSAMURA_AVX2)
-// Copia::Fonte, for a copy whose sums may be worked in double, four pixels at a time, up to the
-// last whole four: the same sums, checked the same way, and the pixels where the check fails
-// worked out one by one in long double. Returns how many pixels it did.
-__attribute__((target("avx2"))) size_t FontesAvx2(const Afim &k, int32_t largura, int32_t altura,
-                                                  const int32_t *X, const int32_t *Y, size_t n,
-                                                  int32_t *QX, int32_t *QY) {
-    const __m256d A = _mm256_set1_pd(k.A), B = _mm256_set1_pd(k.B), C = _mm256_set1_pd(k.C),
-                  D = _mm256_set1_pd(k.D), E = _mm256_set1_pd(k.E), F = _mm256_set1_pd(k.F);
-    const __m256d limite = _mm256_set1_pd(0.5 - 1e-6), sinal = _mm256_set1_pd(-0.0);
-    const __m128i zero = _mm_setzero_si128(), maxX = _mm_set1_epi32(largura - 1),
-                  maxY = _mm_set1_epi32(altura - 1);
-    size_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const __m256d x =
-            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(X + j)));
-        const __m256d y =
-            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Y + j)));
-        const __m256d vx =
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, A), E), _mm256_mul_pd(y, B));
-        const __m256d vy =
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, C), F), _mm256_mul_pd(y, D));
-        // To nearest, halves to even, as Round.
-        const __m256d rx = _mm256_round_pd(vx, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        const __m256d ry = _mm256_round_pd(vy, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        const __m256d dx = _mm256_andnot_pd(sinal, _mm256_sub_pd(vx, rx));
-        const __m256d dy = _mm256_andnot_pd(sinal, _mm256_sub_pd(vy, ry));
-        const int certos = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(dx, limite, _CMP_LT_OQ),
-                                                            _mm256_cmp_pd(dy, limite, _CMP_LT_OQ)));
-        const __m128i ix = _mm_min_epi32(_mm_max_epi32(_mm256_cvtpd_epi32(rx), zero), maxX);
-        const __m128i iy = _mm_min_epi32(_mm_max_epi32(_mm256_cvtpd_epi32(ry), zero), maxY);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(QX + j), ix);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(QY + j), iy);
-        if (certos != 0xF)
-            for (size_t m = 0; m < 4; ++m)
-                if (!((certos >> m) & 1)) {
-                    const Point q = FonteDaCopia(k, largura, altura, X[j + m], Y[j + m]);
-                    QX[j + m] = q.X;
-                    QY[j + m] = q.Y;
-                }
-    }
-    return j;
-}
-#endif
-
-// An origin as Memoria keeps it, and back.
+// An origin as Memoria keeps it, and back: (y << 16 | x) + 1, 0 being the fill. A cell of at
+// most 65535 pixels a side has coordinates of 16 bits, and its largest code, for the pixel
+// (65534, 65534), stays below 2^32 - 1, so that the + 1 never wraps around to the fill.
 constexpr int32_t MaiorLadoDasOrigens = 65535;
 uint32_t CodigoDaOrigem(Point p) {
     return ((uint32_t(p.Y) << 16) | uint32_t(p.X)) + 1;
@@ -69,103 +27,36 @@ Point OrigemDoCodigo(uint32_t codigo) {
     return {int32_t((codigo - 1) & 0xFFFF), int32_t((codigo - 1) >> 16)};
 }
 
-// When a copy visits a pixel: its pass, then its column, then its row, which grows with time.
-// Before any visit: passada -1.
-struct Momento {
-    int32_t passada = -1, X = 0, Y = 0;
-    bool Houve() const { return passada >= 0; }
-    friend auto operator<=>(const Momento &, const Momento &) = default;
-};
-
-// One triangle copy of a construction, ready to answer which pixels it writes, in which order,
-// and from where. Its columns are worked out when asked for, as the copy works them out.
+// One triangle copy of a construction, ready to answer which pixels it writes, in which order
+// (its Varredura), and from where (its FonteDaCopia). Its columns are worked out when asked
+// for, as the copy works them out.
 class Copia {
   public:
     Copia(const CopiaDeTriangulo &c, int32_t largura, int32_t altura)
-        : k_(CoeficientesAfins(c.fonte[0], c.fonte[1], c.fonte[2], c.destino[0], c.destino[1],
-                               c.destino[2])),
-          varredura_(k_, largura, altura, c.destino[0], c.destino[1], c.destino[2]),
-          largura_(largura), altura_(altura) {
-        const double w = largura, h = altura;
-        rapida_ = std::fabs(k_.A) * w + std::fabs(k_.E) + std::fabs(k_.B) * h < 0x1p26 &&
-                  std::fabs(k_.C) * w + std::fabs(k_.F) + std::fabs(k_.D) * h < 0x1p26;
-        auto passo = [](double v) { return v == -1 || v == 0 || v == 1; };
-        auto inteiro = [](double v) { return v == std::trunc(v) && std::fabs(v) < 0x1p30; };
-        inteira_ = rapida_ && passo(k_.A) && passo(k_.B) && passo(k_.C) && passo(k_.D) &&
-                   inteiro(k_.E) && inteiro(k_.F);
-        if (inteira_) {
-            a_ = int32_t(k_.A), b_ = int32_t(k_.B), c_ = int32_t(k_.C), d_ = int32_t(k_.D);
-            e_ = int32_t(k_.E), f_ = int32_t(k_.F);
-        }
+        : Copia(CoeficientesAfins(c.fonte[0], c.fonte[1], c.fonte[2], c.destino[0], c.destino[1],
+                                  c.destino[2]),
+                c.destino, largura, altura) {}
+
+    // The last visit of p before the moment `antes`; none when there is none.
+    Momento VisitaAntes(Point p, Momento antes = DepoisDeTudo) const {
+        if (p.X < x0_ || p.X > x1_ || p.Y < y0_ || p.Y > y1_)
+            return {};
+        return varredura_.VisitaAntes(p, antes);
     }
 
     // The last visit of p; none when the copy does not write p.
-    Momento UltimaVisita(Point p) const { return VisitaAntes(p, {INT32_MAX, 0, 0}); }
+    Momento UltimaVisita(Point p) const { return VisitaAntes(p); }
 
-    // The last visit of p before the moment `antes`; none when there is none.
-    Momento VisitaAntes(Point p, Momento antes) const {
-        if (p.X < x0_ || p.X > x1_ || p.Y < y0_ || p.Y > y1_)
-            return {};
-        for (int passada = 1; passada >= 0; --passada) {
-            if (p.X < varredura_.De(passada) || p.X > varredura_.Ate(passada))
-                continue;
-            const auto [de, ate] = varredura_.Linhas(passada, p.X);
-            const Momento m{passada, p.X, p.Y};
-            if (p.Y >= de && p.Y <= ate && m < antes)
-                return m;
-        }
-        return {};
-    }
-
-    // The cell pixel that the visit of p reads. A copy that moves pixels by whole steps (a
-    // shift, a half-turn, a mirror along a row or a column) has integer coefficients and reads
-    // an exact integer position. Otherwise in double where that is exact, as in the copy's own
-    // fast scan: while every term of the sums stays below 2^26, the double sum lies within 1e-7
-    // of a pixel of the long double one, so it rounds the same way unless it lies within Folga
-    // of half-way; there, and for larger terms, the long double sum.
-    Point Fonte(Point p) const {
-        if (inteira_)
-            return FonteInteira(p);
-        if (rapida_) {
-            constexpr double Folga = 1e-6, Magico = 0x1.8p52;
-            const double x = p.X, y = p.Y;
-            const double vx = (x * k_.A + k_.E) + y * k_.B;
-            const double vy = (x * k_.C + k_.F) + y * k_.D;
-            const double rx = (vx + Magico) - Magico, ry = (vy + Magico) - Magico;
-            // Rounded to nearest, a value lies at most half a pixel from its integer.
-            if (std::fabs(vx - rx) < 0.5 - Folga && std::fabs(vy - ry) < 0.5 - Folga)
-                return {std::clamp(int32_t(rx), 0, largura_ - 1),
-                        std::clamp(int32_t(ry), 0, altura_ - 1)};
-        }
-        return FonteDaCopia(k_, largura_, altura_, p.X, p.Y);
-    }
-
-    // Fonte of (X[j], Y[j]) into (QX[j], QY[j]), for j below n.
-    void Fontes(const int32_t *X, const int32_t *Y, size_t n, int32_t *QX, int32_t *QY) const {
-        size_t j = 0;
-#if defined(TESSAMURA_AVX2)
-        if (rapida_ && !inteira_ && TemAvx2())
-            j = FontesAvx2(k_, largura_, altura_, X, Y, n, QX, QY);
-#endif
-        for (; j < n; ++j) {
-            const Point q = Fonte({X[j], Y[j]});
-            QX[j] = q.X;
-            QY[j] = q.Y;
-        }
-    }
-
-    bool Inteira() const {
-        return inteira_;
-    }
+    const FonteDaCopia &Fonte() const { return fonte_; }
+    // Whether it moves pixels by whole steps, and then reads its source in integers.
+    bool Inteira() const { return fonte_.Passos().has_value(); }
     // Whether the copy only shifts pixels, by v.
     bool Translacao(Point &v) const {
-        v = {e_, f_};
-        return inteira_ && a_ == 1 && b_ == 0 && c_ == 0 && d_ == 1;
-    }
-    // Fonte, for a copy that is Inteira.
-    Point FonteInteira(Point p) const {
-        return {std::clamp(int32_t(int64_t{a_} * p.X + int64_t{b_} * p.Y + e_), 0, largura_ - 1),
-                std::clamp(int32_t(int64_t{c_} * p.X + int64_t{d_} * p.Y + f_), 0, altura_ - 1)};
+        const std::optional<PassosInteiros> &passos = fonte_.Passos();
+        if (!passos || !passos->Translacao())
+            return false;
+        v = {passos->e, passos->f};
+        return true;
     }
 
     // For each of the scanned columns from left to right, the rows that the copy writes there,
@@ -200,12 +91,12 @@ class Copia {
     }
 
   private:
-    Afim k_;
+    Copia(const Afim &k, const Triangulo &destino, int32_t largura, int32_t altura)
+        : varredura_(k, largura, altura, destino[0], destino[1], destino[2]),
+          fonte_(k, largura, altura) {}
+
     Varredura varredura_;
-    bool rapida_ = false;  // whether Fonte may work in double
-    bool inteira_ = false; // whether it may work in integers: A..F, and then a_..f_
-    int32_t a_ = 0, b_ = 0, c_ = 0, d_ = 0, e_ = 0, f_ = 0;
-    int32_t largura_, altura_;
+    FonteDaCopia fonte_;
     // The rectangle of the written pixels, empty until Colunas has gone through them.
     int32_t x0_ = INT32_MAX, x1_ = INT32_MIN, y0_ = INT32_MAX, y1_ = INT32_MIN;
 };
@@ -296,7 +187,7 @@ class Recorrido {
             for (size_t j = 0, fim; j < pendentes; j = fim) {
                 for (fim = j + 1; fim < pendentes && c.feitas[fim] == c.feitas[j];)
                     ++fim;
-                copias_[c.feitas[j]].Fontes(&c.X[j], &c.Y[j], fim - j, &c.QX[j], &c.QY[j]);
+                copias_[c.feitas[j]].Fonte().Pixeis(&c.X[j], &c.Y[j], fim - j, &c.QX[j], &c.QY[j]);
             }
             // And on from there.
             const size_t estes = pendentes;
@@ -321,7 +212,7 @@ class Recorrido {
         // A copy by whole steps costs no more to follow than to find: on at once.
         while (i >= 0 && ((inteiras_ >> i) & 1)) {
             const Copia &k = copias_[size_t(i)];
-            p = Volta(k, uint32_t(i), p, k.FonteInteira(p));
+            p = Volta(k, uint32_t(i), p, k.Fonte().Pixel(p));
             i = QuemEscreve(p, uint32_t(i));
         }
         if (i < 0)
@@ -398,7 +289,7 @@ class Recorrido {
             if (!antes.Houve())
                 return q;
             visita = antes;
-            q = k.Fonte(q);
+            q = k.Fonte().Pixel(q);
         }
     }
 
