@@ -223,7 +223,7 @@ class Recorrido {
         // A copy by whole steps costs no more to follow than to find: on at once.
         while (i >= 0 && ((inteiras_ >> i) & 1)) {
             const Copia &k = copias_[size_t(i)];
-            p = Volta(k, uint32_t(i), p, k.Fonte().Pixel(p));
+            p = Volta(k, uint32_t(i), p, k.Fonte().PixelInteiro(p));
             i = QuemEscreve(p, uint32_t(i));
         }
         if (i < 0)

@@ -93,7 +93,10 @@ class Varredura {
 
     // The last visit of p before the moment `antes` in the order of Percorre; none when there
     // is none. A pixel is visited at most once in each pass, and the second pass comes later.
-    Momento VisitaAntes(Point p, Momento antes = DepoisDeTudo) const {
+    // Always inlined: the walk back of a shown part asks it at nearly every step of every pixel,
+    // and left to itself the compiler makes it a call there.
+    __attribute__((always_inline)) Momento VisitaAntes(Point p,
+                                                       Momento antes = DepoisDeTudo) const {
         for (int passada = 1; passada >= 0; --passada) {
             if (p.X < de_[passada] || p.X > ate_[passada])
                 continue;
@@ -262,7 +265,7 @@ class FonteDaCopia {
     // are sure, else from the long double ones.
     Point Pixel(Point p) const {
         if (passos_)
-            return passos_->Fonte(p, x_.maximo, y_.maximo);
+            return PixelInteiro(p);
         if (emDouble_) {
             int32_t X1, Y1;
             if (x_.EmDouble(x_.DaColuna<double>(p.X), p.Y, X1) &&
@@ -271,6 +274,8 @@ class FonteDaCopia {
         }
         return Exata(p.X, p.Y);
     }
+    // Pixel, for a copy by whole steps.
+    Point PixelInteiro(Point p) const { return passos_->Fonte(p, x_.maximo, y_.maximo); }
     // Pixel of (X[j], Y[j]) into (QX[j], QY[j]), for j below n: from the double sums four at a
     // time where the processor has AVX2.
     void Pixeis(const int32_t *X, const int32_t *Y, size_t n, int32_t *QX, int32_t *QY) const;

@@ -27,8 +27,9 @@ struct Caso {
 
 // Copies whose sources are worked out each of the ways: by whole steps (inside the cell and far
 // outside it, where the source is clamped), sums that fall on exact halves everywhere (a copy
-// that doubles or halves the size), a sum that misses half-way by a few units in the last place
-// of double, turned copies with coefficients of every kind, and sums too large for double.
+// that doubles or halves the size), sums that miss half-way by a few units in the last place of
+// double, in the column and in the row, turned copies with coefficients of every kind, and sums
+// too large for double.
 const Caso Casos[] = {
     {"shift", {5, 7}, {30, 7}, {5, 40}, {9, 2}, {34, 2}, {9, 35}},
     {"shift far out", {-900, 30}, {-870, 30}, {-900, 60}, {10, 5}, {40, 5}, {10, 35}},
