@@ -1,67 +1,28 @@
 #include "parte.h"
 
-#include "processador.h"
+#include "afim.h"
+#include "costuras.h"
+#include "faixas.h"
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace tessamura {
 
 namespace {
 
-#if defined(TESSAMURA_AVX2)
-// Copia::Fonte, for a copy whose sums may be worked in double, four pixels at a time, up to the
-// last whole four: the same sums, checked the same way, and the pixels where the check fails
-// worked out one by one in long double. Returns how many pixels it did.
-__attribute__((target("avx2"))) size_t FontesAvx2(const Afim &k, int32_t largura, int32_t altura,
-                                                  const int32_t *X, const int32_t *Y, size_t n,
-                                                  int32_t *QX, int32_t *QY) {
-    const __m256d A = _mm256_set1_pd(k.A), B = _mm256_set1_pd(k.B), C = _mm256_set1_pd(k.C),
-                  D = _mm256_set1_pd(k.D), E = _mm256_set1_pd(k.E), F = _mm256_set1_pd(k.F);
-    const __m256d limite = _mm256_set1_pd(0.5 - 1e-6), sinal = _mm256_set1_pd(-0.0);
-    const __m128i zero = _mm_setzero_si128(), maxX = _mm_set1_epi32(largura - 1),
-                  maxY = _mm_set1_epi32(altura - 1);
-    size_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const __m256d x =
-            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(X + j)));
-        const __m256d y =
-            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(Y + j)));
-        const __m256d vx =
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, A), E), _mm256_mul_pd(y, B));
-        const __m256d vy =
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, C), F), _mm256_mul_pd(y, D));
-        // To nearest, halves to even, as Round.
-        const __m256d rx = _mm256_round_pd(vx, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        const __m256d ry = _mm256_round_pd(vy, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        const __m256d dx = _mm256_andnot_pd(sinal, _mm256_sub_pd(vx, rx));
-        const __m256d dy = _mm256_andnot_pd(sinal, _mm256_sub_pd(vy, ry));
-        const int certos = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(dx, limite, _CMP_LT_OQ),
-                                                            _mm256_cmp_pd(dy, limite, _CMP_LT_OQ)));
-        const __m128i ix = _mm_min_epi32(_mm_max_epi32(_mm256_cvtpd_epi32(rx), zero), maxX);
-        const __m128i iy = _mm_min_epi32(_mm_max_epi32(_mm256_cvtpd_epi32(ry), zero), maxY);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(QX + j), ix);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(QY + j), iy);
-        if (certos != 0xF)
-            for (size_t m = 0; m < 4; ++m)
-                if (!((certos >> m) & 1)) {
-                    const Point q = FonteDaCopia(k, largura, altura, X[j + m], Y[j + m]);
-                    QX[j + m] = q.X;
-                    QY[j + m] = q.Y;
-                }
-    }
-    return j;
-}
-#endif
-
-// An origin as Memoria keeps it, and back.
+// An origin as Memoria keeps it, and back: (y << 16 | x) + 1, 0 being the fill. A cell of at
+// most 65535 pixels a side has coordinates of 16 bits, and its largest code, for the pixel
+// (65534, 65534), stays below 2^32 - 1, so that the + 1 never wraps around to the fill.
 constexpr int32_t MaiorLadoDasOrigens = 65535;
+bool CabemAsOrigens(QSize celula) {
+    return celula.width() <= MaiorLadoDasOrigens && celula.height() <= MaiorLadoDasOrigens;
+}
 uint32_t CodigoDaOrigem(Point p) {
     return ((uint32_t(p.Y) << 16) | uint32_t(p.X)) + 1;
 }
@@ -69,103 +30,36 @@ Point OrigemDoCodigo(uint32_t codigo) {
     return {int32_t((codigo - 1) & 0xFFFF), int32_t((codigo - 1) >> 16)};
 }
 
-// When a copy visits a pixel: its pass, then its column, then its row, which grows with time.
-// Before any visit: passada -1.
-struct Momento {
-    int32_t passada = -1, X = 0, Y = 0;
-    bool Houve() const { return passada >= 0; }
-    friend auto operator<=>(const Momento &, const Momento &) = default;
-};
-
-// One triangle copy of a construction, ready to answer which pixels it writes, in which order,
-// and from where. Its columns are worked out when asked for, as the copy works them out.
+// One triangle copy of a construction, ready to answer which pixels it writes, in which order
+// (its Varredura), and from where (its FonteDaCopia). Its columns are worked out when asked
+// for, as the copy works them out.
 class Copia {
   public:
     Copia(const CopiaDeTriangulo &c, int32_t largura, int32_t altura)
-        : k_(CoeficientesAfins(c.fonte[0], c.fonte[1], c.fonte[2], c.destino[0], c.destino[1],
-                               c.destino[2])),
-          varredura_(k_, largura, altura, c.destino[0], c.destino[1], c.destino[2]),
-          largura_(largura), altura_(altura) {
-        const double w = largura, h = altura;
-        rapida_ = std::fabs(k_.A) * w + std::fabs(k_.E) + std::fabs(k_.B) * h < 0x1p26 &&
-                  std::fabs(k_.C) * w + std::fabs(k_.F) + std::fabs(k_.D) * h < 0x1p26;
-        auto passo = [](double v) { return v == -1 || v == 0 || v == 1; };
-        auto inteiro = [](double v) { return v == std::trunc(v) && std::fabs(v) < 0x1p30; };
-        inteira_ = rapida_ && passo(k_.A) && passo(k_.B) && passo(k_.C) && passo(k_.D) &&
-                   inteiro(k_.E) && inteiro(k_.F);
-        if (inteira_) {
-            a_ = int32_t(k_.A), b_ = int32_t(k_.B), c_ = int32_t(k_.C), d_ = int32_t(k_.D);
-            e_ = int32_t(k_.E), f_ = int32_t(k_.F);
-        }
+        : Copia(CoeficientesAfins(c.fonte[0], c.fonte[1], c.fonte[2], c.destino[0], c.destino[1],
+                                  c.destino[2]),
+                c.destino, largura, altura) {}
+
+    // The last visit of p before the moment `antes`; none when there is none.
+    Momento VisitaAntes(Point p, Momento antes = DepoisDeTudo) const {
+        if (p.X < x0_ || p.X > x1_ || p.Y < y0_ || p.Y > y1_)
+            return {};
+        return varredura_.VisitaAntes(p, antes);
     }
 
     // The last visit of p; none when the copy does not write p.
-    Momento UltimaVisita(Point p) const { return VisitaAntes(p, {INT32_MAX, 0, 0}); }
+    Momento UltimaVisita(Point p) const { return VisitaAntes(p); }
 
-    // The last visit of p before the moment `antes`; none when there is none.
-    Momento VisitaAntes(Point p, Momento antes) const {
-        if (p.X < x0_ || p.X > x1_ || p.Y < y0_ || p.Y > y1_)
-            return {};
-        for (int passada = 1; passada >= 0; --passada) {
-            if (p.X < varredura_.De(passada) || p.X > varredura_.Ate(passada))
-                continue;
-            const auto [de, ate] = varredura_.Linhas(passada, p.X);
-            const Momento m{passada, p.X, p.Y};
-            if (p.Y >= de && p.Y <= ate && m < antes)
-                return m;
-        }
-        return {};
-    }
-
-    // The cell pixel that the visit of p reads. A copy that moves pixels by whole steps (a
-    // shift, a half-turn, a mirror along a row or a column) has integer coefficients and reads
-    // an exact integer position. Otherwise in double where that is exact, as in the copy's own
-    // fast scan: while every term of the sums stays below 2^26, the double sum lies within 1e-7
-    // of a pixel of the long double one, so it rounds the same way unless it lies within Folga
-    // of half-way; there, and for larger terms, the long double sum.
-    Point Fonte(Point p) const {
-        if (inteira_)
-            return FonteInteira(p);
-        if (rapida_) {
-            constexpr double Folga = 1e-6, Magico = 0x1.8p52;
-            const double x = p.X, y = p.Y;
-            const double vx = (x * k_.A + k_.E) + y * k_.B;
-            const double vy = (x * k_.C + k_.F) + y * k_.D;
-            const double rx = (vx + Magico) - Magico, ry = (vy + Magico) - Magico;
-            // Rounded to nearest, a value lies at most half a pixel from its integer.
-            if (std::fabs(vx - rx) < 0.5 - Folga && std::fabs(vy - ry) < 0.5 - Folga)
-                return {std::clamp(int32_t(rx), 0, largura_ - 1),
-                        std::clamp(int32_t(ry), 0, altura_ - 1)};
-        }
-        return FonteDaCopia(k_, largura_, altura_, p.X, p.Y);
-    }
-
-    // Fonte of (X[j], Y[j]) into (QX[j], QY[j]), for j below n.
-    void Fontes(const int32_t *X, const int32_t *Y, size_t n, int32_t *QX, int32_t *QY) const {
-        size_t j = 0;
-#if defined(TESSAMURA_AVX2)
-        if (rapida_ && !inteira_ && TemAvx2())
-            j = FontesAvx2(k_, largura_, altura_, X, Y, n, QX, QY);
-#endif
-        for (; j < n; ++j) {
-            const Point q = Fonte({X[j], Y[j]});
-            QX[j] = q.X;
-            QY[j] = q.Y;
-        }
-    }
-
-    bool Inteira() const {
-        return inteira_;
-    }
+    const FonteDaCopia &Fonte() const { return fonte_; }
+    // Whether it moves pixels by whole steps, and then reads its source in integers.
+    bool Inteira() const { return fonte_.Passos().has_value(); }
     // Whether the copy only shifts pixels, by v.
     bool Translacao(Point &v) const {
-        v = {e_, f_};
-        return inteira_ && a_ == 1 && b_ == 0 && c_ == 0 && d_ == 1;
-    }
-    // Fonte, for a copy that is Inteira.
-    Point FonteInteira(Point p) const {
-        return {std::clamp(int32_t(int64_t{a_} * p.X + int64_t{b_} * p.Y + e_), 0, largura_ - 1),
-                std::clamp(int32_t(int64_t{c_} * p.X + int64_t{d_} * p.Y + f_), 0, altura_ - 1)};
+        const std::optional<PassosInteiros> &passos = fonte_.Passos();
+        if (!passos || !passos->Translacao())
+            return false;
+        v = {passos->e, passos->f};
+        return true;
     }
 
     // For each of the scanned columns from left to right, the rows that the copy writes there,
@@ -200,15 +94,25 @@ class Copia {
     }
 
   private:
-    Afim k_;
+    Copia(const Afim &k, const Triangulo &destino, int32_t largura, int32_t altura)
+        : varredura_(k, largura, altura, destino[0], destino[1], destino[2]),
+          fonte_(k, largura, altura) {}
+
     Varredura varredura_;
-    bool rapida_ = false;  // whether Fonte may work in double
-    bool inteira_ = false; // whether it may work in integers: A..F, and then a_..f_
-    int32_t a_ = 0, b_ = 0, c_ = 0, d_ = 0, e_ = 0, f_ = 0;
-    int32_t largura_, altura_;
+    FonteDaCopia fonte_;
     // The rectangle of the written pixels, empty until Colunas has gone through them.
     int32_t x0_ = INT32_MAX, x1_ = INT32_MIN, y0_ = INT32_MAX, y1_ = INT32_MIN;
 };
+
+// The copies that construction c of group g makes, in order, noted without building anything.
+std::vector<CopiaDeTriangulo> CopiasDe(const Grupo &g, const Construcao &c) {
+    std::vector<CopiaDeTriangulo> copias;
+    Construcao nota = c;
+    nota.Bitmap = Plano(); // nothing is written: the copies are only noted
+    nota.Copias = &copias;
+    g.Desenvolve(nota);
+    return copias;
+}
 
 // The construction of a group that copies triangles, as a list of copies, to be asked what any
 // cell pixel holds at its end.
@@ -246,23 +150,21 @@ class Recorrido {
         }
     };
 
-    static constexpr size_t MaximoDeCopias = 32;
+    // A set of the copies, the first copy the lowest bit: which copies reach into a tile, which
+    // cover it, which move pixels by whole steps. The hexagonal groups make 12 to 17 copies; a
+    // construction of more than MaximoDeCopias, a bit for each, is not followed back.
+    using Mascara = MascaraDeCopias;
 
-    // Throws std::length_error for a construction of more than MaximoDeCopias copies.
-    Recorrido(const Grupo &g, const Construcao &c, QSize celula)
+    // The walk back through `copias`, construction c's copies of the triangles of g's cell, at
+    // most MaximoDeCopias of them.
+    Recorrido(const Grupo &g, const Construcao &c, QSize celula,
+              const std::vector<CopiaDeTriangulo> &copias)
         : inicio_(g.ValorInicial(c)), largura_(celula.width()), altura_(celula.height()) {
-        std::vector<CopiaDeTriangulo> copias;
-        Construcao nota = c;
-        nota.Bitmap = Plano(); // nothing is written: the copies are only noted
-        nota.Copias = &copias;
-        g.Desenvolve(nota);
-        if (copias.size() > MaximoDeCopias)
-            throw std::length_error("too many copies to follow back");
         copias_.reserve(copias.size());
         for (const CopiaDeTriangulo &k : copias) {
             copias_.emplace_back(k, celula.width(), celula.height());
             if (copias_.back().Inteira())
-                inteiras_ |= uint32_t{1} << (copias_.size() - 1);
+                inteiras_ |= Mascara{1} << (copias_.size() - 1);
         }
         MarcaLadrilhos(celula);
     }
@@ -296,7 +198,7 @@ class Recorrido {
             for (size_t j = 0, fim; j < pendentes; j = fim) {
                 for (fim = j + 1; fim < pendentes && c.feitas[fim] == c.feitas[j];)
                     ++fim;
-                copias_[c.feitas[j]].Fontes(&c.X[j], &c.Y[j], fim - j, &c.QX[j], &c.QY[j]);
+                copias_[c.feitas[j]].Fonte().Pixeis(&c.X[j], &c.Y[j], fim - j, &c.QX[j], &c.QY[j]);
             }
             // And on from there.
             const size_t estes = pendentes;
@@ -321,7 +223,7 @@ class Recorrido {
         // A copy by whole steps costs no more to follow than to find: on at once.
         while (i >= 0 && ((inteiras_ >> i) & 1)) {
             const Copia &k = copias_[size_t(i)];
-            p = Volta(k, uint32_t(i), p, k.FonteInteira(p));
+            p = Volta(k, uint32_t(i), p, k.Fonte().PixelInteiro(p));
             i = QuemEscreve(p, uint32_t(i));
         }
         if (i < 0)
@@ -340,7 +242,7 @@ class Recorrido {
             const size_t m =
                 std::min(n, size_t(LadoDoLadrilho - (x0 & (LadoDoLadrilho - 1)))); // this tile's
             const Ladrilho &l = LadrilhoDe({x0, y});
-            const uint32_t candidatas = l.toca & Antes(feitas);
+            const Mascara candidatas = l.toca & Antes(feitas);
             const uint32_t i = candidatas ? uint32_t(std::bit_width(candidatas)) - 1 : 0;
             Point v;
             if (!candidatas) {
@@ -375,11 +277,11 @@ class Recorrido {
     // The copy among the first `feitas` that writes p last, or -1 when none does.
     int32_t QuemEscreve(Point p, uint32_t feitas) const {
         const Ladrilho &l = LadrilhoDe(p);
-        for (uint32_t candidatas = l.toca & Antes(feitas); candidatas;) {
+        for (Mascara candidatas = l.toca & Antes(feitas); candidatas;) {
             const uint32_t i = uint32_t(std::bit_width(candidatas)) - 1;
             if (((l.cobre >> i) & 1) || copias_[i].UltimaVisita(p).Houve())
                 return int32_t(i);
-            candidatas &= ~(uint32_t{1} << i);
+            candidatas &= ~(Mascara{1} << i);
         }
         return -1;
     }
@@ -398,19 +300,25 @@ class Recorrido {
             if (!antes.Houve())
                 return q;
             visita = antes;
-            q = k.Fonte(q);
+            q = k.Fonte().Pixel(q);
         }
     }
 
     struct Ladrilho {
-        uint32_t toca = 0;  // the copies that write some of its pixels
-        uint32_t cobre = 0; // the copies that write all of them
+        Mascara toca = 0;  // the copies that write some of its pixels
+        Mascara cobre = 0; // the copies that write all of them
     };
-    static constexpr int BitsDoLadrilho = 6; // tiles of 64 x 64 pixels
+    // Tiles of 64 x 64 pixels: small beside the triangles that the copies write, hundreds of
+    // pixels across in a cell too large to be built whole for a canvas, so that most tiles
+    // are covered by the copy that writes them last and their pixels need no search; large
+    // enough that a row's run of pixels through a tile goes on back together, and that the
+    // grid, 8 bytes for 4096 pixels, costs nothing beside the part.
+    static constexpr int BitsDoLadrilho = 6;
     static constexpr int32_t LadoDoLadrilho = 1 << BitsDoLadrilho;
 
-    static uint32_t Antes(uint32_t feitas) {
-        return feitas >= 32 ? ~uint32_t{0} : (uint32_t{1} << feitas) - 1;
+    // The first `feitas` copies.
+    static Mascara Antes(uint32_t feitas) {
+        return feitas >= MaximoDeCopias ? ~Mascara{0} : (Mascara{1} << feitas) - 1;
     }
 
     const Ladrilho &LadrilhoDe(Point p) const {
@@ -453,7 +361,7 @@ class Recorrido {
             },
             1);
         for (size_t i = 0; i < copias_.size(); ++i) {
-            const uint32_t bit = uint32_t{1} << i;
+            const Mascara bit = Mascara{1} << i;
             for (size_t tx = 0; tx < colunasDeLadrilhos_; ++tx) {
                 const Faixas &f = porCopia[i][tx];
                 const int32_t x0 = int32_t(tx) << BitsDoLadrilho;
@@ -474,9 +382,77 @@ class Recorrido {
     ValoresIniciais inicio_;
     int32_t largura_, altura_; // of the cell
     std::vector<Copia> copias_;
-    uint32_t inteiras_ = 0; // the copies that are Inteira, a bit each
+    Mascara inteiras_ = 0; // the copies that are Inteira
     size_t colunasDeLadrilhos_ = 0;
     std::vector<Ladrilho> ladrilhos_;
+};
+
+void Constroi(const Grupo &g, Construcao c, Plano plano) {
+    c.Bitmap = plano;
+    g.Desenvolve(c);
+}
+
+void CopiaCanto(const Plano &de, int32_t x0, int32_t y0, const Plano &para) {
+    for (int32_t y = 0; y < para.altura; ++y)
+        std::copy_n(de.Linha(y0 + y) + x0, para.largura, para.Linha(y));
+}
+
+// The memory of one call: the planes that the ways work on, taken from the caller's Memoria
+// where it keeps one, fresh where it does not, and given back to it for the next call. The
+// origins that the caller lends come back to it only as the part's new ones, where a way makes
+// them; else they are let go, and the caller has none.
+class Reuso {
+  public:
+    explicit Reuso(Memoria *memoria) : memoria_(memoria) {
+        if (memoria)
+            origensVelhas_ = std::move(memoria->origens);
+    }
+
+    // A plane of zeros for a piece or the whole cell; with `limpa` false, one that is to be
+    // written all over, which then need not be cleared first.
+    Matriz Rascunho(int32_t largura, int32_t altura, bool limpa = true) {
+        return Nova(memoria_ ? &memoria_->rascunho : nullptr, largura, altura, limpa);
+    }
+    void DevolveRascunho(Matriz m) {
+        Guarda(memoria_ ? &memoria_->rascunho : nullptr, std::move(m));
+    }
+
+    // Whether the caller asks for the origins of a part followed back in a cell of that size.
+    bool QuerOrigens(QSize celula) const { return memoria_ && CabemAsOrigens(celula); }
+    // A plane for a piece's origins, to be written all over; only when QuerOrigens.
+    Matriz RascunhoDasOrigens(int32_t largura, int32_t altura) {
+        return Nova(&memoria_->rascunhoDasOrigens, largura, altura, false);
+    }
+    void DevolveRascunhoDasOrigens(Matriz m) {
+        Guarda(&memoria_->rascunhoDasOrigens, std::move(m));
+    }
+    // Hands the caller the part's origins: the largura x altura of `peca` from (x0, y0), on the
+    // memory that it lent.
+    void EntregaOrigens(const Plano &peca, int32_t x0, int32_t y0, int32_t largura,
+                        int32_t altura) {
+        Matriz origens = Nova(&origensVelhas_, largura, altura, false);
+        CopiaCanto(peca, x0, y0, origens.plano());
+        memoria_->origens = std::move(origens);
+    }
+
+  private:
+    // A plane on `guardada`'s memory when there is one and it holds enough; throws
+    // std::bad_alloc when the memory cannot be had.
+    static Matriz Nova(Matriz *guardada, int32_t largura, int32_t altura, bool limpa) {
+        Matriz m = guardada ? Matriz::Reaproveita(std::move(*guardada), largura, altura, limpa)
+                            : Matriz::Nova(largura, altura);
+        if (m.Vazia())
+            throw std::bad_alloc();
+        return m;
+    }
+    // Keeps m's memory in `guardada` for the next call, when it is not too much to keep.
+    static void Guarda(Matriz *guardada, Matriz m) {
+        if (guardada && m.Capacidade() <= LimiteDoRascunho)
+            *guardada = std::move(m);
+    }
+
+    Memoria *memoria_;
+    Matriz origensVelhas_;
 };
 
 // One axis of the piece that is worked out for the seams: the part's `n` columns (or rows) and
@@ -497,14 +473,9 @@ struct Eixo {
     }
 };
 
-void Constroi(const Grupo &g, Construcao c, Plano plano) {
-    c.Bitmap = plano;
-    g.Desenvolve(c);
-}
-
-// What the pixels of the piece that ex and ey lay out hold, followed back, into `plano` and,
+// What the pixels of the piece that ex and ey lay out hold, followed back, into `valores` and,
 // when it is not empty, where they came from into `origens`: rows in bands on every core.
-void PreencheDeVolta(const Recorrido &recorrido, const Eixo &ex, const Eixo &ey, Plano plano,
+void PreencheDeVolta(const Recorrido &recorrido, const Eixo &ex, const Eixo &ey, Plano valores,
                      Plano origens) {
     std::vector<int32_t> colunas(size_t(ex.tamanho));
     for (int32_t i = 0; i < ex.tamanho; ++i)
@@ -512,127 +483,189 @@ void PreencheDeVolta(const Recorrido &recorrido, const Eixo &ex, const Eixo &ey,
     EmFaixas(ey.tamanho, [&](int32_t de, int32_t ate) {
         Recorrido::Caminhos caminhos;
         for (int32_t j = de; j < ate; ++j)
-            recorrido.Valores(colunas.data(), ey.Celula(j), colunas.size(), plano.Linha(j),
+            recorrido.Valores(colunas.data(), ey.Celula(j), colunas.size(), valores.Linha(j),
                               origens.Vazio() ? nullptr : origens.Linha(j), caminhos);
     });
 }
 
-// A plane of zeros, on the memory that `rascunho` keeps when there is one; with `limpa` false,
-// one that is to be written all over, which then need not be cleared first.
-Matriz NovaMatriz(Matriz *rascunho, int32_t largura, int32_t altura, bool limpa = true) {
-    Matriz m = rascunho ? Matriz::Reaproveita(std::move(*rascunho), largura, altura, limpa)
-                        : Matriz::Nova(largura, altura);
-    if (m.Vazia())
-        throw std::bad_alloc();
-    return m;
+// A piece of the cell around the part, followed back and its seams closed: what its pixels
+// hold and, where the caller asks for them, where each came from, the two closed alike.
+class Peca {
+  public:
+    Peca(Reuso &reuso, const Eixo &ex, const Eixo &ey, bool comOrigens)
+        : ex_(ex), ey_(ey), valores_(reuso.Rascunho(ex.tamanho, ey.tamanho, false)) {
+        if (comOrigens)
+            origens_ = reuso.RascunhoDasOrigens(ex.tamanho, ey.tamanho);
+    }
+
+    // Follows every pixel back, then closes the seams with `passos` passes. The origins go
+    // through the same closing: it takes each seam pixel's value from a neighbour chosen by
+    // where the fill lies alone, the same in both.
+    void Faz(const Recorrido &recorrido, int32_t passos) {
+        PreencheDeVolta(recorrido, ex_, ey_, valores_.plano(), origens_.plano());
+        FechaCosturas(valores_.plano(), passos, ex_.inteiro, ey_.inteiro);
+        if (!origens_.Vazia())
+            FechaCosturas(origens_.plano(), passos, ex_.inteiro, ey_.inteiro);
+    }
+
+    // Whether no pixel of the part still holds the fill.
+    bool Fechada(const Plano &parte) const {
+        for (int32_t y = 0; y < parte.altura; ++y) {
+            const uint32_t *linha = valores_.Linha(ey_.margem + y) + ex_.margem;
+            if (std::find(linha, linha + parte.largura, IndiceVazio) != linha + parte.largura)
+                return false;
+        }
+        return true;
+    }
+
+    // The part cut from the piece and the origins handed to the caller; the memory given back.
+    void Entrega(const Plano &parte, Reuso &reuso) && {
+        CopiaCanto(valores_.plano(), ex_.margem, ey_.margem, parte);
+        reuso.DevolveRascunho(std::move(valores_));
+        if (!origens_.Vazia()) {
+            reuso.EntregaOrigens(origens_.plano(), ex_.margem, ey_.margem, parte.largura,
+                                 parte.altura);
+            reuso.DevolveRascunhoDasOrigens(std::move(origens_));
+        }
+    }
+
+    // The memory given back, for the next piece or the next call.
+    void Devolve(Reuso &reuso) && {
+        reuso.DevolveRascunho(std::move(valores_));
+        if (!origens_.Vazia())
+            reuso.DevolveRascunhoDasOrigens(std::move(origens_));
+    }
+
+  private:
+    Eixo ex_, ey_;
+    Matriz valores_, origens_;
+};
+
+// One call of ConstroiParte as its ways see it.
+struct Pedido {
+    const Grupo &g;
+    const Construcao &c; // handed over with JaBranca: every plane comes holding the fill alone
+    QSize celula;
+    Plano parte;
+    bool sempreDePixelEmPixel;
+    Reuso &reuso;
+
+    bool ParteInteira() const {
+        return parte.largura == celula.width() && parte.altura == celula.height();
+    }
+};
+
+// The ways of making the part. Each either does the whole job and returns true, or returns
+// false having changed nothing but the memory kept for the next call, and the next one tries.
+
+// The construction run onto the part. For a group filled pixel by pixel that is the part, since
+// its writes outside it are dropped and it never reads the cell; for a part that is the whole
+// cell, it is the construction itself.
+bool NaPropriaParte(Pedido &p) {
+    if (p.g.ValorInicial && !p.ParteInteira())
+        return false;
+    p.parte.Preenche(p.c.Branco);
+    Constroi(p.g, p.c, p.parte);
+    if (p.g.FechaCosturas)
+        FechaCosturas(p.parte);
+    return true;
 }
 
-// Keeps m's memory in `rascunho` for the next call, when it is not too much to keep.
-void Guarda(Matriz *rascunho, Matriz m) {
-    if (rascunho && m.Capacidade() <= LimiteDoRascunho)
-        *rascunho = std::move(m);
-}
-
-void CopiaCanto(const Plano &de, int32_t x0, int32_t y0, const Plano &para) {
-    for (int32_t y = 0; y < para.altura; ++y)
-        std::copy_n(de.Linha(y0 + y) + x0, para.largura, para.Linha(y));
-}
-
-// The whole cell, built and closed, cut to the part.
-void ConstroiInteiraECorta(const Grupo &g, const Construcao &c, QSize celula, Plano parte,
-                           Matriz *rascunho) {
-    Matriz inteira = NovaMatriz(rascunho, celula.width(), celula.height());
+// The whole cell built and closed, then cut to the part. Takes any job.
+bool InteiraECortada(Pedido &p) {
+    Matriz inteira = p.reuso.Rascunho(p.celula.width(), p.celula.height());
     Plano plano = inteira.plano();
-    Constroi(g, c, plano);
-    if (g.FechaCosturas)
+    Constroi(p.g, p.c, plano);
+    if (p.g.FechaCosturas)
         FechaCosturas(plano);
-    CopiaCanto(plano, 0, 0, parte);
-    Guarda(rascunho, std::move(inteira));
+    CopiaCanto(plano, 0, 0, p.parte);
+    p.reuso.DevolveRascunho(std::move(inteira));
+    return true;
 }
+
+// The same for a cell of at most VezesDaParte parts, unless the caller asks for the pixels to
+// be followed back.
+bool PequenaInteiraECortada(Pedido &p) {
+    const int64_t celula = int64_t{p.celula.width()} * p.celula.height();
+    if (p.sempreDePixelEmPixel || celula > VezesDaParte * p.parte.largura * p.parte.altura)
+        return false;
+    return InteiraECortada(p);
+}
+
+// The walk back through g's construction; nothing when it makes more copies than a walk
+// follows.
+std::optional<Recorrido> Recorre(const Pedido &p) {
+    const std::vector<CopiaDeTriangulo> copias = CopiasDe(p.g, p.c);
+    if (copias.size() > MaximoDeCopias)
+        return std::nullopt;
+    return std::optional<Recorrido>(std::in_place, p.g, p.c, p.celula, copias);
+}
+
+// A group that leaves no seams: the part's own pixels followed back, nothing around them.
+bool DeVoltaSemCosturas(Pedido &p) {
+    if (!p.g.ValorInicial || p.g.FechaCosturas)
+        return false;
+    const std::optional<Recorrido> recorrido = Recorre(p);
+    if (!recorrido)
+        return false;
+    PreencheDeVolta(*recorrido, Eixo(p.parte.largura, p.celula.width(), 0),
+                    Eixo(p.parte.altura, p.celula.height(), 0), p.parte, Plano());
+    return true;
+}
+
+// The first margin of a piece, in pixels: the seams of the hexagonal groups are a pixel or two
+// wide, so that the parts of the canvas close at the first try. A try that leaves a pixel of the
+// part holding the fill is made again with a margin FatorDaMargem times as wide: few tries reach
+// the widest seam, or the whole cell, and the last try's margin is at most that many times the
+// margin that the seams needed.
+constexpr int32_t MargemInicial = 8;
+constexpr int32_t FatorDaMargem = 4;
+
+// A group that closes seams. After k passes of the seam closing a pixel depends only on the
+// pixels within k steps of it. So the part, worked out with a margin of that many pixels (and
+// the cell's far columns and rows that its edges wrap around to), and closed with as many
+// passes, is what the closing of the whole cell gives it, as long as no pixel of the part still
+// holds the fill: a seam wider than the margin. Then again with a wider margin, until the piece
+// would be the whole cell, which InteiraECortada makes for less.
+bool DeVoltaComMargens(Pedido &p) {
+    if (!p.g.ValorInicial || !p.g.FechaCosturas)
+        return false;
+    const std::optional<Recorrido> recorrido = Recorre(p);
+    if (!recorrido)
+        return false;
+    const bool comOrigens = p.reuso.QuerOrigens(p.celula);
+    for (int32_t margem = MargemInicial;;
+         margem = margem > INT32_MAX / FatorDaMargem ? INT32_MAX : margem * FatorDaMargem) {
+        const Eixo ex(p.parte.largura, p.celula.width(), margem);
+        const Eixo ey(p.parte.altura, p.celula.height(), margem);
+        if (ex.inteiro && ey.inteiro)
+            return false;
+        Peca peca(p.reuso, ex, ey, comOrigens);
+        peca.Faz(*recorrido, margem);
+        if (peca.Fechada(p.parte)) {
+            std::move(peca).Entrega(p.parte, p.reuso);
+            return true;
+        }
+        std::move(peca).Devolve(p.reuso);
+    }
+}
+
+// The ways in the order they are tried, the whole cell last: it takes whatever the others
+// leave, a construction of too many copies to follow back among them.
+using Maneira = bool (*)(Pedido &);
+constexpr Maneira Maneiras[] = {NaPropriaParte, PequenaInteiraECortada, DeVoltaSemCosturas,
+                                DeVoltaComMargens, InteiraECortada};
 
 } // namespace
 
 void ConstroiParte(const Grupo &g, Construcao c, QSize celula, Plano parte, Memoria *memoria,
                    bool sempreDePixelEmPixel) {
     c.JaBranca = true; // every plane below is handed over holding the fill alone
-    Matriz *rascunho = memoria ? &memoria->rascunho : nullptr;
-    Matriz origens; // the memory to make the origins on, when they are made
-    if (memoria)
-        origens = std::move(memoria->origens);
-    const bool inteira = parte.largura == celula.width() && parte.altura == celula.height();
-    if (!g.ValorInicial || inteira) {
-        // A cell filled pixel by pixel: its construction onto the part is the part. A whole
-        // cell: the construction itself.
-        parte.Preenche(c.Branco);
-        Constroi(g, c, parte);
-        if (g.FechaCosturas)
-            FechaCosturas(parte);
-        return;
-    }
-    if (!sempreDePixelEmPixel &&
-        int64_t{celula.width()} * celula.height() <= VezesDaParte * parte.largura * parte.altura)
-        return ConstroiInteiraECorta(g, c, celula, parte, rascunho);
-    std::optional<const Recorrido> talvez;
-    try {
-        talvez.emplace(g, c, celula);
-    } catch (const std::length_error &) {
-        // Too many copies to follow back: the whole cell, whatever its size.
-        return ConstroiInteiraECorta(g, c, celula, parte, rascunho);
-    }
-    const Recorrido &recorrido = *talvez;
-    if (!g.FechaCosturas) {
-        // No seams: the part alone, its own columns and rows.
-        return PreencheDeVolta(recorrido, Eixo(parte.largura, celula.width(), 0),
-                               Eixo(parte.altura, celula.height(), 0), parte, Plano());
-    }
-    // After k passes of the seam closing a pixel depends only on the pixels within k steps of
-    // it. So the part, worked out with a margin of that many pixels (and the cell's far columns
-    // and rows that its edges wrap around to), and closed with as many passes, is what the
-    // closing of the whole cell gives it, as long as no pixel of the part still holds the fill:
-    // a seam wider than the margin. Then again with a wider margin, up to the whole cell.
-    for (int32_t margem = 8;; margem = margem > INT32_MAX / 4 ? INT32_MAX : margem * 4) {
-        const Eixo ex(parte.largura, celula.width(), margem);
-        const Eixo ey(parte.altura, celula.height(), margem);
-        if (ex.inteiro && ey.inteiro)
-            // The piece would be the whole cell, and no larger than the part and its margins.
-            return ConstroiInteiraECorta(g, c, celula, parte, rascunho);
-        Matriz peca = NovaMatriz(rascunho, ex.tamanho, ey.tamanho, false);
-        Plano plano = peca.plano();
-        // The origins, where they are to be made, go through the same closing: it takes each
-        // seam pixel's value from a neighbour chosen by where the fill lies alone.
-        const bool comOrigens = memoria && celula.width() <= MaiorLadoDasOrigens &&
-                                celula.height() <= MaiorLadoDasOrigens;
-        Matriz pecaDasOrigens;
-        Plano planoDasOrigens;
-        if (comOrigens) {
-            pecaDasOrigens =
-                NovaMatriz(&memoria->rascunhoDasOrigens, ex.tamanho, ey.tamanho, false);
-            planoDasOrigens = pecaDasOrigens.plano();
-        }
-        PreencheDeVolta(recorrido, ex, ey, plano, planoDasOrigens);
-        FechaCosturas(plano, margem, ex.inteiro, ey.inteiro);
-        if (comOrigens)
-            FechaCosturas(planoDasOrigens, margem, ex.inteiro, ey.inteiro);
-        bool fechada = true;
-        for (int32_t y = 0; y < parte.altura && fechada; ++y) {
-            const uint32_t *linha = plano.Linha(ey.margem + y) + ex.margem;
-            fechada = std::find(linha, linha + parte.largura, IndiceVazio) == linha + parte.largura;
-        }
-        if (fechada) {
-            CopiaCanto(plano, ex.margem, ey.margem, parte);
-            Guarda(rascunho, std::move(peca));
-            if (comOrigens) {
-                origens = NovaMatriz(&origens, parte.largura, parte.altura, false);
-                CopiaCanto(planoDasOrigens, ex.margem, ey.margem, origens.plano());
-                memoria->origens = std::move(origens);
-                Guarda(&memoria->rascunhoDasOrigens, std::move(pecaDasOrigens));
-            }
+    Reuso reuso(memoria);
+    Pedido pedido{g, c, celula, parte, sempreDePixelEmPixel, reuso};
+    for (const Maneira maneira : Maneiras)
+        if (maneira(pedido))
             return;
-        }
-        Guarda(rascunho, std::move(peca));
-        if (comOrigens)
-            Guarda(&memoria->rascunhoDasOrigens, std::move(pecaDasOrigens));
-    }
 }
 
 void ParteDasOrigens(const Grupo &g, const Construcao &c, const Matriz &origens, Plano parte) {

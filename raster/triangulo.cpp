@@ -1,11 +1,12 @@
 // The affine triangle copy and the motions built on it.
 //
-// This is the plain, exact version: every sum that is evaluated in extended precision is
-// evaluated in `long double` (64-bit mantissa on x86-64) in the written order, and rounded with
-// Round (halves to even). The scan itself (`Percorre`) is shared by CopiaTriangulo and by the
-// reference enumeration VisitasDoTriangulo, so the two cannot drift apart.
-#include "raster.h"
+// The copy is a chain of ways, each exact: every source position is the one that the long
+// double sums give (afim.h says how each way is sure of it). The plain scan (`Percorre`) is
+// shared by the last way and by the reference enumeration VisitasDoTriangulo, so the two cannot
+// drift apart.
+#include "triangulo.h"
 
+#include "afim.h"
 #include "processador.h"
 
 #include <algorithm>
@@ -17,89 +18,18 @@
 
 namespace tessamura {
 
-Afim CoeficientesAfins(Point P1, Point P2, Point P3, Point Q1, Point Q2, Point Q3) {
-    // The seven numerators, exact integers, in the order Denominador, A .. F. 64 bits hold them
-    // for every coordinate the cells use; they are summed in 128 bits so that no Point can
-    // overflow them (the values, and so the doubles, are the same wherever 64 bits suffice).
-    __extension__ typedef __int128 Inteiro;
-    const Inteiro p1x = P1.X, p1y = P1.Y, p2x = P2.X, p2y = P2.Y, p3x = P3.X, p3y = P3.Y;
-    const Inteiro q1x = Q1.X, q1y = Q1.Y, q2x = Q2.X, q2y = Q2.Y, q3x = Q3.X, q3y = Q3.Y;
-
-    const Inteiro nDen = q1x * (q2y - q3y) + q2x * (q3y - q1y) + q3x * (q1y - q2y);
-    Afim k;
-    if (nDen == 0)
-        return k; // collinear destination: no affine map, no divisions
-    const Inteiro nA = p1x * (q2y - q3y) + p2x * (q3y - q1y) + p3x * (q1y - q2y);
-    const Inteiro nB = p1x * (q3x - q2x) + p2x * (q1x - q3x) + p3x * (q2x - q1x);
-    const Inteiro nC = p1y * (q2y - q3y) + p2y * (q3y - q1y) + p3y * (q1y - q2y);
-    const Inteiro nD = p1y * (q3x - q2x) + p2y * (q1x - q3x) + p3y * (q2x - q1x);
-    const Inteiro m1 = q2x * q3y - q3x * q2y;
-    const Inteiro m2 = q3x * q1y - q1x * q3y;
-    const Inteiro m3 = q1x * q2y - q2x * q1y;
-    const Inteiro nE = p1x * m1 + p2x * m2 + p3x * m3;
-    const Inteiro nF = p1y * m1 + p2y * m2 + p3y * m3;
-
-    // Each numerator converted to double (correctly rounded), then divided in double.
-    k.Denominador = static_cast<double>(nDen);
-    k.A = static_cast<double>(nA) / k.Denominador;
-    k.B = static_cast<double>(nB) / k.Denominador;
-    k.C = static_cast<double>(nC) / k.Denominador;
-    k.D = static_cast<double>(nD) / k.Denominador;
-    k.E = static_cast<double>(nE) / k.Denominador;
-    k.F = static_cast<double>(nF) / k.Denominador;
-    return k;
-}
-
 namespace {
 
-// Round, then clamp to [0, maximo]: the nearest cell pixel of a source position. fistp rounds
-// in the current mode (to nearest, halves to even), as Round does, straight to a 64-bit
-// integer; a value beyond its range comes back as the "integer indefinite" INT64_MIN.
-inline int32_t Amostra(long double v, int32_t maximo) {
-    long long r;
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
-#else
-    const long double n = std::nearbyintl(v);
-    r = n >= 0x1p62L || n <= -0x1p62L || n != n ? INT64_MIN : static_cast<long long>(n);
-#endif
-    if (r == INT64_MIN)
-        return v > 0 ? maximo : 0;
-    return r <= 0 ? 0 : (r >= maximo ? maximo : static_cast<int32_t>(r));
-}
-
-// The scan: calls porColuna(X, de, ate) for every column X of the destination inside the cell,
-// from left to right (first pass, then second pass); the column's rows de..ate (both inclusive,
-// possibly none) are to be visited in increasing order. Pixels outside the cell are skipped;
-// skipping whole columns and rows is the same thing, since a visit has no effect but its own
-// write.
-template <class PorColuna>
-void PercorreColunas(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
-                     PorColuna &&porColuna) {
-    const Varredura v(k, largura, altura, Q1, Q2, Q3);
-    for (int passada = 0; passada < 2; ++passada)
-        for (int32_t X = v.De(passada), fim = v.Ate(passada); X <= fim; ++X) {
-            const auto [de, ate] = v.Linhas(passada, X);
-            porColuna(X, de, ate);
-        }
-}
-
 // The plain scan: calls visita(X, Y, X1, Y1) for every destination pixel (X, Y) in the order
-// of the copy, where (X1, Y1) is the clamped source pixel, each sum evaluated left to right in
-// long double: ((X*A + E) + Y*B). The first partial sum is the same for the whole column.
+// of the copy, where (X1, Y1) is its source from the long double sums.
 template <class Visitar>
-void Percorre(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3,
-              Visitar &&visita) {
-    const int32_t xMax = largura - 1, yMax = altura - 1;
-    const long double A = k.A, B = k.B, C = k.C, D = k.D, E = k.E, F = k.F;
-    PercorreColunas(k, largura, altura, Q1, Q2, Q3, [&](int32_t X, int32_t de, int32_t ate) {
-        const long double x = static_cast<long double>(X);
-        const long double somaX = x * A + E;
-        const long double somaY = x * C + F;
-        for (int32_t Y = de; Y <= ate; ++Y) {
-            const long double y = static_cast<long double>(Y);
-            visita(X, Y, Amostra(somaX + y * B, xMax), Amostra(somaY + y * D, yMax));
-        }
+void Percorre(const Varredura &varredura, const FonteDaCopia &fonte, Visitar &&visita) {
+    const Coordenada cx = fonte.X(), cy = fonte.Y(); // copies, which no write to the cell can touch
+    varredura.Percorre([&](int32_t X, int32_t de, int32_t ate) {
+        const long double colunaX = cx.DaColuna<long double>(X);
+        const long double colunaY = cy.DaColuna<long double>(X);
+        for (int32_t Y = de; Y <= ate; ++Y)
+            visita(X, Y, cx.Exata(colunaX, Y), cy.Exata(colunaY, Y));
     });
 }
 
@@ -108,7 +38,8 @@ void Percorre(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2
 std::vector<Visita> VisitasDoTriangulo(int largura, int altura, Point P1, Point P2, Point P3,
                                        Point Q1, Point Q2, Point Q3) {
     std::vector<Visita> visitas;
-    Percorre(CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3), largura, altura, Q1, Q2, Q3,
+    const Afim k = CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3);
+    Percorre(Varredura(k, largura, altura, Q1, Q2, Q3), FonteDaCopia(k, largura, altura),
              [&](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
                  visitas.push_back({{X, Y}, {X1, Y1}});
              });
@@ -120,47 +51,20 @@ namespace {
 // The switch of the reference path (UsaCopiasDeReferencia); off unless a test turns it on.
 bool copiasDeReferencia = false;
 
-// Double-precision sampling, exact where it is used. The double evaluation of
-// ((X*A + E) + Y*B) differs from the long double one by a few units in the last place of
-// double of the largest term; while every term stays below 2^26 that is under 1e-7 of a pixel.
-// So wherever the double value lies farther than Folga from half-way between two integers,
-// both round to the same integer, and only positions within Folga of half-way need the long
-// double evaluation.
-constexpr double LimiteRapido = 0x1p26;
-constexpr double Folga = 1e-6;
-// Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 to an integer in the current
-// rounding mode: to nearest, halves to even.
-constexpr double Magico = 0x1.8p52;
-
-inline double ArredondaPar(double v) {
-    return (v + Magico) - Magico;
-}
-
-inline int32_t Limita(int32_t v, int32_t maximo) {
-    return v < 0 ? 0 : (v > maximo ? maximo : v);
-}
-
-// Whether every term of both sums stays below LimiteRapido over the cell.
-bool CabeNoRapido(const Afim &k, int32_t largura, int32_t altura) {
-    const double x = largura, y = altura;
-    const double mx = std::fabs(k.A) * x + std::fabs(k.E) + std::fabs(k.B) * y;
-    const double my = std::fabs(k.C) * x + std::fabs(k.F) + std::fabs(k.D) * y;
-    return mx < LimiteRapido && my < LimiteRapido;
-}
-
-// One triangle copy as its paths see it: the affine map, the cell's values and the destination.
+// One triangle copy as its paths see it: the cell's values, the destination's scan and where
+// each of its pixels reads.
 struct Trabalho {
-    Afim k;
     uint32_t *base;
     qsizetype passo; // values per row
     int32_t largura, altura;
-    Point Q1, Q2, Q3;
+    Varredura varredura;
+    FonteDaCopia fonte;
 
     int32_t xMax() const { return largura - 1; }
     int32_t yMax() const { return altura - 1; }
-    // The destination's columns inside the cell, left to right (see PercorreColunas).
+    // The destination's columns inside the cell, in the order of the copy (Varredura::Percorre).
     template <class PorColuna> void Colunas(PorColuna &&porColuna) const {
-        PercorreColunas(k, largura, altura, Q1, Q2, Q3, porColuna);
+        varredura.Percorre(porColuna);
     }
 };
 
@@ -174,20 +78,19 @@ struct Trabalho {
 bool CopiaSimples(const Trabalho &t) {
     uint32_t *const base = t.base;
     const qsizetype passo = t.passo;
-    Percorre(t.k, t.largura, t.altura, t.Q1, t.Q2, t.Q3,
-             [base, passo](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
-                 base[Y * passo + X] = base[Y1 * passo + X1];
-             });
+    Percorre(t.varredura, t.fonte, [base, passo](int32_t X, int32_t Y, int32_t X1, int32_t Y1) {
+        base[Y * passo + X] = base[Y1 * passo + X1];
+    });
     return true;
 }
 
 // A pure shift by whole pixels: every source position is exact, no rounding at all.
-bool Translacao(const Afim &k, int32_t *dx, int32_t *dy) {
-    if (k.A != 1 || k.B != 0 || k.C != 0 || k.D != 1 || std::fabs(k.E) > 0x1p30 ||
-        std::fabs(k.F) > 0x1p30 || k.E != std::trunc(k.E) || k.F != std::trunc(k.F))
+bool Translacao(const Trabalho &t, int32_t *dx, int32_t *dy) {
+    const std::optional<PassosInteiros> &passos = t.fonte.Passos();
+    if (!passos || !passos->Translacao())
         return false;
-    *dx = static_cast<int32_t>(k.E);
-    *dy = static_cast<int32_t>(k.F);
+    *dx = passos->e;
+    *dy = passos->f;
     return true;
 }
 
@@ -375,7 +278,7 @@ void CorridasDoDestino::CopiaLinhas(const Trabalho &t, int32_t dx, int32_t dy) c
 // not one run, or the copy is too large to note down.
 bool TransladaPorLinhas(const Trabalho &t) {
     int32_t dx = 0, dy = 0;
-    if (!Translacao(t.k, &dx, &dy) || t.altura > CorridasDoDestino::MaximoDeLinhas)
+    if (!Translacao(t, &dx, &dy) || t.altura > CorridasDoDestino::MaximoDeLinhas)
         return false;
     CorridasDoDestino corridas;
     if (!corridas.Anota(t))
@@ -391,7 +294,7 @@ bool TransladaPorLinhas(const Trabalho &t) {
 // Any shift, down each column in the order of the scan, reading what the scan has written.
 bool TransladaPorColunas(const Trabalho &t) {
     int32_t dx = 0, dy = 0;
-    if (!Translacao(t.k, &dx, &dy))
+    if (!Translacao(t, &dx, &dy))
         return false;
     uint32_t *const base = t.base;
     const qsizetype passo = t.passo;
@@ -404,73 +307,37 @@ bool TransladaPorColunas(const Trabalho &t) {
     return true;
 }
 
-// Samples in double, one pixel at a time; near half-way, where the double sum may round the
-// other way, in long double.
-class AmostraEmDouble {
-  public:
-    explicit AmostraEmDouble(const Trabalho &t)
-        : k_(t.k), base_(t.base), passo_(t.passo), xMax_(t.xMax()), yMax_(t.yMax()) {}
-
-    // Copies pixel (X, Y) of the column whose sums X*A + E and X*C + F are somaX and somaY.
-    void Pixel(int32_t X, int32_t Y, double somaX, double somaY) const {
-        const double y = Y;
-        const double vx = somaX + y * k_.B, vy = somaY + y * k_.D;
-        const double rx = ArredondaPar(vx), ry = ArredondaPar(vy);
-        int32_t X1 = Limita(static_cast<int32_t>(rx), xMax_);
-        int32_t Y1 = Limita(static_cast<int32_t>(ry), yMax_);
-        if (std::fabs(std::fabs(vx - rx) - 0.5) <= Folga) [[unlikely]]
-            X1 = Exata(X, Y, true);
-        if (std::fabs(std::fabs(vy - ry) - 0.5) <= Folga) [[unlikely]]
-            Y1 = Exata(X, Y, false);
-        base_[Y * passo_ + X] = base_[Y1 * passo_ + X1];
-    }
-
-  private:
-    // Out of line: it is rare, and the loops that call Pixel stay small.
-    __attribute__((noinline)) int32_t Exata(int32_t X, int32_t Y, bool emX) const {
-        const long double x = X, y = Y;
-        return emX ? Amostra(x * static_cast<long double>(k_.A) + k_.E + y * k_.B, xMax_)
-                   : Amostra(x * static_cast<long double>(k_.C) + k_.F + y * k_.D, yMax_);
-    }
-
-    const Afim k_;
-    uint32_t *const base_;
-    const qsizetype passo_;
-    const int32_t xMax_, yMax_;
-};
+// Copies pixel (X, Y) of a column whose sums' column parts in double are colunaX and colunaY:
+// from the double sums where they are sure, else from the long double ones.
+inline void CopiaPixelEmDouble(uint32_t *base, qsizetype passo, const FonteDaCopia &fonte,
+                               int32_t X, int32_t Y, double colunaX, double colunaY) {
+    const int32_t X1 = fonte.X().Rapida(colunaX, X, Y), Y1 = fonte.Y().Rapida(colunaY, X, Y);
+    base[Y * passo + X] = base[Y1 * passo + X1];
+}
 
 #ifdef TESSAMURA_AVX2
-// Four pixels of a column at a time: the same double operations as AmostraEmDouble::Pixel
-// (somaX + y*B, rounded by the same addition and subtraction, clamped), in four lanes. The
-// reads and writes stay one pixel at a time, in the column's order, so an overlapping copy
-// reads exactly what the one-pixel loop would. Stops at the first group of four in which a
-// position lies within Folga of half-way, or when fewer than four rows remain, and returns
-// the first row it has not copied. `base` is the cell's first pixel, `passo` its pixels per
-// row; every pixel index must be below 2^31.
-__attribute__((target("avx2"))) int32_t ColunaVetorial(uint32_t *base, qsizetype passo, int32_t X,
-                                                       int32_t Y, int32_t ate, double somaX,
-                                                       double somaY, double B, double D,
-                                                       int32_t xMax, int32_t yMax) {
-    const __m256d sx = _mm256_set1_pd(somaX), sy = _mm256_set1_pd(somaY);
-    const __m256d vB = _mm256_set1_pd(B), vD = _mm256_set1_pd(D);
-    const __m256d magico = _mm256_set1_pd(Magico), meio = _mm256_set1_pd(0.5);
-    const __m256d folga = _mm256_set1_pd(Folga), quatro = _mm256_set1_pd(4);
-    const __m256d semSinal = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
-    const __m256d zero = _mm256_setzero_pd(), mx = _mm256_set1_pd(xMax), my = _mm256_set1_pd(yMax);
+// Four pixels of a column at a time: the double sums, their rounding and the half-way rule of
+// CopiaPixelEmDouble in four lanes (afim.h), clamped. The reads and writes stay one pixel at a
+// time, in the column's order, so an overlapping copy reads exactly what the one-pixel loop
+// would. Stops at the first group of four in which a position lies too near half-way, or when
+// fewer than four rows remain, and returns the first row it has not copied. `base` is the
+// cell's first pixel, `passo` its pixels per row; every pixel index must be below 2^31.
+__attribute__((target("avx2"))) int32_t ColunaVetorial(uint32_t *base, qsizetype passo,
+                                                       const FonteDaCopia &fonte, int32_t X,
+                                                       int32_t Y, int32_t ate, double colunaX,
+                                                       double colunaY) {
+    const __m256d cx = _mm256_set1_pd(colunaX), cy = _mm256_set1_pd(colunaY);
+    const __m256d B = _mm256_set1_pd(fonte.X().b), D = _mm256_set1_pd(fonte.Y().b);
+    const __m256d quatro = _mm256_set1_pd(4), zero = _mm256_setzero_pd();
+    const __m256d mx = _mm256_set1_pd(fonte.X().maximo), my = _mm256_set1_pd(fonte.Y().maximo);
     const __m256d largura = _mm256_set1_pd(static_cast<double>(passo));
     __m256d y = _mm256_set_pd(Y + 3, Y + 2, Y + 1, Y);
     uint32_t *destino = base + Y * passo + X;
     for (; ate - Y >= 3; Y += 4, destino += 4 * passo) {
-        const __m256d vx = _mm256_add_pd(sx, _mm256_mul_pd(y, vB));
-        const __m256d vy = _mm256_add_pd(sy, _mm256_mul_pd(y, vD));
-        __m256d rx = _mm256_sub_pd(_mm256_add_pd(vx, magico), magico);
-        __m256d ry = _mm256_sub_pd(_mm256_add_pd(vy, magico), magico);
-        // | |v - r| - 0.5 |, the distance from half-way, for both coordinates.
-        const __m256d ex = _mm256_and_pd(
-            _mm256_sub_pd(_mm256_and_pd(_mm256_sub_pd(vx, rx), semSinal), meio), semSinal);
-        const __m256d ey = _mm256_and_pd(
-            _mm256_sub_pd(_mm256_and_pd(_mm256_sub_pd(vy, ry), semSinal), meio), semSinal);
-        if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_min_pd(ex, ey), folga, _CMP_LE_OQ)))
+        const __m256d vx = SomaEmQuatro(cx, y, B), vy = SomaEmQuatro(cy, y, D);
+        __m256d rx = ArredondaParEmQuatro(vx), ry = ArredondaParEmQuatro(vy);
+        if (_mm256_movemask_pd(
+                _mm256_and_pd(LongeDaMetadeEmQuatro(vx, rx), LongeDaMetadeEmQuatro(vy, ry))) != 0xF)
             break;
         y = _mm256_add_pd(y, quatro);
         rx = _mm256_min_pd(_mm256_max_pd(rx, zero), mx);
@@ -486,27 +353,36 @@ __attribute__((target("avx2"))) int32_t ColunaVetorial(uint32_t *base, qsizetype
 }
 #endif
 
-// The double sampling, four rows at a time where the processor has AVX2 (ColunaVetorial), one
-// at a time where a group of four lies near half-way and for a column's last few rows.
-bool CopiaVetorial(const Trabalho &t) {
-#ifdef TESSAMURA_AVX2
-    if (!CabeNoRapido(t.k, t.largura, t.altura) || t.passo * t.altura > qsizetype{INT32_MAX} ||
-        !TemAvx2())
-        return false;
-    const Afim k = t.k;
+// The double sampling of every column: four rows at a time where `Vetorial` (ColunaVetorial),
+// then one at a time where a group of four lies near half-way and for a column's last few rows;
+// else one at a time all down the column.
+template <bool Vetorial> void ColunasEmDouble(const Trabalho &t) {
     uint32_t *const base = t.base;
     const qsizetype passo = t.passo;
-    const int32_t xMax = t.xMax(), yMax = t.yMax();
-    const AmostraEmDouble amostra(t);
+    const FonteDaCopia fonte = t.fonte;
     t.Colunas([&](int32_t X, int32_t de, int32_t ate) {
-        const double x = X;
-        const double somaX = x * k.A + k.E, somaY = x * k.C + k.F;
+        const double colunaX = fonte.X().DaColuna<double>(X);
+        const double colunaY = fonte.Y().DaColuna<double>(X);
         for (int32_t Y = de; Y <= ate;) {
-            Y = ColunaVetorial(base, passo, X, Y, ate, somaX, somaY, k.B, k.D, xMax, yMax);
-            for (const int32_t fim = std::min(Y + 3, ate); Y <= fim; ++Y)
-                amostra.Pixel(X, Y, somaX, somaY);
+            int32_t fim = ate;
+#ifdef TESSAMURA_AVX2
+            if constexpr (Vetorial) {
+                Y = ColunaVetorial(base, passo, fonte, X, Y, ate, colunaX, colunaY);
+                fim = std::min(Y + 3, ate);
+            }
+#endif
+            for (; Y <= fim; ++Y)
+                CopiaPixelEmDouble(base, passo, fonte, X, Y, colunaX, colunaY);
         }
     });
+}
+
+// The double sampling, four rows at a time, where the processor has AVX2.
+bool CopiaVetorial(const Trabalho &t) {
+#ifdef TESSAMURA_AVX2
+    if (!t.fonte.EmDouble() || t.passo * t.altura > qsizetype{INT32_MAX} || !TemAvx2())
+        return false;
+    ColunasEmDouble<true>(t);
     return true;
 #else
     (void)t;
@@ -516,16 +392,9 @@ bool CopiaVetorial(const Trabalho &t) {
 
 // The double sampling one pixel at a time, wherever the terms are small enough for it.
 bool CopiaEmDouble(const Trabalho &t) {
-    if (!CabeNoRapido(t.k, t.largura, t.altura))
+    if (!t.fonte.EmDouble())
         return false;
-    const Afim k = t.k;
-    const AmostraEmDouble amostra(t);
-    t.Colunas([&](int32_t X, int32_t de, int32_t ate) {
-        const double x = X;
-        const double somaX = x * k.A + k.E, somaY = x * k.C + k.F;
-        for (int32_t Y = de; Y <= ate; ++Y)
-            amostra.Pixel(X, Y, somaX, somaY);
-    });
+    ColunasEmDouble<false>(t);
     return true;
 }
 
@@ -546,7 +415,12 @@ void CopiaTriangulo(Plano cell, Point P1, Point P2, Point P3, Point Q1, Point Q2
     const Afim k = CoeficientesAfins(P1, P2, P3, Q1, Q2, Q3);
     if (k.Denominador == 0 || cell.Vazio())
         return; // collinear destination: nothing is copied
-    const Trabalho t{k, cell.base, cell.passo, cell.largura, cell.altura, Q1, Q2, Q3};
+    const Trabalho t{cell.base,
+                     cell.passo,
+                     cell.largura,
+                     cell.altura,
+                     Varredura(k, cell.largura, cell.altura, Q1, Q2, Q3),
+                     FonteDaCopia(k, cell.largura, cell.altura)};
     if (copiasDeReferencia) {
         CopiaSimples(t);
         return;
@@ -598,54 +472,6 @@ std::array<Triangulo, 2> RodaQuadrilatero(Plano cell, Point P1, Point P2, Point 
     const Triangulo primeiro = RodaTriangulo(cell, P1, P2, P3, C, Angulo);
     const Triangulo segundo = RodaTriangulo(cell, P1, P3, P4, C, Angulo);
     return {primeiro, segundo};
-}
-
-} // namespace tessamura
-
-namespace tessamura {
-
-Varredura::Varredura(const Afim &k, int32_t largura, int32_t altura, Point Q1, Point Q2, Point Q3)
-    : yMax_(altura - 1) {
-    if (k.Denominador == 0 || largura <= 0 || altura <= 0)
-        return;
-    // The vertices by X, equal X keeping the order Q1, Q2, Q3: which of two vertices in one
-    // column is Esquerda decides the edges, and so the pixels.
-    Point Esquerda, Centro, Direita;
-    if (Q2.X < Q1.X) {
-        Esquerda = Q2;
-        Direita = Q1;
-    } else {
-        Esquerda = Q1;
-        Direita = Q2;
-    }
-    if (Q3.X < Esquerda.X) {
-        Centro = Esquerda;
-        Esquerda = Q3;
-    } else if (Q3.X < Direita.X) {
-        Centro = Q3;
-    } else {
-        Centro = Direita;
-        Direita = Q3;
-    }
-    EsqCen_ = Aresta(Esquerda, Centro);
-    EsqDir_ = Aresta(Esquerda, Direita);
-    CenDir_ = Aresta(Centro, Direita);
-    const int32_t xMax = largura - 1;
-    // First pass, Esquerda.X .. Centro.X, between the edges that leave Esquerda. Second pass,
-    // Centro.X .. Direita.X, between the edges that reach Direita. The column Centro.X comes a
-    // second time, so an overlapping copy sees its first writes there.
-    de_[0] = std::max(Esquerda.X, 0);
-    ate_[0] = std::min(Centro.X, xMax);
-    de_[1] = std::max(Centro.X, 0);
-    ate_[1] = std::min(Direita.X, xMax);
-}
-
-Point FonteDaCopia(const Afim &k, int32_t largura, int32_t altura, int32_t X, int32_t Y) {
-    // As Percorre evaluates it: ((X*A + E) + Y*B) in long double.
-    const long double x = X, y = Y;
-    const long double somaX = x * static_cast<long double>(k.A) + k.E;
-    const long double somaY = x * static_cast<long double>(k.C) + k.F;
-    return {Amostra(somaX + y * k.B, largura - 1), Amostra(somaY + y * k.D, altura - 1)};
 }
 
 } // namespace tessamura
