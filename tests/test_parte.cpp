@@ -67,7 +67,6 @@ TEST(MapaDaParte, EqualsTheCornerOfTheWholeMap) {
     const QSize motivos[] = {{13, 17},  {60, 100}, {100, 60}, {101, 101},
                              {137, 91}, {91, 137}, {30, 210}, {210, 30}};
     std::mt19937 aleatorio(16);
-    uint32_t semente = 1;
     // One memory for every case, as a press keeps it: what one case leaves there must not show
     // in the next.
     Memoria memoria;
