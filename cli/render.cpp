@@ -327,9 +327,11 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     QElapsedTimer relogio;
     relogio.start();
     // The engine's own canvas is only what a window would show of the pattern; --out is made
-    // apart from it, at any size.
+    // apart from it, at any size, so the engine makes no canvas. Its maps are those of a canvas
+    // of --out's size, up to the window's, which --out then reads.
     Motor motor(QSize(int(std::min<qint64>(p.largura, TamanhoDaTela.width())),
-                      int(std::min<qint64>(p.altura, TamanhoDaTela.height()))));
+                      int(std::min<qint64>(p.altura, TamanhoDaTela.height()))),
+                false);
     RespondeEscala(motor, p.cabe);
     if (!p.motivo.isEmpty())
         if (const auto erro = motor.CarregaMotivo(p.motivo)) {

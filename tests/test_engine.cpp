@@ -94,6 +94,34 @@ TEST(Engine, PressingAGroupThatDoesNotExistIsAnError) {
     }
 }
 
+// An engine that paints no canvas (the render tool's) makes none at a load, a press or a move,
+// and saves none, but gives the same part of the pattern, cell and thumbnail as one that does.
+TEST(Engine, AnEngineThatPaintsNoCanvasGivesTheSamePattern) {
+    const QImage motivo = MotivoAleatorio(137, 91, 3);
+    for (int grupo : {1, 9, 17, 18}) {
+        SCOPED_TRACE(grupo);
+        Motor pinta(QSize(300, 200)), semTela(QSize(300, 200), false);
+        for (Motor *m : {&pinta, &semTela}) {
+            ASSERT_FALSE(m->UsaMotivo(motivo));
+            ASSERT_FALSE(m->Clica(grupo));
+            m->Image1MouseDown(Botao::Esquerdo, 3, 4);
+            ASSERT_FALSE(m->Image1MouseMove(60, 40));
+        }
+        EXPECT_TRUE(semTela.Tela().isNull());
+        EXPECT_EQ(semTela.Miniatura(), pinta.Miniatura());
+        EXPECT_EQ(teste::CelulaDe(semTela), teste::CelulaDe(pinta));
+        ParteMostrada parte;
+        ASSERT_FALSE(semTela.ParteQueMostra(300, 200, &parte));
+        std::vector<QRgb> linha(size_t(parte.largura()));
+        for (int y = 0; y < parte.altura(); ++y) {
+            parte.Linha(y, linha.data());
+            for (int x = 0; x < parte.largura(); ++x)
+                ASSERT_EQ(linha[size_t(x)], Px(pinta.Tela(), x, y)) << x << ", " << y;
+        }
+        EXPECT_TRUE(semTela.SalvaTela(QStringLiteral("/nonexistent/x.bmp")));
+    }
+}
+
 TEST(Engine, MovingOverTheThumbnailPavesWithTheMotif) {
     Motor m;
     m.Image1MouseMove(50, 50);

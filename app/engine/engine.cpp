@@ -255,6 +255,8 @@ Falha Recompoe(Estado &s, bool emFaixas) {
 // is shared among the processor's cores, which starts threads (for a press or a load, not for
 // the rebuild of every mouse move, which allocates nothing).
 Falha DesenvolveAtual(Estado &s, bool emFaixas = false) {
+    if (!s.Pinta)
+        return std::nullopt; // no canvas to pave
     const Grupo &g = *GrupoDe(s.Orbifold);
     Falha f;
     if (!g.Desenvolve) {
@@ -390,7 +392,7 @@ void PadraoMudou(Estado &s) {
 Falha Clica(Estado &s, const Grupo &g) {
     if (!g.Desenvolve) {
         // The motif is the cell: no map to keep.
-        if (s.Tela().isNull())
+        if (s.Pinta && s.Tela().isNull())
             return SemMemoriaParaATela(s.TamanhoTela);
         s.Orbifold = g.numero;
         s.mapa.reset();
@@ -411,14 +413,14 @@ Falha Clica(Estado &s, const Grupo &g) {
     const QSize parte = ParteDaTela(tamanho, s.TamanhoTela);
     if (Falha f = ConstroiMapa(g, t, tamanho, parte, s.Image3, &mapa, &s.reservas))
         return f;
-    if (parte == tamanho) {
+    if (parte == tamanho && s.Pinta) {
         bitmap = NovaCelula(tamanho);
         if (bitmap.isNull())
             return QStringLiteral("there is not enough memory for the %1 x %2 cell")
                 .arg(tamanho.width())
                 .arg(tamanho.height());
     }
-    if (s.Tela().isNull())
+    if (s.Pinta && s.Tela().isNull())
         return SemMemoriaParaATela(s.TamanhoTela);
     s.Orbifold = g.numero;
     s.Larg = t.Larg;
@@ -545,11 +547,12 @@ void ParteMostrada::Linha(int32_t y, QRgb *destino) const {
     Recolhe(m.Linha(y), m.largura(), motivo, destino, largura_, largura_, 1, Branco);
 }
 
-Motor::Motor(QSize tela)
+Motor::Motor(QSize tela, bool pinta)
     : EscolheArquivoParaAbrir([] { return std::optional<QString>(); }),
       EscolheArquivoParaSalvar([] { return std::optional<QString>(); }),
       PerguntaEscala([](QSize, QSize) { return Escala::Mantem; }), s(std::make_unique<Estado>()) {
     s->TamanhoTela = tela;
+    s->Pinta = pinta;
     FormCreate(*s);
 }
 
@@ -649,7 +652,7 @@ Falha Motor::DesenvolveAtual() {
 }
 
 Falha Motor::TrocaMotivo(QImage &motivo) {
-    if (s->Tela().isNull())
+    if (s->Pinta && s->Tela().isNull())
         return SemMemoriaParaATela(s->TamanhoTela);
     // A motif of another size needs a map of its own (of the part of the cell that the canvas
     // shows, as any map); without the memory for it, nothing changes.
@@ -711,6 +714,8 @@ Falha Motor::UsaMotivo(QImage motivo) {
 }
 
 Falha Motor::SalvaTela(const QString &nome) {
+    if (!s->Pinta)
+        return QStringLiteral("Cannot save \"%1\": this engine shows no canvas.").arg(nome);
     if (s->Tela().isNull())
         return QStringLiteral("Cannot save \"%1\": %2.")
             .arg(nome, *SemMemoriaParaATela(s->TamanhoTela));

@@ -96,8 +96,10 @@ class Motor {
     // is decoded; by default it is kept as it is.
     std::function<Escala(QSize tamanho, QSize reduzido)> PerguntaEscala;
 
-    // Starts as the program does, on a canvas of `tela`.
-    explicit Motor(QSize tela = TamanhoDaTela);
+    // Starts as the program does, on a canvas of `tela`. With `pinta` false it works out its maps
+    // as for such a canvas but makes and paves none (Tela stays null and nothing saves it): for a
+    // program that writes the pattern's pictures without showing it.
+    explicit Motor(QSize tela = TamanhoDaTela, bool pinta = true);
     ~Motor();
     Motor(Motor &&) noexcept;
     Motor &operator=(Motor &&) noexcept;

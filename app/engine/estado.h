@@ -60,7 +60,10 @@ struct Estado {
     // lays over the canvas where it paints it. The canvas itself never holds them.
     QImage Sobreposicao;
 
-    QSize TamanhoTela;           // the canvas control's size
+    QSize TamanhoTela; // the canvas control's size
+    // Whether the pattern is shown on a canvas: false for a program that only writes the
+    // pattern's pictures, which then has no canvas to make and pave.
+    bool Pinta = true;
     QPoint CanetaImage1;         // pen position on the thumbnail
     QPoint CanetaImage3;         // pen position on the motif
     QRect UltimoRisco;           // the thumbnail's pixels that the last move drew on
