@@ -128,9 +128,15 @@ void TImage::paintEvent(QPaintEvent *e) {
         pintor.fillRect(r, palette().window());
     for (const QRect &r : e->region() & area)
         pintor.drawImage(r.topLeft(), *picture_, r);
-    if (sobreposicao_ && !sobreposicao_->isNull())
-        for (const QRect &r : e->region() & sobreposicao_->rect())
-            pintor.drawImage(r.topLeft(), *sobreposicao_, r);
+    if (!sobreposicao_ || sobreposicao_->isNull())
+        return;
+    const int w = sobreposicao_->width(), h = sobreposicao_->height();
+    for (const QRect &r : e->region() & area)
+        for (int y = r.top() / h * h; y <= r.bottom(); y += h)
+            for (int x = r.left() / w * w; x <= r.right(); x += w) {
+                const QRect copia = r & QRect(x, y, w, h);
+                pintor.drawImage(copia.topLeft(), *sobreposicao_, copia.translated(-x, -y));
+            }
 }
 
 void TImage::mousePressEvent(QMouseEvent *e) {

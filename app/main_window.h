@@ -19,8 +19,8 @@ class TImage : public QWidget {
   public:
     explicit TImage(QWidget *parent = nullptr);
     void setPicture(const QImage *picture) { picture_ = picture; }
-    // A picture laid over the picture where it shows, transparent but where it marks something;
-    // none when null or empty.
+    // A picture laid over the picture, repeated from its top-left corner, transparent but where it
+    // marks something; none when null or empty.
     void setSobreposicao(const QImage *sobreposicao) { sobreposicao_ = sobreposicao; }
     const QImage *sobreposicao() const { return sobreposicao_; }
     const QImage *picture() const { return picture_; }

@@ -38,7 +38,12 @@ QImage TelaComSimetria(const tessamura::Motor &m) {
         com = QImage(tessamura::TamanhoDaTela, QImage::Format_RGB32);
         com.fill(Qt::white);
     }
-    QPainter(&com).drawImage(0, 0, m.Sobreposicao());
+    // The overlay repeats from the top-left corner, as the canvas repeats the cell.
+    QPainter pintor(&com);
+    const QImage &s = m.Sobreposicao();
+    for (int y = 0; y < com.height(); y += s.height())
+        for (int x = 0; x < com.width(); x += s.width())
+            pintor.drawImage(x, y, s);
     return com;
 }
 
@@ -106,7 +111,7 @@ void SimetriaTeste::botaoECtrlGLigamEDesligam() {
     QTest::mouseClick(f.Simetria, Qt::LeftButton);
     QVERIFY(f.motor().SimetriaLigada() && f.Simetria->isChecked());
     QVERIFY(!f.motor().Sobreposicao().isNull());
-    QCOMPARE(f.motor().Sobreposicao().size(), tessamura::TamanhoDaTela);
+    QCOMPARE(f.motor().Sobreposicao().size(), f.motor().Simetria().celula); // Toro's: the motif
     QCOMPARE(f.Image2->sobreposicao(), &f.motor().Sobreposicao());
     QTest::keyClick(&f, Qt::Key_G, Qt::ControlModifier);
     QVERIFY(!f.motor().SimetriaLigada() && !f.Simetria->isChecked());

@@ -355,27 +355,19 @@ const SimetriaDoPadrao &SimetriaAtual(Estado &s) {
 }
 
 // The overlay as the pattern now is, while it is on. The marks repeat with the cell, so when the
-// canvas repeats a whole cell they are drawn over one cell and paved, as the canvas is: a cell's
-// drawing rather than the canvas's, and the same marks wherever the cell shows. Over the shown
-// part of a larger cell they are drawn over the canvas.
+// canvas repeats a whole cell they are drawn over one cell, which is laid over the canvas as the
+// canvas repeats the cell: a cell's drawing and a cell's memory rather than the canvas's, and the
+// same marks wherever the cell shows. Over the shown part of a larger cell they are drawn over
+// the canvas. No memory for it: the canvas shows without it.
 void RefazSobreposicao(Estado &s) {
     s.Sobreposicao = QImage();
     if (!s.MostraSimetria)
         return;
     const SimetriaDoPadrao &simetria = SimetriaAtual(s);
     const QSize tela = s.TamanhoTela, celula = simetria.celula;
-    if (celula.isEmpty() || celula.width() > tela.width() || celula.height() > tela.height()) {
-        s.Sobreposicao = FazSobreposicao(simetria, tela);
-        return;
-    }
-    const QImage daCelula = FazSobreposicao(simetria, celula);
-    QImage sobreposicao(tela, QImage::Format_ARGB32_Premultiplied);
-    if (daCelula.isNull() || sobreposicao.isNull())
-        return; // no memory for it: the canvas shows without it
-    Pavimenta(reinterpret_cast<QRgb *>(sobreposicao.bits()), tela.width(), tela.height(),
-              sobreposicao.bytesPerLine() / 4, reinterpret_cast<const QRgb *>(daCelula.constBits()),
-              celula.width(), celula.height(), daCelula.bytesPerLine() / 4);
-    s.Sobreposicao = std::move(sobreposicao);
+    const bool repete =
+        !celula.isEmpty() && celula.width() <= tela.width() && celula.height() <= tela.height();
+    s.Sobreposicao = FazSobreposicao(simetria, repete ? celula : tela);
 }
 
 // A press or a load has changed the pattern: its symmetry is worked out again when asked for, and

@@ -133,9 +133,11 @@ class Motor {
     // Turns the symmetry overlay on or off. While on, every press and load makes it again.
     void MostraSimetria(bool mostra);
     bool SimetriaLigada() const;
-    // While the overlay is on, the picture that is laid over the canvas to show it: of the
-    // canvas's size, transparent but for the marks (null while it is off, and when the memory
-    // for it cannot be had). The canvas itself, and so what is saved, never holds them.
+    // While the overlay is on, the picture that is laid over the canvas to show it, transparent
+    // but for the marks, repeated from the canvas's top-left corner as the canvas repeats the
+    // cell: one cell's, or the canvas's when the canvas shows only part of a larger cell (null
+    // while it is off, and when the memory for it cannot be had). The canvas itself, and so what
+    // is saved, never holds them.
     const QImage &Sobreposicao() const;
     // The mirrors, glide axes and turn centres of the current pattern, cell by cell: what the
     // pattern that the canvas shows has, where its construction puts it. Worked out at most once
