@@ -2,6 +2,7 @@
 
 #include "diagnostics.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -55,6 +56,34 @@ QImage MotivoGradiente(int largura, int altura) {
                             255 * (x + y) / std::max(1, largura + altura - 2));
     }
     return imagem;
+}
+
+QImage MediaExata(const QImage &origem, QSize t) {
+    QImage r(t, QImage::Format_RGB32);
+    const double sx = double(origem.width()) / t.width(), sy = double(origem.height()) / t.height();
+    for (int Y = 0; Y < t.height(); ++Y)
+        for (int X = 0; X < t.width(); ++X) {
+            double soma[3] = {}, area = 0;
+            for (int y = int(Y * sy); y < std::ceil((Y + 1) * sy); ++y)
+                for (int x = int(X * sx); x < std::ceil((X + 1) * sx); ++x) {
+                    const double a = (std::min((X + 1) * sx, x + 1.0) - std::max(X * sx, 1.0 * x)) *
+                                     (std::min((Y + 1) * sy, y + 1.0) - std::max(Y * sy, 1.0 * y));
+                    const QRgb p = Px(origem, x, y);
+                    soma[0] += a * qRed(p), soma[1] += a * qGreen(p), soma[2] += a * qBlue(p);
+                    area += a;
+                }
+            r.setPixel(X, Y,
+                       qRgb(int(std::lround(soma[0] / area)), int(std::lround(soma[1] / area)),
+                            int(std::lround(soma[2] / area))));
+        }
+    return r;
+}
+
+QString ComPasta::Grava(const QString &nome, const QByteArray &bytes) {
+    QFile f(pasta.filePath(nome));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_EQ(f.write(bytes), bytes.size());
+    return f.fileName();
 }
 
 QImage Solida(int largura, int altura, QRgb cor) {

@@ -5,7 +5,9 @@
 #include "sonda.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace tessamura::teste {
 
@@ -16,6 +18,20 @@ QImage MotivoAleatorio(int largura, int altura, uint32_t semente = 1);
 QImage MotivoF(int largura, int altura);
 // A smooth colour gradient (red grows to the right, green downwards, blue along the diagonal).
 QImage MotivoGradiente(int largura, int altura);
+// `origem` shrunk to `t`, each pixel the exact average of the area of `origem` that it covers
+// (pixels cut by its edges counting by the part inside), worked out in doubles pixel by pixel:
+// what the loader's shrinking is held against.
+QImage MediaExata(const QImage &origem, QSize t);
+
+// A test with a temporary folder of its own, and a way to write a file into it.
+class ComPasta : public testing::Test {
+  protected:
+    QTemporaryDir pasta;
+    void SetUp() override { ASSERT_TRUE(pasta.isValid()); }
+    // Writes `bytes` to the file `nome` in the folder; returns its path.
+    QString Grava(const QString &nome, const QByteArray &bytes);
+};
+
 // A solid picture.
 QImage Solida(int largura, int altura, QRgb cor);
 // The pixel at (x, y) of a 32-bit picture, read from its row as the engine writes it.

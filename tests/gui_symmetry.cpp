@@ -1,5 +1,6 @@
 // The symmetry overlay in the real window: the Symmetry button and Ctrl+G turn it on and off, it
 // follows presses and loads, it shows over the canvas and is never part of what is saved.
+#include "gui_comum.h"
 #include "main_window.h"
 #include "sobreposicao.h"
 
@@ -10,11 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-bool MostraAtiva(QWidget &w) {
-    w.show();
-    return QTest::qWaitForWindowActive(&w);
-}
 
 // What the canvas's view shows, one picture pixel per device-independent pixel.
 QImage Vista(TImage *vista) {
@@ -45,15 +41,6 @@ QImage TelaComSimetria(const tessamura::Motor &m) {
         for (int x = 0; x < com.width(); x += s.width())
             pintor.drawImage(x, y, s);
     return com;
-}
-
-QImage Aleatoria(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y,
-                         qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255));
-    return img;
 }
 
 // Whether the canvas with the overlay shows the marks of the pattern's symmetry over the canvas:
@@ -105,7 +92,7 @@ class SimetriaTeste : public QObject {
 // Off at start; the button and Ctrl+G each turn it on and off, the button showing which.
 void SimetriaTeste::botaoECtrlGLigamEDesligam() {
     TForm1 f;
-    QVERIFY(MostraAtiva(f));
+    QVERIFY(janela::MostraAtiva(f));
     QVERIFY(!f.motor().SimetriaLigada());
     QVERIFY(f.Simetria->toolTip().contains(QStringLiteral("Ctrl+G")));
     QTest::mouseClick(f.Simetria, Qt::LeftButton);
@@ -128,7 +115,7 @@ void SimetriaTeste::botaoECtrlGLigamEDesligam() {
 void SimetriaTeste::marcasSobreATelaNuncaNela() {
     QTemporaryDir dir;
     TForm1 f;
-    QVERIFY(MostraAtiva(f));
+    QVERIFY(janela::MostraAtiva(f));
     QTest::mouseClick(f.botao(11), Qt::LeftButton); // D(442)
     const QImage tela = f.motor().Tela().copy();
     // The part of the canvas that the window shows.
@@ -178,9 +165,9 @@ void SimetriaTeste::marcasSobreATelaNuncaNela() {
 // each stroke's rebuild lays it over the canvas again.
 void SimetriaTeste::segueCadaPressaoECadaCarga() {
     QTemporaryDir dir;
-    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    QVERIFY(janela::Aleatoria(60, 40).save(dir.filePath("m.png")));
     TForm1 f;
-    QVERIFY(MostraAtiva(f));
+    QVERIFY(janela::MostraAtiva(f));
     QTest::mouseClick(f.Simetria, Qt::LeftButton);
     QImage antes = TelaComSimetria(f.motor());
     for (int g : {18, 17, 7, 14}) {

@@ -1,4 +1,5 @@
 // The real window on the offscreen platform: layout, captions, mouse, load and save seams.
+#include "gui_comum.h"
 #include "main_window.h"
 #include "sonda.h"
 
@@ -32,15 +33,6 @@ void Envia(QWidget *w, QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButton
     QApplication::sendEvent(w, &e);
 }
 
-QImage Aleatoria(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y,
-                         qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255));
-    return img;
-}
-
 bool Pavimentada(const QImage &tela, const QImage &g) {
     if (tela.size() != QSize(1200, 1000))
         return false;
@@ -63,10 +55,6 @@ void EsperaComoNoInicio(TForm1 &f) {
 bool Mostra(QWidget &w) {
     w.show();
     return QTest::qWaitForWindowExposed(&w);
-}
-bool MostraAtiva(QWidget &w) {
-    w.show();
-    return QTest::qWaitForWindowActive(&w);
 }
 
 // The groups whose buttons are lit.
@@ -238,7 +226,7 @@ void JanelaTeste::pressionarESoltarSemMoverNaoDesenha() {
 
 void JanelaTeste::cliqueDireitoCarregaPeloSeam() {
     QTemporaryDir dir;
-    const QImage figura = Aleatoria(300, 200);
+    const QImage figura = janela::Aleatoria(300, 200);
     QVERIFY(figura.save(dir.filePath("m.png")));
     TForm1 f;
     f.EscolheArquivoParaAbrir() = [&] { return std::optional(dir.filePath("m.png")); };
@@ -365,7 +353,7 @@ void JanelaTeste::botaoDoGrupoAtualSeDestaca() {
 // for the new motif only then.
 void JanelaTeste::pressionarDeNovoRefazOGrupo() {
     QTemporaryDir dir;
-    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    QVERIFY(janela::Aleatoria(60, 40).save(dir.filePath("m.png")));
     TForm1 f;
     f.show();
     QTest::mouseClick(f.D442, Qt::LeftButton);
@@ -464,10 +452,10 @@ void JanelaTeste::atalhosFazemOsCliquesDireitos() {
     QFETCH(int, aberturas);
     QFETCH(int, gravacoes);
     QTemporaryDir dir;
-    const QImage figura = Aleatoria(70, 50);
+    const QImage figura = janela::Aleatoria(70, 50);
     QVERIFY(figura.save(dir.filePath("m.png")));
     TForm1 f;
-    QVERIFY(MostraAtiva(f));
+    QVERIFY(janela::MostraAtiva(f));
     int abertas = 0, gravadas = 0;
     f.EscolheArquivoParaAbrir() = [&] {
         ++abertas;
@@ -515,7 +503,7 @@ void JanelaTeste::soltarArquivoCarregaComoODialogo() {
     QFETCH(int, onde);
     QFETCH(bool, carrega);
     QTemporaryDir dir;
-    const QImage figura = Aleatoria(60, 40);
+    const QImage figura = janela::Aleatoria(60, 40);
     QVERIFY(figura.save(dir.filePath("m.png")));
     QVERIFY(QFile::copy(dir.filePath("m.png"), dir.filePath("m.jpg")));
     QVERIFY(QFile::copy(dir.filePath("m.png"), dir.filePath("m.txt")));
@@ -582,7 +570,7 @@ void JanelaTeste::soltarOutraCoisaEhRecusado() {
     QFETCH(QString, texto);
     QFETCH(int, acoes);
     QTemporaryDir dir;
-    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    QVERIFY(janela::Aleatoria(60, 40).save(dir.filePath("m.png")));
     QMimeData dados;
     QList<QUrl> urls(arquivos, QUrl::fromLocalFile(dir.filePath("m.png")));
     if (!endereco.isEmpty())
@@ -605,11 +593,11 @@ void JanelaTeste::soltarOutraCoisaEhRecusado() {
 // the list included (it is a window of its own, not the dialog's child).
 void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
     QTemporaryDir dir;
-    const QImage figura = Aleatoria(60, 40);
+    const QImage figura = janela::Aleatoria(60, 40);
     QVERIFY(figura.save(dir.filePath("motivo.png")));
     QVERIFY(figura.save(dir.filePath("motivo2.png")));
     TForm1 f;
-    QVERIFY(MostraAtiva(f));
+    QVERIFY(janela::MostraAtiva(f));
     QStringList avisos;
     f.MostraErro = [&](const QString &t) { avisos << t; };
     f.OpenPictureDialog1->setDirectory(dir.path());
@@ -681,7 +669,7 @@ void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta() {
     QFETCH(bool, pergunta);
     QFETCH(bool, fecha);
     QTemporaryDir dir;
-    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    QVERIFY(janela::Aleatoria(60, 40).save(dir.filePath("m.png")));
     TForm1 f;
     QVERIFY(Mostra(f));
     QStringList erros;
@@ -729,7 +717,7 @@ void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta() {
 // The real question: Save, Discard and Cancel, and Escape is Cancel.
 void JanelaTeste::perguntaAoFecharEscapeCancela() {
     TForm1 f;
-    QVERIFY(MostraAtiva(f));
+    QVERIFY(janela::MostraAtiva(f));
     Envia(f.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 30});
     Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
     Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {40, 30});
@@ -768,10 +756,10 @@ void JanelaTeste::dialogosComecamNaUltimaPasta() {
     QVERIFY(QDir(dir.path()).mkdir("a") && QDir(dir.path()).mkdir("b"));
     const QString a = QDir(dir.filePath("a")).canonicalPath();
     const QString b = QDir(dir.filePath("b")).canonicalPath();
-    const QImage figura = Aleatoria(60, 40);
+    const QImage figura = janela::Aleatoria(60, 40);
     QVERIFY(figura.save(a + "/m.png"));
     TForm1 f;
-    QVERIFY(MostraAtiva(f));
+    QVERIFY(janela::MostraAtiva(f));
     QStringList erros;
     f.MostraErro = [&](const QString &t) { erros << t; };
     QStringList pastas;
@@ -823,7 +811,7 @@ void JanelaTeste::dicasDaMiniaturaEDaTela() {
 // A load and a save run under the busy cursor, which is gone again before any message shows.
 void JanelaTeste::cursorOcupadoDuranteCargaESalvamento() {
     QTemporaryDir dir;
-    QVERIFY(Aleatoria(60, 40).save(dir.filePath("m.png")));
+    QVERIFY(janela::Aleatoria(60, 40).save(dir.filePath("m.png")));
     TForm1 f;
     f.show();
     QList<int> cursores; // the shape of the busy cursor when asked for a name, -1 for none
@@ -861,7 +849,7 @@ void JanelaTeste::cursorOcupadoDuranteCargaESalvamento() {
 void JanelaTeste::ctrlEGravaOTile() {
     QTemporaryDir dir;
     TForm1 f;
-    QVERIFY(MostraAtiva(f));
+    QVERIFY(janela::MostraAtiva(f));
     QCOMPARE(f.SaveTileDialog->windowTitle(), QStringLiteral("Save tile as"));
     QTest::mouseClick(f.D632, Qt::LeftButton);
     QString nome = dir.filePath("tile.png");
@@ -910,7 +898,7 @@ void JanelaTeste::perguntaAntesDeReduzirUmaFiguraGrande() {
     QFETCH(QString, resposta);
     QFETCH(QSize, motivo);
     QTemporaryDir dir;
-    const QImage figura = Aleatoria(1000, 750);
+    const QImage figura = janela::Aleatoria(1000, 750);
     QVERIFY(figura.save(dir.filePath("grande.png")));
     TForm1 f;
     QVERIFY(Mostra(f));

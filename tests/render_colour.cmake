@@ -2,16 +2,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-function(run expected_rc)
-  execute_process(COMMAND ${RENDER} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err WORKING_DIRECTORY ${WORK})
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "tessamura-render ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
-  endif()
-  if(NOT expected_rc EQUAL 0 AND NOT err MATCHES "^tessamura-render: [^\n]+\n$")
-    message(FATAL_ERROR "tessamura-render ${ARGN}: expected one error line, got:\n${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/render_run.cmake)
 
 # The BMP header's horizontal resolution, in pixels per metre (bytes 38 to 41, little-endian).
 function(bmp_ppm file var)

@@ -448,16 +448,8 @@ QImage Cores(int w, int h) {
     return g;
 }
 
-class Cor : public testing::Test {
+class Cor : public teste::ComPasta {
   protected:
-    QTemporaryDir pasta;
-    void SetUp() override { ASSERT_TRUE(pasta.isValid()); }
-    QString Grava(const QString &nome, const QByteArray &bytes) {
-        QFile f(pasta.filePath(nome));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_EQ(f.write(bytes), bytes.size());
-        return f.fileName();
-    }
     QImage Carrega(const QString &nome) {
         QImage lida;
         const auto erro = CarregaImagem(nome, &lida);

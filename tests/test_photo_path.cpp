@@ -56,40 +56,10 @@ QImage Fotografia(int w, int h) {
     return imagem;
 }
 
-// The exact area average, in doubles.
-QImage MediaDeAreas(const QImage &origem, QSize t) {
-    QImage r(t, QImage::Format_RGB32);
-    const double sx = double(origem.width()) / t.width(), sy = double(origem.height()) / t.height();
-    for (int Y = 0; Y < t.height(); ++Y)
-        for (int X = 0; X < t.width(); ++X) {
-            double soma[3] = {}, area = 0;
-            for (int y = int(Y * sy); y < std::ceil((Y + 1) * sy); ++y)
-                for (int x = int(X * sx); x < std::ceil((X + 1) * sx); ++x) {
-                    const double a = (std::min((X + 1) * sx, x + 1.0) - std::max(X * sx, 1.0 * x)) *
-                                     (std::min((Y + 1) * sy, y + 1.0) - std::max(Y * sy, 1.0 * y));
-                    const QRgb p = Px(origem, x, y);
-                    soma[0] += a * qRed(p), soma[1] += a * qGreen(p), soma[2] += a * qBlue(p);
-                    area += a;
-                }
-            r.setPixel(X, Y,
-                       qRgb(int(std::lround(soma[0] / area)), int(std::lround(soma[1] / area)),
-                            int(std::lround(soma[2] / area))));
-        }
-    return r;
-}
-
-class Foto : public testing::Test {
+class Foto : public teste::ComPasta {
   protected:
-    QTemporaryDir pasta;
     Motor m;
     std::vector<std::pair<QSize, QSize>> perguntas;
-    void SetUp() override { ASSERT_TRUE(pasta.isValid()); }
-    QString Grava(const QString &nome, const QByteArray &bytes) {
-        QFile f(pasta.filePath(nome));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_EQ(f.write(bytes), bytes.size());
-        return f.fileName();
-    }
     void Responde(Escala resposta) {
         m.PerguntaEscala = [this, resposta](QSize tamanho, QSize reduzido) {
             perguntas.emplace_back(tamanho, reduzido);
@@ -151,7 +121,7 @@ TEST_F(Foto, ScaleIsNearTheAreaAverageOfTheWholeDecode) {
         ASSERT_FALSE(m.CarregaMotivo(nome));
         const QSize reduzido = o == 6 ? QSize(267, 400) : QSize(400, 267);
         ASSERT_EQ(m.Motivo().size(), reduzido);
-        const QImage exata = MediaDeAreas(inteira, reduzido);
+        const QImage exata = teste::MediaExata(inteira, reduzido);
         qint64 soma = 0;
         for (int y = 0; y < exata.height(); ++y)
             for (int x = 0; x < exata.width(); ++x) {

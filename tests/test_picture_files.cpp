@@ -29,17 +29,7 @@ bool Perto(QRgb a, QRgb b, int tolerancia) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerancia;
 }
 
-class Pasta : public testing::Test {
-  protected:
-    QTemporaryDir pasta;
-    void SetUp() override { ASSERT_TRUE(pasta.isValid()); }
-    QString Grava(const QString &nome, const QByteArray &bytes) {
-        QFile f(pasta.filePath(nome));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_EQ(f.write(bytes), bytes.size());
-        return f.fileName();
-    }
-};
+using Pasta = teste::ComPasta;
 
 QByteArray Escrita(const QImage &imagem, const char *formato, int qualidade = -1) {
     QByteArray bytes;
@@ -349,29 +339,6 @@ TEST(ShrunkSize, TheLargestWithThePicturesProportionsThatFits) {
             << tamanho.width() << " x " << tamanho.height();
 }
 
-// Each pixel of the shrunk picture is the average of the source area that it covers, pixels
-// cut by its edges counting by the part inside: worked out here in doubles, pixel by pixel.
-QImage MediaDeAreas(const QImage &origem, QSize t) {
-    QImage r(t, QImage::Format_RGB32);
-    const double sx = double(origem.width()) / t.width(), sy = double(origem.height()) / t.height();
-    for (int Y = 0; Y < t.height(); ++Y)
-        for (int X = 0; X < t.width(); ++X) {
-            double soma[3] = {}, area = 0;
-            for (int y = int(Y * sy); y < std::ceil((Y + 1) * sy); ++y)
-                for (int x = int(X * sx); x < std::ceil((X + 1) * sx); ++x) {
-                    const double a = (std::min((X + 1) * sx, x + 1.0) - std::max(X * sx, 1.0 * x)) *
-                                     (std::min((Y + 1) * sy, y + 1.0) - std::max(Y * sy, 1.0 * y));
-                    const QRgb p = Px(origem, x, y);
-                    soma[0] += a * qRed(p), soma[1] += a * qGreen(p), soma[2] += a * qBlue(p);
-                    area += a;
-                }
-            r.setPixel(X, Y,
-                       qRgb(int(std::lround(soma[0] / area)), int(std::lround(soma[1] / area)),
-                            int(std::lround(soma[2] / area))));
-        }
-    return r;
-}
-
 class Offer : public Pasta {
   protected:
     Motor m;
@@ -395,7 +362,7 @@ TEST_F(Offer, ScaleGivesTheAreaAverageAndTheCanvasRepeatsIt) {
     EXPECT_EQ(perguntas[0], std::make_pair(QSize(1000, 700), QSize(400, 280)));
     ASSERT_EQ(m.Motivo().size(), QSize(400, 280));
     EXPECT_EQ(m.Motivo().format(), QImage::Format_RGB32);
-    const QImage esperada = MediaDeAreas(figura, QSize(400, 280));
+    const QImage esperada = teste::MediaExata(figura, QSize(400, 280));
     int longe = 0;
     for (int y = 0; y < 280; ++y)
         for (int x = 0; x < 400; ++x)

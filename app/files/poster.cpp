@@ -40,22 +40,11 @@ const QRgb *LinhasDoPoster::LinhaDaParte(qint64 y) {
 const uint8_t *LinhasDoPoster::Rgb(qint64 y) {
     rgb_.resize(size_t(largura_) * 3);
     if (camada_) {
-        const QRgb *linha = Rgb32(y);
-        uint8_t *p = rgb_.data();
-        for (qint64 x = 0; x < largura_; ++x, p += 3) {
-            p[0] = uint8_t(qRed(linha[x]));
-            p[1] = uint8_t(qGreen(linha[x]));
-            p[2] = uint8_t(qBlue(linha[x]));
-        }
+        // The layer lies over the whole row, not over one period of it.
+        ParaRgb(Rgb32(y), largura_, rgb_.data());
         return rgb_.data();
     }
-    const QRgb *parte = LinhaDaParte(y);
-    uint8_t *p = rgb_.data();
-    for (int32_t x = 0; x < parte_.largura(); ++x, p += 3) {
-        p[0] = uint8_t(qRed(parte[x]));
-        p[1] = uint8_t(qGreen(parte[x]));
-        p[2] = uint8_t(qBlue(parte[x]));
-    }
+    ParaRgb(LinhaDaParte(y), parte_.largura(), rgb_.data());
     Repete(rgb_.data(), size_t(parte_.largura()) * 3, rgb_.size());
     return rgb_.data();
 }

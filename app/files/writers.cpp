@@ -28,15 +28,17 @@ int32_t PontosPorMetro(int ppi) {
     return int32_t(std::nearbyint((long double)ppi * 10000 / 254));
 }
 
+void ParaRgb(const QRgb *de, qint64 n, uint8_t *para) {
+    for (qint64 x = 0; x < n; ++x, para += 3) {
+        para[0] = uint8_t(qRed(de[x]));
+        para[1] = uint8_t(qGreen(de[x]));
+        para[2] = uint8_t(qBlue(de[x]));
+    }
+}
+
 const uint8_t *LinhasDaImagem::Rgb(qint64 y) {
     rgb_.resize(size_t(imagem_.width()) * 3);
-    const QRgb *linha = Rgb32(y);
-    uint8_t *p = rgb_.data();
-    for (int x = 0; x < imagem_.width(); ++x, p += 3) {
-        p[0] = uint8_t(qRed(linha[x]));
-        p[1] = uint8_t(qGreen(linha[x]));
-        p[2] = uint8_t(qBlue(linha[x]));
-    }
+    ParaRgb(Rgb32(y), imagem_.width(), rgb_.data());
     return rgb_.data();
 }
 

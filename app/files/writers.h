@@ -24,6 +24,9 @@ class Linhas {
     virtual const QRgb *Rgb32(qint64 y) = 0;
 };
 
+// The n RGB32 pixels of `de` as R, G, B bytes into `para`.
+void ParaRgb(const QRgb *de, qint64 n, uint8_t *para);
+
 // The rows of a picture held whole.
 class LinhasDaImagem : public Linhas {
   public:
