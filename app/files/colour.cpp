@@ -173,15 +173,17 @@ bool Propria(QImage &imagem) {
     return imagem.isNull() || imagem.bits() != nullptr;
 }
 
-// Rows of CMYK numbers, in place, through the transform.
-void CmykComPerfil(QImage &imagem, cmsHTRANSFORM t) {
+// Rows of four bytes a pixel, in place, through the transform, with `alfa` or'ed into each
+// result: opaque for CMYK, whose fourth byte was ink; nothing for RGB, whose alpha the
+// transform copies.
+void LinhasComPerfil(QImage &imagem, cmsHTRANSFORM t, QRgb alfa) {
     EmFaixas(imagem.height(), [&](int32_t de, int32_t ate) {
         std::vector<QRgb> linha(size_t(imagem.width()));
         for (int32_t y = de; y < ate; ++y) {
             auto *p = reinterpret_cast<QRgb *>(imagem.scanLine(y));
             cmsDoTransform(t, p, linha.data(), cmsUInt32Number(imagem.width()));
             for (int x = 0; x < imagem.width(); ++x)
-                p[x] = linha[size_t(x)] | 0xFF000000u;
+                p[x] = linha[size_t(x)] | alfa;
         }
     });
 }
@@ -205,18 +207,6 @@ void CinzaComPerfil(const QImage &cinza, QImage &saida, cmsHTRANSFORM t) {
             auto *p = reinterpret_cast<QRgb *>(saida.scanLine(y));
             for (int x = 0; x < cinza.width(); ++x)
                 p[x] = tabela[g[x]] | (p[x] & 0xFF000000u);
-        }
-    });
-}
-
-// Rows of RGB numbers, in place, through the transform; alpha is copied.
-void RgbComPerfil(QImage &imagem, cmsHTRANSFORM t) {
-    EmFaixas(imagem.height(), [&](int32_t de, int32_t ate) {
-        std::vector<QRgb> linha(size_t(imagem.width()));
-        for (int32_t y = de; y < ate; ++y) {
-            auto *p = reinterpret_cast<QRgb *>(imagem.scanLine(y));
-            cmsDoTransform(t, p, linha.data(), cmsUInt32Number(imagem.width()));
-            std::copy(linha.begin(), linha.end(), p);
         }
     });
 }
@@ -267,7 +257,7 @@ Falha CmykParaSrgb(Decodificada *d, cmsContext c, cmsHPROFILE perfil) {
         // lcms2's "reversed" flavour reads 255 as no ink, as Adobe's programs store it.
         Transformacao t(ParaSrgb(c, perfil, invertido ? TYPE_CMYK_8_REV : TYPE_CMYK_8, 0));
         if (t.p) {
-            CmykComPerfil(d->imagem, t.p);
+            LinhasComPerfil(d->imagem, t.p, 0xFF000000u);
             d->numeros = Numeros::Rgb;
             return std::nullopt;
         }
@@ -295,6 +285,9 @@ Falha ParaSrgb(Decodificada *d) {
     QImage imagem = Em8Bits(d->imagem);
     if (imagem.isNull() && !d->imagem.isNull())
         return SemMemoria(d->imagem.size());
+    // The numbers live in `imagem` alone from here, so converting them in place copies nothing.
+    d->imagem = QImage();
+    const QSize tamanho = imagem.size();
     const bool cinza = imagem.format() == QImage::Format_Grayscale8;
     // As a number: a damaged header may name a colour space that the enumeration lacks.
     const cmsUInt32Number espaco = perfil.p ? cmsUInt32Number(cmsGetColorSpace(perfil.p)) : 0;
@@ -302,14 +295,14 @@ Falha ParaSrgb(Decodificada *d) {
         bool semMemoria = false;
         const QImage cinzas = SoCinza(imagem, &semMemoria);
         if (semMemoria)
-            return SemMemoria(imagem.size());
+            return SemMemoria(tamanho);
         Transformacao t(cinzas.isNull()
                             ? nullptr
                             : ParaSrgb(contexto.p, perfil.p, TYPE_GRAY_FLT, 0, TYPE_RGB_FLT));
         if (t.p) {
-            QImage saida = cinza ? QImage(imagem.size(), QImage::Format_RGB32) : imagem;
+            QImage saida = cinza ? QImage(tamanho, QImage::Format_RGB32) : std::move(imagem);
             if (saida.isNull() || !Propria(saida))
-                return SemMemoria(imagem.size());
+                return SemMemoria(tamanho);
             if (cinza)
                 saida.fill(0xFF000000u);
             CinzaComPerfil(cinzas, saida, t.p);
@@ -320,8 +313,8 @@ Falha ParaSrgb(Decodificada *d) {
         Transformacao t(ParaSrgb(contexto.p, perfil.p, TYPE_BGRA_8, cmsFLAGS_COPY_ALPHA));
         if (t.p && !Identidade(t.p)) {
             if (!Propria(imagem))
-                return SemMemoria(imagem.size());
-            RgbComPerfil(imagem, t.p);
+                return SemMemoria(tamanho);
+            LinhasComPerfil(imagem, t.p, 0);
             d->imagem = std::move(imagem);
             return std::nullopt;
         }
