@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace tessamura {
@@ -249,15 +251,61 @@ QImage Em8Bits(const QImage &imagem) {
     }
 }
 
-Falha CmykParaSrgb(Decodificada *d, cmsContext c, cmsHPROFILE perfil) {
+} // namespace
+
+// lcms2's context, the picture's profile and the transforms made of it so far, each made at most
+// once: a picture converted a band of rows at a time makes them for its first band.
+struct ConversorParaSrgb::Estado {
+    Contexto contexto;
+    Perfil perfil;
+    // As a number: a damaged header may name a colour space that the enumeration lacks.
+    cmsUInt32Number espaco = 0;
+    struct Feita {
+        Transformacao t;
+        bool tentada = false;
+    };
+    Feita cmyk[2], cinza, rgb; // cmyk[1]: stored inverted
+    // Whether `rgb` leaves the numbers as they are, once it is known.
+    std::optional<bool> rgbIdentidade;
+
+    // The transform that `faz` makes, made the first time it is asked for; null when it cannot.
+    template <typename Faz> cmsHTRANSFORM Obtem(Feita &f, Faz faz) {
+        if (!f.tentada) {
+            f.tentada = true;
+            f.t.p = faz();
+        }
+        return f.t.p;
+    }
+};
+
+ConversorParaSrgb::ConversorParaSrgb(const DescricaoDeCor &cor) : s(std::make_unique<Estado>()) {
+    s->contexto.p = cmsCreateContext(nullptr, nullptr);
+    if (!s->contexto.p)
+        return;
+    cmsSetLogErrorHandlerTHR(s->contexto.p, Cala);
+    cmsHPROFILE aberto = AbrePerfil(s->contexto.p, cor);
+    if (aberto && !DescreveCores(aberto)) {
+        cmsCloseProfile(aberto);
+        aberto = nullptr;
+    }
+    s->perfil.p = aberto;
+    s->espaco = aberto ? cmsUInt32Number(cmsGetColorSpace(aberto)) : 0;
+}
+
+ConversorParaSrgb::~ConversorParaSrgb() = default;
+
+Falha ConversorParaSrgb::Cmyk(Decodificada *d) {
     const bool invertido = d->numeros == Numeros::CmykInvertido;
     if (!Propria(d->imagem))
         return SemMemoria(d->imagem.size());
-    if (perfil && cmsUInt32Number(cmsGetColorSpace(perfil)) == cmsSigCmykData) {
+    if (s->espaco == cmsSigCmykData) {
         // lcms2's "reversed" flavour reads 255 as no ink, as Adobe's programs store it.
-        Transformacao t(ParaSrgb(c, perfil, invertido ? TYPE_CMYK_8_REV : TYPE_CMYK_8, 0));
-        if (t.p) {
-            LinhasComPerfil(d->imagem, t.p, 0xFF000000u);
+        const cmsHTRANSFORM t = s->Obtem(s->cmyk[invertido], [&] {
+            return ParaSrgb(s->contexto.p, s->perfil.p, invertido ? TYPE_CMYK_8_REV : TYPE_CMYK_8,
+                            0);
+        });
+        if (t) {
+            LinhasComPerfil(d->imagem, t, 0xFF000000u);
             d->numeros = Numeros::Rgb;
             return std::nullopt;
         }
@@ -267,20 +315,9 @@ Falha CmykParaSrgb(Decodificada *d, cmsContext c, cmsHPROFILE perfil) {
     return std::nullopt;
 }
 
-} // namespace
-
-Falha ParaSrgb(Decodificada *d) {
-    Contexto contexto(cmsCreateContext(nullptr, nullptr));
-    if (contexto.p)
-        cmsSetLogErrorHandlerTHR(contexto.p, Cala);
-    cmsHPROFILE aberto = contexto.p ? AbrePerfil(contexto.p, d->cor) : nullptr;
-    if (aberto && !DescreveCores(aberto)) {
-        cmsCloseProfile(aberto);
-        aberto = nullptr;
-    }
-    Perfil perfil(aberto);
+Falha ConversorParaSrgb::Converte(Decodificada *d) {
     if (d->numeros != Numeros::Rgb)
-        return CmykParaSrgb(d, contexto.p, perfil.p);
+        return Cmyk(d);
 
     QImage imagem = Em8Bits(d->imagem);
     if (imagem.isNull() && !d->imagem.isNull())
@@ -288,39 +325,50 @@ Falha ParaSrgb(Decodificada *d) {
     // The numbers live in `imagem` alone from here, so converting them in place copies nothing.
     d->imagem = QImage();
     const QSize tamanho = imagem.size();
+    // Short of memory: the numbers go back to d as they were read.
+    const auto semMemoriaDevolve = [&](QImage numeros) {
+        d->imagem = std::move(numeros);
+        return SemMemoria(tamanho);
+    };
     const bool cinza = imagem.format() == QImage::Format_Grayscale8;
-    // As a number: a damaged header may name a colour space that the enumeration lacks.
-    const cmsUInt32Number espaco = perfil.p ? cmsUInt32Number(cmsGetColorSpace(perfil.p)) : 0;
-    if (espaco == cmsSigGrayData) {
+    if (s->espaco == cmsSigGrayData) {
         bool semMemoria = false;
         const QImage cinzas = SoCinza(imagem, &semMemoria);
         if (semMemoria)
-            return SemMemoria(tamanho);
-        Transformacao t(cinzas.isNull()
-                            ? nullptr
-                            : ParaSrgb(contexto.p, perfil.p, TYPE_GRAY_FLT, 0, TYPE_RGB_FLT));
-        if (t.p) {
+            return semMemoriaDevolve(std::move(imagem));
+        const cmsHTRANSFORM t = cinzas.isNull() ? nullptr : s->Obtem(s->cinza, [&] {
+            return ParaSrgb(s->contexto.p, s->perfil.p, TYPE_GRAY_FLT, 0, TYPE_RGB_FLT);
+        });
+        if (t) {
             QImage saida = cinza ? QImage(tamanho, QImage::Format_RGB32) : std::move(imagem);
             if (saida.isNull() || !Propria(saida))
-                return SemMemoria(tamanho);
+                return semMemoriaDevolve(cinza ? std::move(imagem) : std::move(saida));
             if (cinza)
                 saida.fill(0xFF000000u);
-            CinzaComPerfil(cinzas, saida, t.p);
+            CinzaComPerfil(cinzas, saida, t);
             d->imagem = std::move(saida);
             return std::nullopt;
         }
-    } else if (espaco == cmsSigRgbData && !cinza) {
-        Transformacao t(ParaSrgb(contexto.p, perfil.p, TYPE_BGRA_8, cmsFLAGS_COPY_ALPHA));
-        if (t.p && !Identidade(t.p)) {
+    } else if (s->espaco == cmsSigRgbData && !cinza) {
+        const cmsHTRANSFORM t = s->Obtem(s->rgb, [&] {
+            return ParaSrgb(s->contexto.p, s->perfil.p, TYPE_BGRA_8, cmsFLAGS_COPY_ALPHA);
+        });
+        if (t && !s->rgbIdentidade)
+            s->rgbIdentidade = Identidade(t);
+        if (t && !*s->rgbIdentidade) {
             if (!Propria(imagem))
-                return SemMemoria(tamanho);
-            LinhasComPerfil(imagem, t.p, 0);
+                return semMemoriaDevolve(std::move(imagem));
+            LinhasComPerfil(imagem, t, 0);
             d->imagem = std::move(imagem);
             return std::nullopt;
         }
     }
     d->imagem = std::move(imagem);
     return std::nullopt;
+}
+
+Falha ParaSrgb(Decodificada *d) {
+    return ConversorParaSrgb(d->cor).Converte(d);
 }
 
 const QByteArray &PerfilSrgb() {

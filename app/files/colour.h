@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
+#include <memory>
 #include <optional>
 
 namespace tessamura {
@@ -50,6 +51,23 @@ struct Decodificada {
 // ones are made RGB by the plain formula that takes them as Adobe's programs store them. On
 // failure (memory only) returns the reason and leaves d as it was.
 Falha ParaSrgb(Decodificada *d);
+
+// ParaSrgb for pictures of one description, such as the bands of rows of one picture: the
+// profile is read and each transform made once for all of them.
+class ConversorParaSrgb {
+  public:
+    explicit ConversorParaSrgb(const DescricaoDeCor &cor);
+    ConversorParaSrgb(const ConversorParaSrgb &) = delete;
+    ConversorParaSrgb &operator=(const ConversorParaSrgb &) = delete;
+    ~ConversorParaSrgb();
+    // As ParaSrgb, for a picture described as given to the constructor.
+    Falha Converte(Decodificada *d);
+
+  private:
+    struct Estado;
+    std::unique_ptr<Estado> s;
+    Falha Cmyk(Decodificada *d);
+};
 
 // An sRGB ICC profile (lcms2's own), for the files written.
 const QByteArray &PerfilSrgb();

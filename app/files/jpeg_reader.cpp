@@ -242,6 +242,7 @@ Falha DecodificaJpegEmMedia(std::FILE *arquivo, int reducao, QSize destino, Deco
         return SemMemoria(faixa.size());
     std::vector<JSAMPROW> linhas;
     try {
+        ConversorParaSrgb conversor(j.lida.cor);
         MediaDeAreas media(tamanho, destino);
         for (int de = 0; de < tamanho.height(); de += Faixa) {
             const int n = std::min(Faixa, tamanho.height() - de);
@@ -252,7 +253,7 @@ Falha DecodificaJpegEmMedia(std::FILE *arquivo, int reducao, QSize destino, Deco
             parte.imagem = faixa;
             parte.numeros = j.lida.numeros;
             parte.cor = j.lida.cor;
-            if (auto erro = ParaSrgb(&parte))
+            if (auto erro = conversor.Converte(&parte))
                 return erro;
             const QImage rgb = parte.imagem.convertToFormat(QImage::Format_RGB32);
             if (rgb.isNull())
