@@ -126,17 +126,19 @@ void TImage::paintEvent(QPaintEvent *e) {
     // Only the damaged part, and around a missing or smaller picture the window's background.
     for (const QRect &r : e->region() - area)
         pintor.fillRect(r, palette().window());
-    for (const QRect &r : e->region() & area)
+    // The marks repeat as the canvas repeats the cell; a region's rectangles never overlap, so
+    // each takes its marks right after its pixels.
+    const bool marcas = sobreposicao_ && !sobreposicao_->isNull();
+    const int w = marcas ? sobreposicao_->width() : 0, h = marcas ? sobreposicao_->height() : 0;
+    for (const QRect &r : e->region() & area) {
         pintor.drawImage(r.topLeft(), *picture_, r);
-    if (!sobreposicao_ || sobreposicao_->isNull())
-        return;
-    const int w = sobreposicao_->width(), h = sobreposicao_->height();
-    for (const QRect &r : e->region() & area)
-        for (int y = r.top() / h * h; y <= r.bottom(); y += h)
-            for (int x = r.left() / w * w; x <= r.right(); x += w) {
-                const QRect copia = r & QRect(x, y, w, h);
-                pintor.drawImage(copia.topLeft(), *sobreposicao_, copia.translated(-x, -y));
-            }
+        if (marcas)
+            for (int y = r.top() / h * h; y <= r.bottom(); y += h)
+                for (int x = r.left() / w * w; x <= r.right(); x += w) {
+                    const QRect copia = r & QRect(x, y, w, h);
+                    pintor.drawImage(copia.topLeft(), *sobreposicao_, copia.translated(-x, -y));
+                }
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent *e) {
@@ -189,20 +191,19 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         connect(b, &QPushButton::clicked, this, [this, numero] { GrupoClick(numero); });
         botoes_.push_back(b);
     }
-    const auto botao = [this](const char *nome) {
+    const auto porNome = [this](const char *nome) {
         return Panel1->findChild<QPushButton *>(QLatin1String(nome));
     };
-    Toro = botao("Toro"), Anel = botao("Anel"), Klein = botao("Klein"), Mobius = botao("Mobius");
-    S2222 = botao("S2222"), P22 = botao("P22"), D2222 = botao("D2222"), D22 = botao("D22");
-    D222 = botao("D222"), S442 = botao("S442"), D442 = botao("D442"), D42 = botao("D42");
-    S333 = botao("S333"), D333 = botao("D333"), D33 = botao("D33"), S632 = botao("S632");
-    D632 = botao("D632"), Dx = botao("Dx");
+    Toro = porNome("Toro"), Anel = porNome("Anel"), Klein = porNome("Klein"),
+    Mobius = porNome("Mobius");
+    S2222 = porNome("S2222"), P22 = porNome("P22"), D2222 = porNome("D2222"), D22 = porNome("D22");
+    D222 = porNome("D222"), S442 = porNome("S442"), D442 = porNome("D442"), D42 = porNome("D42");
+    S333 = porNome("S333"), D333 = porNome("D333"), D33 = porNome("D33"), S632 = porNome("S632");
+    D632 = porNome("D632"), Dx = porNome("Dx");
     // The tab order differs from the order on screen.
-    std::vector<QPushButton *> porTab = botoes_;
-    std::sort(porTab.begin(), porTab.end(), [](QPushButton *a, QPushButton *b) {
-        return tessamura::AchaGrupo(a->objectName())->lugar.tab <
-               tessamura::AchaGrupo(b->objectName())->lugar.tab;
-    });
+    std::vector<QPushButton *> porTab(botoes_.size());
+    for (size_t i = 0; i < botoes_.size(); ++i)
+        porTab.at(size_t(tessamura::Grupos()[i].lugar.tab)) = botoes_[i];
     for (size_t i = 0; i + 1 < porTab.size(); ++i)
         setTabOrder(porTab[i], porTab[i + 1]);
 

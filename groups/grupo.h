@@ -104,8 +104,8 @@ template <class Valor> ValoresIniciais PixelAPixel(Valor valor) {
 }
 
 // Where a group's button stands in the panel: its top and height (every button is 115 pixels
-// wide, 5 from the panel's left edge), and its place in the tab order, which is not the order
-// on screen.
+// wide, 5 from the panel's left edge), and its place in the tab order (0, 1, ... over all the
+// groups), which is not the order on screen.
 struct Lugar {
     int32_t topo, altura, tab;
 };

@@ -210,11 +210,6 @@ Falha SemMemoriaParaATela(QSize tela) {
         .arg(tela.height());
 }
 
-void DesenvolveToro(Estado &s) {
-    // Without a canvas there is nothing to pave; DesenvolveAtual says so.
-    Tessamura(s.Tela(), s.Image3);
-}
-
 // The rebuild through the map. A cell that fits the canvas is gathered whole and paved; of a
 // larger one the map holds only the part the canvas shows, which is gathered straight into the
 // canvas's top-left corner and then repeats across the rest.
@@ -223,11 +218,9 @@ void DesenvolveToro(Estado &s) {
 // rebuild of a mouse move allocates nothing.
 Falha Recompoe(Estado &s, bool emFaixas) {
     QImage &tela = s.Tela();
-    if (tela.isNull())
-        return SemMemoriaParaATela(s.TamanhoTela);
     const Mapa &mapa = *s.mapa;
     const Matriz &m = mapa.indices;
-    if (QSize(m.largura(), m.altura()) == mapa.celula) {
+    if (mapa.Inteiro()) {
         if (Falha f = RecolheCelula(s, mapa, s.Bitmap))
             return f;
         Tessamura(tela, s.Bitmap);
@@ -257,17 +250,15 @@ Falha Recompoe(Estado &s, bool emFaixas) {
 Falha DesenvolveAtual(Estado &s, bool emFaixas = false) {
     if (!s.Pinta)
         return std::nullopt; // no canvas to pave
-    const Grupo &g = *GrupoDe(s.Orbifold);
     Falha f;
-    if (!g.Desenvolve) {
-        DesenvolveToro(s);
-        if (s.Image2.isNull())
-            f = SemMemoriaParaATela(s.TamanhoTela);
-    } else {
+    if (s.Tela().isNull())
+        f = SemMemoriaParaATela(s.TamanhoTela);
+    else if (!GrupoDe(s.Orbifold)->Desenvolve)
+        Tessamura(s.Image2, s.Image3); // Toro paves with the motif
+    else
         // A press always leaves a map that serves the motif: a load of a motif of another size
         // makes its own before the motif changes.
         f = Recompoe(s, emFaixas);
-    }
     s.TelaEmDia = !f;
     return f;
 }
@@ -307,7 +298,7 @@ void RecompoeDanos(Estado &s, const Danos &d) {
     const Matriz &m = s.mapa->indices;
     // A cell that fits the canvas is gathered into the cell's picture, a larger one's part into
     // the canvas's corner (see Recompoe).
-    QImage &unidade = QSize(m.largura(), m.altura()) == s.mapa->celula ? s.Bitmap : s.Image2;
+    QImage &unidade = s.mapa->Inteiro() ? s.Bitmap : s.Image2;
     QRgb *destino = reinterpret_cast<QRgb *>(unidade.bits());
     const qsizetype passo = unidade.bytesPerLine() / qsizetype(sizeof(QRgb));
     for (const QRect &r : d.naParte)
@@ -322,7 +313,7 @@ void RecompoeDanos(Estado &s, const Danos &d) {
 Padrao PadraoDoMapa(std::shared_ptr<const Mapa> mapa) {
     const Matriz &m = mapa->indices;
     const long long w = m.largura(), h = m.altura();
-    const bool inteiro = QSize(int(w), int(h)) == mapa->celula;
+    const bool inteiro = mapa->Inteiro();
     const auto existe = [inteiro, w, h](long long x, long long y) {
         return inteiro || (x >= 0 && y >= 0 && x < w && y < h);
     };
@@ -363,11 +354,15 @@ void RefazSobreposicao(Estado &s) {
     s.Sobreposicao = QImage();
     if (!s.MostraSimetria)
         return;
-    const SimetriaDoPadrao &simetria = SimetriaAtual(s);
-    const QSize tela = s.TamanhoTela, celula = simetria.celula;
-    const bool repete =
-        !celula.isEmpty() && celula.width() <= tela.width() && celula.height() <= tela.height();
-    s.Sobreposicao = FazSobreposicao(simetria, repete ? celula : tela);
+    try {
+        const SimetriaDoPadrao &simetria = SimetriaAtual(s);
+        const QSize tela = s.TamanhoTela, celula = simetria.celula;
+        const bool repete =
+            !celula.isEmpty() && celula.width() <= tela.width() && celula.height() <= tela.height();
+        s.Sobreposicao = FazSobreposicao(simetria, repete ? celula : tela);
+    } catch (const std::bad_alloc &) {
+        // No memory for the marks: the canvas shows without them.
+    }
 }
 
 // A press or a load has changed the pattern: its symmetry is worked out again when asked for, and
@@ -387,8 +382,7 @@ Falha Clica(Estado &s, const Grupo &g) {
         if (s.Pinta && s.Tela().isNull())
             return SemMemoriaParaATela(s.TamanhoTela);
         s.Orbifold = g.numero;
-        s.mapa.reset();
-        s.danos = MapaDeDanos();
+        TrocaMapa(s, nullptr);
         DesenvolveAtual(s);
         DesenhaMotivoNaMiniatura(s);
         PadraoMudou(s);
@@ -725,7 +719,7 @@ Falha Motor::CelulaCompleta(QImage *celula) {
         return std::nullopt;
     }
     const Mapa &mapa = *s->mapa;
-    if (QSize(mapa.indices.largura(), mapa.indices.altura()) == mapa.celula) {
+    if (mapa.Inteiro()) {
         if (Falha f = RecolheCelula(*s, mapa, s->Bitmap))
             return f;
         *celula = s->Bitmap;

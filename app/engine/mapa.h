@@ -23,6 +23,11 @@ struct Mapa {
     // The motif that the indices refer to; a motif of another size needs a map of its own.
     int32_t largMotivo = 0, altMotivo = 0;
     qsizetype passoMotivo = 0;
+
+    // Whether it holds the whole cell, not only the part that the canvas shows.
+    bool Inteiro() const {
+        return indices.largura() == celula.width() && indices.altura() == celula.height();
+    }
 };
 
 } // namespace tessamura

@@ -118,12 +118,11 @@ void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &
     pintor.restore();
 }
 
-QImage FazSobreposicao(const SimetriaDoPadrao &s, QSize tela, qreal razao) {
-    QImage imagem(tela * razao, QImage::Format_ARGB32_Premultiplied);
+QImage FazSobreposicao(const SimetriaDoPadrao &s, QSize tela) {
+    QImage imagem(tela, QImage::Format_ARGB32_Premultiplied);
     if (imagem.isNull())
         return imagem;
     imagem.fill(Qt::transparent);
-    imagem.setDevicePixelRatio(razao);
     QPainter pintor(&imagem);
     DesenhaSimetria(pintor, s, AreaDaFigura(tela));
     return imagem;

@@ -19,9 +19,9 @@ namespace tessamura {
 //  - turn centres: a lens for 2, a triangle for 3, a square for 4, a hexagon for 6.
 void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &area);
 
-// The overlay of a canvas of `tela`, transparent but for the marks, at `razao` device pixels to
-// a canvas pixel (for a screen of that density). Null when the memory cannot be had.
-QImage FazSobreposicao(const SimetriaDoPadrao &s, QSize tela, qreal razao = 1);
+// The overlay of a canvas of `tela`, transparent but for the marks, a pixel to a canvas pixel.
+// Null when the memory cannot be had.
+QImage FazSobreposicao(const SimetriaDoPadrao &s, QSize tela);
 
 // Lays the overlay's band of rows [y0, y0 + n) of a picture `largura` pixels wide over `linhas`
 // (RGB32, `passo` pixels from one row to the next): the render tool's way to draw it over a
