@@ -569,6 +569,36 @@ TEST_F(Cor, ADamagedOrUnusableDescriptionIsIgnoredAndTheNumbersLoadAsTheyAre) {
     EXPECT_EQ(Carrega(Grava(QStringLiteral("b.png"), png)), cores);
 }
 
+// A grey profile on a colour JPEG whose upper half is grey: the picture is not all grey, so the
+// profile is ignored, on "Scale" (decoded and made sRGB a band of rows at a time) as on "Keep".
+TEST_F(Cor, AGreyProfileOnAColourJpegIsIgnoredWhenScaledAsWhenKept) {
+    constexpr int w = 1800, h = 1200;
+    const QImage cores = Cores(w, h);
+    std::vector<uchar> amostras(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = Px(cores, x, y);
+            const int cinza = qGray(c);
+            uchar *a = &amostras[(size_t(y) * w + x) * 3];
+            a[0] = uchar(y < h / 2 ? cinza : qRed(c));
+            a[1] = uchar(y < h / 2 ? cinza : qGreen(c));
+            a[2] = uchar(y < h / 2 ? cinza : qBlue(c));
+        }
+    const QString nome = Grava(QStringLiteral("meio.jpg"),
+                               Jpeg(amostras.data(), w, h, 3, JCS_RGB, PerfilCinzaLinear()));
+    const QImage inteira = Carrega(nome);
+    Motor m;
+    m.PerguntaEscala = [](QSize, QSize) { return Escala::Reduz; };
+    ASSERT_FALSE(m.CarregaMotivo(nome));
+    const QImage exata = teste::MediaExata(inteira, m.Motivo().size());
+    ASSERT_EQ(m.Motivo().size(), QSize(400, 267));
+    // Only the upper half, which a grey profile would brighten by half its range.
+    const Diferenca d = Compara(m.Motivo().copy(0, 0, 400, 120), exata.copy(0, 0, 400, 120));
+    // The reduced decode alone strays from the whole one by under a level on average; made
+    // brighter by the profile, the grey half strays by about 64.
+    EXPECT_LE(d.media, 1.5);
+}
+
 // The conversion shares the rows among threads: a picture that shares its memory with another
 // (as a decoded picture does with the loader's copy) is converted whole, every row.
 TEST(ColourConversion, EveryRowOfALargePictureIsConverted) {

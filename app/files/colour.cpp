@@ -1,6 +1,6 @@
 #include "colour.h"
 
-#include "raster.h"
+#include "faixas.h"
 
 #include <QtEndian>
 
@@ -293,6 +293,10 @@ ConversorParaSrgb::ConversorParaSrgb(const DescricaoDeCor &cor) : s(std::make_un
 }
 
 ConversorParaSrgb::~ConversorParaSrgb() = default;
+
+bool ConversorParaSrgb::DeCinzas() const {
+    return s->espaco == cmsSigGrayData;
+}
 
 Falha ConversorParaSrgb::Cmyk(Decodificada *d) {
     const bool invertido = d->numeros == Numeros::CmykInvertido;

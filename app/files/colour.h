@@ -62,6 +62,9 @@ class ConversorParaSrgb {
     ~ConversorParaSrgb();
     // As ParaSrgb, for a picture described as given to the constructor.
     Falha Converte(Decodificada *d);
+    // Whether the description is a grey profile, which holds for colour numbers only when every
+    // pixel of the picture is grey.
+    bool DeCinzas() const;
 
   private:
     struct Estado;

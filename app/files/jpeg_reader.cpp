@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace tessamura {
@@ -237,29 +238,40 @@ Falha DecodificaJpegEmMedia(std::FILE *arquivo, int reducao, QSize destino, Deco
         return QStringLiteral("the picture is smaller than the size asked");
     // Bands of rows: each made sRGB as the whole picture would be, then added to the average.
     constexpr int Faixa = 64;
-    QImage faixa(tamanho.width(), std::min(Faixa, tamanho.height()), j.formato);
-    if (faixa.isNull())
-        return SemMemoria(faixa.size());
     std::vector<JSAMPROW> linhas;
     try {
         ConversorParaSrgb conversor(j.lida.cor);
+        // A grey profile holds for colour numbers only when every pixel is grey, which only the
+        // whole picture tells: such a picture is one band.
+        const int porFaixa = conversor.DeCinzas() && j.formato != QImage::Format_Grayscale8
+                                 ? tamanho.height()
+                                 : std::min(Faixa, tamanho.height());
+        QImage faixa;
         MediaDeAreas media(tamanho, destino);
-        for (int de = 0; de < tamanho.height(); de += Faixa) {
-            const int n = std::min(Faixa, tamanho.height() - de);
+        for (int de = 0; de < tamanho.height(); de += porFaixa) {
+            const int n = std::min(porFaixa, tamanho.height() - de);
+            // The last band's memory, unless its conversion gave it another format.
+            if (faixa.format() != j.formato)
+                faixa = QImage(tamanho.width(), porFaixa, j.formato);
+            if (faixa.isNull())
+                return SemMemoria(QSize(tamanho.width(), porFaixa));
             Linhas(faixa, 0, n, linhas);
             if (!LeFaixa(j.c, j.e, linhas.data(), n))
                 return j.Motivo();
             Decodificada parte;
-            parte.imagem = faixa;
+            // Its one owner, so that it is converted where it lies.
+            parte.imagem = std::exchange(faixa, QImage());
             parte.numeros = j.lida.numeros;
-            parte.cor = j.lida.cor;
             if (auto erro = conversor.Converte(&parte))
                 return erro;
-            const QImage rgb = parte.imagem.convertToFormat(QImage::Format_RGB32);
-            if (rgb.isNull())
-                return SemMemoria(faixa.size());
-            for (int k = 0; k < n; ++k)
-                media.Linha(de + k, reinterpret_cast<const QRgb *>(rgb.constScanLine(k)));
+            {
+                const QImage rgb = parte.imagem.convertToFormat(QImage::Format_RGB32);
+                if (rgb.isNull())
+                    return SemMemoria(parte.imagem.size());
+                for (int k = 0; k < n; ++k)
+                    media.Linha(de + k, reinterpret_cast<const QRgb *>(rgb.constScanLine(k)));
+            }
+            faixa = std::move(parte.imagem);
         }
         if (!Termina(j.c, j.e))
             return j.Motivo();
