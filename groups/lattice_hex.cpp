@@ -747,18 +747,18 @@ PlanoIdeal IdealD632(int32_t Lado) {
     return p.plano;
 }
 
-std::vector<PecaInicial> InicioS333(int32_t L) {
+std::vector<PecaInicial> PecasIniciaisS333(int32_t L) {
     const Medidas333 m = MedidasDe333(L);
     Point P1, P2, P3, P4;
     PontosPadrao333(m, L, P1, P2, P3, P4);
     return {{{P1, P2, P3}, {}}, {{P1, P3, P4}, {}}};
 }
 
-std::vector<PecaInicial> InicioD333(int32_t L) {
-    return {InicioS333(L)[0]};
+std::vector<PecaInicial> PecasIniciaisD333(int32_t L) {
+    return {PecasIniciaisS333(L)[0]};
 }
 
-std::vector<PecaInicial> InicioD33(int32_t L) {
+std::vector<PecaInicial> PecasIniciaisD33(int32_t L) {
     const Medidas333 m = MedidasDe333(L);
     Point P1, P2, P3, P4;
     PontosPadrao333(m, L, P1, P2, P3, P4);
@@ -768,10 +768,10 @@ std::vector<PecaInicial> InicioD33(int32_t L) {
 // The motif's triangle, and its half-turn about the middle of P2 P4. The start writes the pixel
 // of column X and row Y also to (Round(L/√3 - X), Round(5 L/3 - Y)), that is to
 // (Round(L/√3) - X, Round(5 L/3) - Y): the half-turn about the middle of those whole numbers.
-std::vector<PecaInicial> InicioS632(int32_t L) {
+std::vector<PecaInicial> PecasIniciaisS632(int32_t L) {
     const Medidas632 m = MedidasDe632(L);
     const Point P1{0, m.t}, P2{0, L - 1}, P3{m.s, m.d}, P4{m.s, m.u};
-    const struct InicioS632 i(L);
+    const InicioS632 i(L);
     return {{{P1, P2, P4}, {}},
             {{P2, P3, P4},
              {-1, 0, 0, -1, (long double)(i.Girada(0)), (long double)(i.LinhaGirada(0))},
@@ -780,7 +780,7 @@ std::vector<PecaInicial> InicioS632(int32_t L) {
 
 // The motif's right triangle, and its mirror image across the row 2 L/3 above it: row Y also
 // goes to Round(4 L/3 - Y) = Round(4 L/3) - Y.
-std::vector<PecaInicial> InicioD632(int32_t L) {
+std::vector<PecaInicial> PecasIniciaisD632(int32_t L) {
     const Medidas632 m = MedidasDe632(L);
     const Point P1{0, m.t}, P2{0, L - 1}, P3{m.s, m.u}, meio{0, m.u};
     const Inicio632 i(L);
@@ -790,11 +790,11 @@ std::vector<PecaInicial> InicioD632(int32_t L) {
              true}};
 }
 
-const ConstrucaoPorCopias CopiasS333{DesenvolveS333, TamanhoDaCelula, InicioS333, IdealS333};
-const ConstrucaoPorCopias CopiasD333{DesenvolveD333, TamanhoDaCelula, InicioD333, IdealD333};
-const ConstrucaoPorCopias CopiasD33{DesenvolveD33, TamanhoDaCelula, InicioD33, IdealD33};
-const ConstrucaoPorCopias CopiasS632{DesenvolveS632, TamanhoDaCelula, InicioS632, IdealS632};
-const ConstrucaoPorCopias CopiasD632{DesenvolveD632, TamanhoDaCelula, InicioD632, IdealD632};
+const ConstrucaoPorCopias CopiasS333{DesenvolveS333, TamanhoDaCelula, PecasIniciaisS333, IdealS333};
+const ConstrucaoPorCopias CopiasD333{DesenvolveD333, TamanhoDaCelula, PecasIniciaisD333, IdealD333};
+const ConstrucaoPorCopias CopiasD33{DesenvolveD33, TamanhoDaCelula, PecasIniciaisD33, IdealD33};
+const ConstrucaoPorCopias CopiasS632{DesenvolveS632, TamanhoDaCelula, PecasIniciaisS632, IdealS632};
+const ConstrucaoPorCopias CopiasD632{DesenvolveD632, TamanhoDaCelula, PecasIniciaisD632, IdealD632};
 
 void SimetriaS333(const Tamanhos &t, const Padrao *padrao, std::vector<Elemento> &e) {
     SimetriaPelasCopias(CopiasS333, t.Lado, padrao, e);

@@ -386,8 +386,7 @@ void SimetriaP22(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
     for (double y : {(m.A - 1) / 2, (m.A - 1) / 2 + m.A})
         for (double x : {-0.5, m.L - 0.5})
             e.push_back(Centro({x, y}, 2));
-    for (double x : {(m.L - 1) / 2, (m.L - 1) / 2 + m.L})
-        e.push_back(DeslizamentoVertical(x, m.A));
+    DeslizamentosNosMeios(m, true, false, e);
     for (double y : {-0.5, m.A - 0.5})
         e.push_back(DeslizamentoHorizontal(y, m.L));
 }

@@ -53,14 +53,6 @@ class Copia {
     const FonteDaCopia &Fonte() const { return fonte_; }
     // Whether it moves pixels by whole steps, and then reads its source in integers.
     bool Inteira() const { return fonte_.Passos().has_value(); }
-    // Whether the copy only shifts pixels, by v.
-    bool Translacao(Point &v) const {
-        const std::optional<PassosInteiros> &passos = fonte_.Passos();
-        if (!passos || !passos->Translacao())
-            return false;
-        v = {passos->e, passos->f};
-        return true;
-    }
 
     // For each of the scanned columns from left to right, the rows that the copy writes there,
     // (de, ate), and a run of them that it surely writes, (cobreDe, cobreAte): the span of its
@@ -244,15 +236,16 @@ class Recorrido {
             const Ladrilho &l = LadrilhoDe({x0, y});
             const Mascara candidatas = l.toca & Antes(feitas);
             const uint32_t i = candidatas ? uint32_t(std::bit_width(candidatas)) - 1 : 0;
-            Point v;
+            std::optional<Point> v;
             if (!candidatas) {
                 for (size_t k = 0; k < m; ++k)
                     c.origens[lugar + k] = {x0 + int32_t(k), y};
             } else if (!((l.cobre >> i) & 1)) {
                 for (size_t k = 0; k < m; ++k)
                     Segue({x0 + int32_t(k), y}, feitas, lugar + uint32_t(k), c, pendentes);
-            } else if (copias_[i].Translacao(v) && DeslocaSo(x0 + v.X, y + v.Y, m, i)) {
-                SegueCorrida(x0 + v.X, y + v.Y, m, lugar, i, c, pendentes);
+            } else if ((v = copias_[i].Fonte().Deslocamento()) &&
+                       DeslocaSo(x0 + v->X, y + v->Y, m, i)) {
+                SegueCorrida(x0 + v->X, y + v->Y, m, lugar, i, c, pendentes);
             } else {
                 for (size_t k = 0; k < m; ++k)
                     c.Segue({x0 + int32_t(k), y}, i, lugar + uint32_t(k), pendentes);

@@ -258,6 +258,12 @@ class FonteDaCopia {
     bool EmDouble() const { return emDouble_; }
     // The copy's steps, when it moves pixels by whole steps.
     const std::optional<PassosInteiros> &Passos() const { return passos_; }
+    // How far the copy shifts pixels, when that is all it does; none for any other copy.
+    std::optional<Point> Deslocamento() const {
+        if (!passos_ || !passos_->Translacao())
+            return std::nullopt;
+        return Point{passos_->e, passos_->f};
+    }
 
     // The source of (X, Y) from the long double sums: what the plain scan does.
     Point Exata(int32_t X, int32_t Y) const { return {x_.Exata(X, Y), y_.Exata(X, Y)}; }

@@ -84,16 +84,6 @@ bool CopiaSimples(const Trabalho &t) {
     return true;
 }
 
-// A pure shift by whole pixels: every source position is exact, no rounding at all.
-bool Translacao(const Trabalho &t, int32_t *dx, int32_t *dy) {
-    const std::optional<PassosInteiros> &passos = t.fonte.Passos();
-    if (!passos || !passos->Translacao())
-        return false;
-    *dx = passos->e;
-    *dy = passos->f;
-    return true;
-}
-
 // The destination of a shift as runs of rows, one per column scanned (two for the column that
 // both passes scan), turned into one run of columns per row. Works in time that grows with the
 // rows and columns, not with the pixels. Too large to keep anywhere but on the stack of one
@@ -277,9 +267,11 @@ void CorridasDoDestino::CopiaLinhas(const Trabalho &t, int32_t dx, int32_t dy) c
 // columns do. Leaves the job when a source pixel lies in the destination, a row's columns are
 // not one run, or the copy is too large to note down.
 bool TransladaPorLinhas(const Trabalho &t) {
-    int32_t dx = 0, dy = 0;
-    if (!Translacao(t, &dx, &dy) || t.altura > CorridasDoDestino::MaximoDeLinhas)
+    // A pure shift by whole pixels: every source position is exact, no rounding at all.
+    const std::optional<Point> v = t.fonte.Deslocamento();
+    if (!v || t.altura > CorridasDoDestino::MaximoDeLinhas)
         return false;
+    const int32_t dx = v->X, dy = v->Y;
     CorridasDoDestino corridas;
     if (!corridas.Anota(t))
         return false;
@@ -293,9 +285,10 @@ bool TransladaPorLinhas(const Trabalho &t) {
 
 // Any shift, down each column in the order of the scan, reading what the scan has written.
 bool TransladaPorColunas(const Trabalho &t) {
-    int32_t dx = 0, dy = 0;
-    if (!Translacao(t, &dx, &dy))
+    const std::optional<Point> v = t.fonte.Deslocamento();
+    if (!v)
         return false;
+    const int32_t dx = v->X, dy = v->Y;
     uint32_t *const base = t.base;
     const qsizetype passo = t.passo;
     const int32_t xMax = t.xMax(), yMax = t.yMax();

@@ -1,6 +1,7 @@
 #include "colour.h"
 
 #include "faixas.h"
+#include "picture_files.h"
 
 #include <QtEndian>
 
@@ -160,12 +161,6 @@ void CmykSemPerfil(QImage &imagem, bool invertido) {
             }
         }
     });
-}
-
-QString SemMemoria(QSize tamanho) {
-    return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
-        .arg(tamanho.width())
-        .arg(tamanho.height());
 }
 
 // Makes the picture's memory its own before bands of rows are written on several threads at

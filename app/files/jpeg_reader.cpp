@@ -132,12 +132,6 @@ void Linhas(QImage &imagem, int de, int n, std::vector<JSAMPROW> &linhas) {
         linhas[size_t(k)] = imagem.scanLine(de + k);
 }
 
-QString SemMemoria(QSize tamanho) {
-    return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
-        .arg(tamanho.width())
-        .arg(tamanho.height());
-}
-
 // A decoder started on `arquivo`, destroyed with this.
 struct Jpeg {
     jpeg_decompress_struct c{}; // zeroed: it can be destroyed whether or not it was created

@@ -135,6 +135,12 @@ QImage Opaca(const QImage &imagem) {
 
 } // namespace
 
+QString SemMemoria(QSize tamanho) {
+    return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
+        .arg(tamanho.width())
+        .arg(tamanho.height());
+}
+
 std::span<const FormatoDeArquivo> FormatosDeArquivo() {
     return Tabela;
 }
@@ -307,12 +313,6 @@ QString AlemDoLimite(QSize tamanho) {
         .arg(tamanho.width())
         .arg(tamanho.height())
         .arg(LimiteDeDecodificacao / 4);
-}
-
-QString SemMemoria(QSize tamanho) {
-    return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
-        .arg(tamanho.width())
-        .arg(tamanho.height());
 }
 
 // Whether the system gives the memory of a picture of this size; asked after a decode has

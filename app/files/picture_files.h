@@ -70,6 +70,9 @@ QStringList FiltrosDoTile();
 // e.g. 16384 x 16384.
 constexpr qint64 LimiteDeDecodificacao = qint64(1) << 30;
 
+// What a load says when the memory for a decoded picture of this size cannot be had.
+QString SemMemoria(QSize tamanho);
+
 // A picture file opened to be loaded: its format and its size upright, from its header, before
 // any of its pixels is decoded (so that the offer to shrink it costs nothing).
 struct ImagemAberta {
@@ -144,10 +147,10 @@ Falha LimiteDoBmp(qint64 largura, qint64 altura);
 // reason; an existing file of that name keeps its content.
 Falha SalvaImagem(const QImage &imagem, const QString &nome, int ppi = PpiPadrao);
 
-// Qt decodes a BMP that stops short without an error; this check finds such a file from its
-// bytes, which may be anything. Bytes that are not a BMP pass: the reader refuses those itself.
-// Whether a BMP holds all the pixel rows its header promises. Uncompressed rows have a known
-// length; run-length coded data are checked against the header's own count when it gives one.
+// Whether a BMP holds all the pixel rows its header promises: Qt decodes one that stops short
+// without an error. Uncompressed rows have a known length; run-length coded data are checked
+// against the header's own count when it gives one. The bytes may be anything; those that are
+// not a BMP pass, since the reader refuses them itself.
 bool BmpCompleto(QByteArrayView d);
 
 // The Orientation entry (tag 0x0112) of the first directory of Exif data laid out as TIFF,

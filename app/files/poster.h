@@ -58,9 +58,6 @@ FormatoPoster FormatoDoPoster(const QString &nome);
 // writer table's limits (a name of no format: those that any format has).
 Falha LimiteDoPoster(const QString &nome, qint64 largura, qint64 altura);
 
-// Whether a TIFF of these sizes needs 64-bit offsets (BigTIFF): a classic one ends at 4 GiB.
-bool PrecisaBigTiff(qint64 largura, qint64 altura);
-
 // Writes the largura x altura poster of `parte` under `nome`, in the format its extension names,
 // marked `ppi` dots per inch, with `camada` laid over it. An existing file of that name is replaced
 // only once the new one is complete. On failure returns the reason.

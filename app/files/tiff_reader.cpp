@@ -103,9 +103,7 @@ Falha LeCmykDoTiff(const QString &nome, Decodificada *d, bool *lida) {
     Decodificada lido;
     lido.imagem = QImage(int(largura), int(altura), QImage::Format_RGB32);
     if (lido.imagem.isNull())
-        return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
-            .arg(largura)
-            .arg(altura);
+        return SemMemoria(QSize(int(largura), int(altura)));
     // TIFF's CMYK is ink: 0 is none.
     lido.numeros = Numeros::Cmyk;
     lido.cor.icc = Perfil(t.tif);

@@ -46,6 +46,9 @@ using Avanco = std::function<void(qint64 feitas, qint64 total)>;
 // Dots per metre for `ppi` dots per inch, as BMP and PNG keep a resolution.
 int32_t PontosPorMetro(int ppi);
 
+// Whether a TIFF of these sizes needs 64-bit offsets (BigTIFF): a classic one ends at 4 GiB.
+bool PrecisaBigTiff(qint64 largura, qint64 altura);
+
 // Writes the largura x altura picture of `linhas` under `nome` in the format `f` of the writer
 // table, marked `ppi` dots per inch. The file replaces an older one of that name only once it
 // is complete. The size must be one that `f` holds (LimiteDeGravacao). On failure returns the
