@@ -5,9 +5,11 @@
 #include "jpeg_reader.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,6 +133,32 @@ TEST_F(Foto, ScaleIsNearTheAreaAverageOfTheWholeDecode) {
             }
         const double erro = double(soma) / (3.0 * 255 * exata.width() * exata.height());
         EXPECT_LE(erro, 0.006);
+    }
+}
+
+// A JPEG that its orientation turns a quarter is laid upright a band of rows at a time as it is
+// decoded and made sRGB: the same pixels as the whole picture decoded, made sRGB and turned, over
+// several bands and a last one cut short, with a colour profile and without.
+TEST_F(Foto, AQuarterTurnedJpegLoadsAsTheWholePictureTurned) {
+    QImage foto = Fotografia(150, 131);
+    for (const bool perfil : {false, true}) {
+        if (perfil)
+            foto.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+        const QByteArray jpeg = Jpeg(foto);
+        QImage guardada;
+        ASSERT_FALSE(
+            CarregaImagem(Grava(QStringLiteral("o1.jpg"), ComOrientacao(jpeg, 1)), &guardada));
+        for (int o : {5, 6, 7, 8}) {
+            SCOPED_TRACE(testing::Message() << "profile " << perfil << ", orientation " << o);
+            QImage lida;
+            ASSERT_FALSE(CarregaImagem(
+                Grava(QStringLiteral("o%1.jpg").arg(o), ComOrientacao(jpeg, o)), &lida));
+            const bool espelha = o == 7, vira = o == 5;
+            QImage esperada = espelha || vira ? guardada.mirrored(espelha, vira) : guardada;
+            esperada = esperada.transformed(QTransform().rotate(o == 8 ? 270 : 90));
+            EXPECT_EQ(lida.convertToFormat(QImage::Format_RGB32),
+                      esperada.convertToFormat(QImage::Format_RGB32));
+        }
     }
 }
 

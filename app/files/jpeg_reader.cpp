@@ -205,10 +205,97 @@ Falha Jpeg::Comeca(std::FILE *arquivo, int reducao) {
     return std::nullopt;
 }
 
+namespace {
+
+// The picture's rows a band at a time, each made sRGB as the whole picture would be, handed as
+// RGB32 rows to usa(first row, rows, band). Then checks that the file held them all.
+template <class Usa> Falha PorFaixas(Jpeg &j, Usa usa) {
+    constexpr int Faixa = 64;
+    const QSize tamanho = j.Tamanho();
+    ConversorParaSrgb conversor(j.lida.cor);
+    // A grey profile holds for colour numbers only when every pixel is grey, which only the
+    // whole picture tells: such a picture is one band.
+    const int porFaixa = conversor.DeCinzas() && j.formato != QImage::Format_Grayscale8
+                             ? tamanho.height()
+                             : std::min(Faixa, tamanho.height());
+    QImage faixa;
+    std::vector<JSAMPROW> linhas;
+    for (int de = 0; de < tamanho.height(); de += porFaixa) {
+        const int n = std::min(porFaixa, tamanho.height() - de);
+        // The last band's memory, unless its conversion gave it another format.
+        if (faixa.format() != j.formato)
+            faixa = QImage(tamanho.width(), porFaixa, j.formato);
+        if (faixa.isNull())
+            return SemMemoria(QSize(tamanho.width(), porFaixa));
+        Linhas(faixa, 0, n, linhas);
+        if (!LeFaixa(j.c, j.e, linhas.data(), n))
+            return j.Motivo();
+        Decodificada parte;
+        // Its one owner, so that it is converted where it lies.
+        parte.imagem = std::exchange(faixa, QImage());
+        parte.numeros = j.lida.numeros;
+        if (auto erro = conversor.Converte(&parte))
+            return erro;
+        {
+            const QImage rgb = parte.imagem.convertToFormat(QImage::Format_RGB32);
+            if (rgb.isNull())
+                return SemMemoria(parte.imagem.size());
+            usa(de, n, rgb);
+        }
+        faixa = std::move(parte.imagem);
+    }
+    if (!Termina(j.c, j.e))
+        return j.Motivo();
+    if (j.e.cortado)
+        return QStringLiteral("the file ends before the last of its pixels (it is cut short)");
+    return std::nullopt;
+}
+
+// A picture that its orientation turns a quarter, made sRGB a band at a time, each band laid
+// turned into the upright picture: the turn needs no second picture of the whole size. Each
+// pixel goes where turning the whole picture would put it.
+Falha DecodificaVirando(Jpeg &j, Decodificada *d) {
+    const int w = j.Tamanho().width(), h = j.Tamanho().height(), o = j.lida.orientacao;
+    // Stored pixel (x, y) goes to column y and row x, the column counted from the right for 6
+    // and 7 and the row from the bottom for 7 and 8.
+    const bool colunaDaDireita = o == 6 || o == 7, linhaDeBaixo = o == 7 || o == 8;
+    QImage direita(h, w, QImage::Format_RGB32);
+    if (direita.isNull())
+        return SemMemoria(direita.size());
+    auto *const base = reinterpret_cast<QRgb *>(direita.bits());
+    const qsizetype passo = direita.bytesPerLine() / qsizetype(sizeof(QRgb));
+    if (auto erro = PorFaixas(j, [&](int de, int n, const QImage &rgb) {
+            for (int x = 0; x < w; ++x) {
+                QRgb *linha = base + qsizetype(linhaDeBaixo ? w - 1 - x : x) * passo;
+                for (int k = 0; k < n; ++k) {
+                    const int y = de + k;
+                    linha[colunaDaDireita ? h - 1 - y : y] =
+                        reinterpret_cast<const QRgb *>(rgb.constScanLine(k))[x];
+                }
+            }
+        }))
+        return erro;
+    j.lida.imagem = std::move(direita);
+    j.lida.numeros = Numeros::Rgb;
+    j.lida.cor = DescricaoDeCor();
+    j.lida.orientacao = 1;
+    *d = std::move(j.lida);
+    return std::nullopt;
+}
+
+} // namespace
+
 Falha DecodificaJpeg(std::FILE *arquivo, int reducao, Decodificada *d) {
     Jpeg j;
     if (auto erro = j.Comeca(arquivo, reducao))
         return erro;
+    if (TrocaOsLados(j.lida.orientacao)) {
+        try {
+            return DecodificaVirando(j, d);
+        } catch (const std::bad_alloc &) {
+            return SemMemoria(j.Tamanho());
+        }
+    }
     j.lida.imagem = QImage(j.Tamanho(), j.formato);
     if (j.lida.imagem.isNull())
         return SemMemoria(j.Tamanho());
@@ -230,47 +317,13 @@ Falha DecodificaJpegEmMedia(std::FILE *arquivo, int reducao, QSize destino, Deco
     if (destino.width() > tamanho.width() || destino.height() > tamanho.height() ||
         destino.isEmpty())
         return QStringLiteral("the picture is smaller than the size asked");
-    // Bands of rows: each made sRGB as the whole picture would be, then added to the average.
-    constexpr int Faixa = 64;
-    std::vector<JSAMPROW> linhas;
     try {
-        ConversorParaSrgb conversor(j.lida.cor);
-        // A grey profile holds for colour numbers only when every pixel is grey, which only the
-        // whole picture tells: such a picture is one band.
-        const int porFaixa = conversor.DeCinzas() && j.formato != QImage::Format_Grayscale8
-                                 ? tamanho.height()
-                                 : std::min(Faixa, tamanho.height());
-        QImage faixa;
         MediaDeAreas media(tamanho, destino);
-        for (int de = 0; de < tamanho.height(); de += porFaixa) {
-            const int n = std::min(porFaixa, tamanho.height() - de);
-            // The last band's memory, unless its conversion gave it another format.
-            if (faixa.format() != j.formato)
-                faixa = QImage(tamanho.width(), porFaixa, j.formato);
-            if (faixa.isNull())
-                return SemMemoria(QSize(tamanho.width(), porFaixa));
-            Linhas(faixa, 0, n, linhas);
-            if (!LeFaixa(j.c, j.e, linhas.data(), n))
-                return j.Motivo();
-            Decodificada parte;
-            // Its one owner, so that it is converted where it lies.
-            parte.imagem = std::exchange(faixa, QImage());
-            parte.numeros = j.lida.numeros;
-            if (auto erro = conversor.Converte(&parte))
-                return erro;
-            {
-                const QImage rgb = parte.imagem.convertToFormat(QImage::Format_RGB32);
-                if (rgb.isNull())
-                    return SemMemoria(parte.imagem.size());
+        if (auto erro = PorFaixas(j, [&media](int de, int n, const QImage &rgb) {
                 for (int k = 0; k < n; ++k)
                     media.Linha(de + k, reinterpret_cast<const QRgb *>(rgb.constScanLine(k)));
-            }
-            faixa = std::move(parte.imagem);
-        }
-        if (!Termina(j.c, j.e))
-            return j.Motivo();
-        if (j.e.cortado)
-            return QStringLiteral("the file ends before the last of its pixels (it is cut short)");
+            }))
+            return erro;
         j.lida.imagem = media.Resultado();
     } catch (const std::bad_alloc &) {
         return SemMemoria(destino);

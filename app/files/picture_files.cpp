@@ -135,6 +135,10 @@ QImage Opaca(const QImage &imagem) {
 
 } // namespace
 
+bool TrocaOsLados(int o) {
+    return o >= 5 && o <= 8;
+}
+
 QString SemMemoria(QSize tamanho) {
     return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
         .arg(tamanho.width())
@@ -319,11 +323,6 @@ QString AlemDoLimite(QSize tamanho) {
 // failed, to tell that apart from damage. The pages are never touched.
 bool CabeNaMemoria(QSize tamanho) {
     return !QImage(tamanho, QImage::Format_RGB32).isNull();
-}
-
-// Whether the Exif orientation `o` turns the picture a quarter, which swaps its sides.
-bool TrocaOsLados(int o) {
-    return o >= 5 && o <= 8;
 }
 
 // A picture turned and mirrored upright from the Exif orientation `o`: 2 mirrors it, 3 turns

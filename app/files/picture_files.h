@@ -72,6 +72,8 @@ constexpr qint64 LimiteDeDecodificacao = qint64(1) << 30;
 
 // What a load says when the memory for a decoded picture of this size cannot be had.
 QString SemMemoria(QSize tamanho);
+// Whether the Exif orientation `o` turns the picture a quarter, which swaps its sides.
+bool TrocaOsLados(int o);
 
 // A picture file opened to be loaded: its format and its size upright, from its header, before
 // any of its pixels is decoded (so that the offer to shrink it costs nothing).
