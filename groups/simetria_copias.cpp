@@ -344,8 +344,23 @@ double ConcordanciaDaTestemunha(const std::function<uint32_t(long long, long lon
         const double raio = RaioDaTestemunha(Lado) / 2;
         const double x0 = std::min(e.de.x, e.ate.x) - raio, x1 = std::max(e.de.x, e.ate.x) + raio;
         const double y0 = std::min(e.de.y, e.ate.y) - raio, y1 = std::max(e.de.y, e.ate.y) + raio;
-        for (long long y = std::llround(y0); y <= std::llround(y1); ++y)
-            for (long long x = std::llround(x0); x <= std::llround(x1); ++x) {
+        for (long long y = std::llround(y0); y <= std::llround(y1); ++y) {
+            long long xa = std::llround(x0), xb = std::llround(x1);
+            // Only pixels within `raio` of the line count, and across a row their distance to it
+            // changes linearly: they make one run, found here (a pixel wider either way against
+            // rounding) so that a long slanting line is not paid for with its whole box. The
+            // checks below still decide each pixel.
+            if (u.y != 0) {
+                const double py = y - e.de.y;
+                double p = e.de.x + (py * u.x - raio) / u.y, q = e.de.x + (py * u.x + raio) / u.y;
+                if (p > q)
+                    std::swap(p, q);
+                // Clamped first: a line that is nearly level puts the run's ends far away.
+                const double de = double(xa), ate = double(xb);
+                xa = std::max(xa, (long long)std::floor(std::clamp(p, de, ate)) - 1);
+                xb = std::min(xb, (long long)std::ceil(std::clamp(q, de, ate)) + 1);
+            }
+            for (long long x = xa; x <= xb; ++x) {
                 const double px = x - e.de.x, py = y - e.de.y;
                 // Along the line and across it: positive to the left as seen on the screen.
                 const double a = px * u.x + py * u.y, b = px * u.y - py * u.x;
@@ -355,6 +370,7 @@ double ConcordanciaDaTestemunha(const std::function<uint32_t(long long, long lon
                 const double a2 = a + g, b2 = -b;
                 confere(x, y, {e.de.x + a2 * u.x + b2 * u.y, e.de.y + a2 * u.y - b2 * u.x}, u);
             }
+        }
     }
     if (contados)
         *contados = n;
