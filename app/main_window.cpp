@@ -1,19 +1,30 @@
 #include "main_window.h"
 
+#include "bibliotecas.h"
+
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QCompleter>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QShortcut>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -56,13 +67,35 @@ QString TextoDaDica(const tessamura::Descricao &d) {
     return texto;
 }
 
-// Nothing says otherwise what the two pictures do with the mouse: there is no menu.
+// What the two pictures do with the mouse, where the mouse is.
 const char *const DicaDaMiniatura =
-    "The motif: draw on it with the left button.\n"
+    "The motif: draw on it with the left button; Ctrl+click takes the pen's colour from it.\n"
     "Right click or Ctrl+O loads a picture as the motif; so does dropping a picture file on the "
     "window.";
 const char *const DicaDaTela =
-    "The pattern: right click or Ctrl+S saves it as a BMP file; Ctrl+E saves its tile.";
+    "The pattern: draw on it with the left button, and every copy follows the pen; Ctrl+click "
+    "takes the pen's colour from it.\n"
+    "Right click or Ctrl+S saves it as a BMP file; Ctrl+E saves its tile.";
+
+// Help's "Mouse and keys".
+const char *const TextoDasTeclas =
+    "<p><b>Drawing</b><br>"
+    "Left button on the pattern or on the motif (bottom right): draws with the pen; every copy "
+    "of what you draw follows.<br>"
+    "Ctrl+click: takes the pen's colour from the pixel under the mouse.<br>"
+    "[ and ]: a narrower or a wider pen (1 to 100 pixels).<br>"
+    "E: the eraser, which paints back the motif as it was loaded; E again: the pen.<br>"
+    "Ctrl+Z: undo the last stroke, load or new motif; Ctrl+Shift+Z or Ctrl+Y: redo.</p>"
+    "<p><b>Pictures</b><br>"
+    "Ctrl+N: a new motif, white or the built-in one.<br>"
+    "Ctrl+O, a right click on the motif, or a picture file dropped on the window: a picture as "
+    "the motif.<br>"
+    "Ctrl+S or a right click on the pattern: saves the canvas as a BMP file.<br>"
+    "Ctrl+E: saves the tile, the cell that repeats seamlessly.</p>"
+    "<p><b>Patterns</b><br>"
+    "The buttons on the right, or the Groups menu: the pattern of a symmetry group.<br>"
+    "Ctrl+G: shows the pattern's mirrors, glide axes, turn centres and cell.<br>"
+    "Ctrl+Q: quits, asking first about work not saved.</p>";
 const char *const DicaDaSimetria =
     "Shows over the canvas what makes the pattern's group (Ctrl+G): mirrors as solid lines, glide "
     "axes dashed, turn centres as a lens (2), triangle (3), square (4) or hexagon (6), and the "
@@ -113,6 +146,45 @@ bool AceitaComoCopia(QDropEvent *e) {
     return true;
 }
 
+// The "New motif" dialog: a white motif of a size, or the built-in one.
+std::optional<PedidoDeMotivo> PerguntaPeloMotivo(QWidget *pai) {
+    QDialog dialogo(pai);
+    dialogo.setWindowTitle(QStringLiteral("New motif"));
+    auto *branco = new QRadioButton(QStringLiteral("A white motif"), &dialogo);
+    auto *embutido = new QRadioButton(QStringLiteral("The built-in motif"), &dialogo);
+    branco->setChecked(true);
+    const auto lado = [&](const QString &nome) {
+        auto *caixa = new QSpinBox(&dialogo);
+        caixa->setObjectName(nome);
+        caixa->setRange(tessamura::MenorLadoNovo, tessamura::MaiorLadoNovo);
+        caixa->setValue(400);
+        caixa->setSuffix(QStringLiteral(" px"));
+        return caixa;
+    };
+    QSpinBox *largura = lado(QStringLiteral("Largura")), *altura = lado(QStringLiteral("Altura"));
+    auto *formulario = new QFormLayout;
+    formulario->addRow(QStringLiteral("Width:"), largura);
+    formulario->addRow(QStringLiteral("Height:"), altura);
+    QObject::connect(embutido, &QRadioButton::toggled, &dialogo, [=](bool sim) {
+        largura->setEnabled(!sim);
+        altura->setEnabled(!sim);
+    });
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogo);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    auto *coluna = new QVBoxLayout(&dialogo);
+    coluna->addWidget(branco);
+    coluna->addLayout(formulario);
+    coluna->addWidget(embutido);
+    coluna->addWidget(new QLabel(QStringLiteral("The pattern's group is pressed again for the "
+                                                "new motif's size. Ctrl+Z takes it back."),
+                                 &dialogo));
+    coluna->addWidget(botoes);
+    if (dialogo.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return PedidoDeMotivo{embutido->isChecked(), QSize(largura->value(), altura->value())};
+}
+
 } // namespace
 
 TImage::TImage(QWidget *parent) : QWidget(parent) {
@@ -143,7 +215,7 @@ void TImage::paintEvent(QPaintEvent *e) {
 
 void TImage::mousePressEvent(QMouseEvent *e) {
     if (OnMouseDown)
-        OnMouseDown(BotaoDe(e->button()), Posicao(e).x(), Posicao(e).y());
+        OnMouseDown(BotaoDe(e->button()), Posicao(e).x(), Posicao(e).y(), e->modifiers());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent *e) {
@@ -162,15 +234,23 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     // a window manager's title bar would start above the screen's top edge, out of reach.
     resize(775, 689);
     move(419, 4);
-    // Room for the button panel, the thumbnail, the buttons below it and a little of the canvas.
-    setMinimumSize(425, 785);
+    // Room for the button panel and a little of the canvas; on a shorter screen the panel
+    // scrolls.
+    setMinimumSize(425, 300);
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setGeometry(0, 0, 650, 689);
-    Panel1 = new QWidget(this);
+    Rolagem = new QScrollArea(this);
+    Rolagem->setObjectName(QStringLiteral("Rolagem"));
+    Rolagem->setFrameShape(QFrame::NoFrame);
+    Rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Rolagem->setWidgetResizable(false);
+    Rolagem->setGeometry(650, 0, LarguraPanel1, 689);
+    Panel1 = new QWidget;
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(650, 0, LarguraPanel1, 689);
+    Panel1->setGeometry(0, 0, LarguraPanel1, 689);
+    Rolagem->setWidget(Panel1);
 
     Image2 = new TImage(Panel2);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -251,18 +331,27 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         return PerguntaEscala(tamanho, reduzido);
     };
 
-    Image1->OnMouseDown = [this](Botao b, int x, int y) { Image1MouseDown(b, x, y); };
+    Image1->OnMouseDown = [this](Botao b, int x, int y, Qt::KeyboardModifiers m) {
+        Image1MouseDown(b, x, y, m);
+    };
     Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
     Image1->OnMouseUp = [this](Botao, int, int) { Image1MouseUp(); };
-    Image2->OnMouseDown = [this](Botao b, int, int) { Image2MouseDown(b); };
+    Image2->OnMouseDown = [this](Botao b, int x, int y, Qt::KeyboardModifiers m) {
+        Image2MouseDown(b, x, y, m);
+    };
+    Image2->OnMouseMove = [this](int x, int y) { Image2MouseMove(x, y); };
+    Image2->OnMouseUp = [this](Botao, int, int) { Image2MouseUp(); };
+    EscolheCor = [this](QColor atual) -> std::optional<QColor> {
+        const QColor cor = QColorDialog::getColor(atual, this, QStringLiteral("Pen colour"));
+        return cor.isValid() ? std::optional(cor) : std::nullopt;
+    };
+    PerguntaNovoMotivo = [this] { return PerguntaPeloMotivo(this); };
+    MostraAjuda = [this](const QString &titulo, const QString &texto) {
+        QMessageBox::about(this, titulo, texto);
+    };
 
-    // The keyboard's way to the right clicks: open a motif, save the canvas.
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this,
-                  [this] { Image1MouseDown(Botao::Direito, 0, 0); });
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this,
-                  [this] { Image2MouseDown(Botao::Direito); });
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this, [this] { SalvaTileComo(); });
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, [this] { Simetria->toggle(); });
+    CriaMenus();
+    CriaBarraDaCaneta();
     // A picture file dropped anywhere on the window becomes the motif.
     setAcceptDrops(true);
 
@@ -275,6 +364,139 @@ TForm1::~TForm1() {
         preparo_.join();
 }
 
+void TForm1::CriaMenus() {
+    MenuBar = new QMenuBar(this);
+    MenuBar->setObjectName(QStringLiteral("MenuBar"));
+    // Each action is the window's too, so that its keys work wherever the focus is.
+    const auto acao = [this](QMenu *menu, const QString &texto, QKeySequence tecla,
+                             const std::function<void()> &faz) {
+        QAction *a = menu->addAction(texto);
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [faz] { faz(); });
+        addAction(a);
+        return a;
+    };
+
+    MenuArquivo = MenuBar->addMenu(QStringLiteral("&File"));
+    AcaoNovo = acao(MenuArquivo, QStringLiteral("&New motif…"), QKeySequence::New,
+                    [this] { NovoMotivo(); });
+    AcaoAbrir = acao(MenuArquivo, QStringLiteral("&Open…"), QKeySequence::Open,
+                     [this] { Image1MouseDown(Botao::Direito, 0, 0); });
+    AcaoSalvar = acao(MenuArquivo, QStringLiteral("&Save canvas…"), QKeySequence::Save,
+                      [this] { Image2MouseDown(Botao::Direito); });
+    AcaoSalvarTile = acao(MenuArquivo, QStringLiteral("Save &tile…"),
+                          QKeySequence(Qt::CTRL | Qt::Key_E), [this] { SalvaTileComo(); });
+    MenuArquivo->addSeparator();
+    // Ctrl+Q where the platform names no key of its own for quitting.
+    const QKeySequence sair =
+        QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    AcaoSair = acao(MenuArquivo, QStringLiteral("&Quit"), sair, [this] { close(); });
+
+    MenuEditar = MenuBar->addMenu(QStringLiteral("&Edit"));
+    AcaoDesfazer =
+        acao(MenuEditar, QStringLiteral("&Undo"), QKeySequence::Undo, [this] { Desfaz(); });
+    AcaoRefazer =
+        acao(MenuEditar, QStringLiteral("&Redo"), QKeySequence::Redo, [this] { Refaz(); });
+    // Ctrl+Shift+Z and Ctrl+Y, whichever the platform's own is.
+    QList<QKeySequence> refaz = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence &k :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+        if (!refaz.contains(k))
+            refaz.append(k);
+    AcaoRefazer->setShortcuts(refaz);
+    MenuEditar->addSeparator();
+    AcaoCor = acao(MenuEditar, QStringLiteral("Pen &colour…"), QKeySequence(),
+                   [this] { EscolheCorDaCaneta(); });
+    AcaoBorracha = acao(MenuEditar, QStringLiteral("&Eraser"), QKeySequence(Qt::Key_E), [this] {
+        tessamura::Caneta c = motor_.CanetaAtual();
+        c.borracha = AcaoBorracha->isChecked();
+        MudaCaneta(c);
+    });
+    AcaoBorracha->setCheckable(true);
+    AcaoMaisLarga =
+        acao(MenuEditar, QStringLiteral("&Wider"), QKeySequence(Qt::Key_BracketRight), [this] {
+            tessamura::Caneta c = motor_.CanetaAtual();
+            ++c.largura;
+            MudaCaneta(c);
+        });
+    AcaoMaisFina =
+        acao(MenuEditar, QStringLiteral("&Narrower"), QKeySequence(Qt::Key_BracketLeft), [this] {
+            tessamura::Caneta c = motor_.CanetaAtual();
+            --c.largura;
+            MudaCaneta(c);
+        });
+    AcaoSuave = acao(MenuEditar, QStringLiteral("&Soft edge"), QKeySequence(), [this] {
+        tessamura::Caneta c = motor_.CanetaAtual();
+        c.suave = AcaoSuave->isChecked();
+        MudaCaneta(c);
+    });
+    AcaoSuave->setCheckable(true);
+
+    MenuVer = MenuBar->addMenu(QStringLiteral("&View"));
+    AcaoSimetria = acao(MenuVer, QStringLiteral("&Symmetry"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                        [this] { Simetria->setChecked(AcaoSimetria->isChecked()); });
+    AcaoSimetria->setCheckable(true);
+    connect(Simetria, &QPushButton::toggled, AcaoSimetria, &QAction::setChecked);
+
+    MenuGrupos = MenuBar->addMenu(QStringLiteral("&Groups"));
+    AcoesDosGrupos = new QActionGroup(this);
+    AcoesDosGrupos->setExclusive(true);
+    for (const tessamura::Grupo &g : tessamura::Grupos()) {
+        const int numero = g.numero;
+        QAction *a = MenuGrupos->addAction(QString::fromUtf8(g.legenda));
+        a->setCheckable(true);
+        a->setToolTip(TextoDaDica(g.descricao));
+        AcoesDosGrupos->addAction(a);
+        connect(a, &QAction::triggered, this, [this, numero] { GrupoClick(numero); });
+        acoesDosGrupos_.push_back(a);
+    }
+    MenuGrupos->setToolTipsVisible(true);
+
+    MenuAjuda = MenuBar->addMenu(QStringLiteral("&Help"));
+    AcaoTeclas =
+        acao(MenuAjuda, QStringLiteral("&Mouse and keys"), QKeySequence(Qt::Key_F1), [this] {
+            MostraAjuda(QStringLiteral("Mouse and keys"), QString::fromUtf8(TextoDasTeclas));
+        });
+    AcaoSobre = acao(MenuAjuda, QStringLiteral("&About Tessamura"), QKeySequence(), [this] {
+        MostraAjuda(QStringLiteral("About Tessamura"), tessamura::TextoSobre());
+    });
+}
+
+void TForm1::CriaBarraDaCaneta() {
+    BarraDaCaneta = new QToolBar(QStringLiteral("Pen"), this);
+    BarraDaCaneta->setObjectName(QStringLiteral("BarraDaCaneta"));
+    BarraDaCaneta->setMovable(false);
+    BarraDaCaneta->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BarraDaCaneta->addAction(AcaoCor);
+    AcaoCor->setToolTip(QStringLiteral("The pen's colour: click to choose another; Ctrl+click on "
+                                       "the pattern or the motif takes one from it"));
+    BarraDaCaneta->addWidget(new QLabel(QStringLiteral(" Width "), BarraDaCaneta));
+    LarguraDaCaneta = new QSpinBox(BarraDaCaneta);
+    LarguraDaCaneta->setObjectName(QStringLiteral("LarguraDaCaneta"));
+    LarguraDaCaneta->setRange(tessamura::Caneta::LarguraMinima, tessamura::Caneta::LarguraMaxima);
+    LarguraDaCaneta->setSuffix(QStringLiteral(" px"));
+    LarguraDaCaneta->setToolTip(
+        QStringLiteral("The pen's width in pixels of the motif ([ narrower, ] wider)"));
+    // Typing in the box must not take the focus from the pictures' keys for long.
+    LarguraDaCaneta->setFocusPolicy(Qt::ClickFocus);
+    connect(LarguraDaCaneta, &QSpinBox::valueChanged, this, [this](int largura) {
+        tessamura::Caneta c = motor_.CanetaAtual();
+        c.largura = largura;
+        MudaCaneta(c);
+    });
+    BarraDaCaneta->addWidget(LarguraDaCaneta);
+    BarraDaCaneta->addAction(AcaoSuave);
+    AcaoSuave->setToolTip(QStringLiteral("Soft edge: the pen's edge fades over its last pixel"));
+    BarraDaCaneta->addAction(AcaoBorracha);
+    AcaoBorracha->setToolTip(QStringLiteral("Eraser (E): paints back the motif as it was loaded"));
+    for (QAction *a : {AcaoCor, AcaoSuave, AcaoBorracha})
+        if (QWidget *w = BarraDaCaneta->widgetForAction(a))
+            w->setObjectName(a == AcaoCor     ? QStringLiteral("CorDaCaneta")
+                             : a == AcaoSuave ? QStringLiteral("BordaSuave")
+                                              : QStringLiteral("Borracha"));
+}
+
 void TForm1::FormCreate() {
     // The engine has already set up its state; the views show its pictures.
     Image1->setPicture(&motor_.Miniatura());
@@ -283,6 +505,8 @@ void TForm1::FormCreate() {
     Image2->setSobreposicao(&motor_.Sobreposicao());
     Image3->setPicture(&motor_.Motivo());
     MostraGrupoAtual();
+    AtualizaAcoes();
+    AtualizaCursor();
 }
 
 void TForm1::MostraGrupoAtual() {
@@ -295,7 +519,62 @@ void TForm1::MostraGrupoAtual() {
         QFont fonte = b->font();
         fonte.setBold(atual);
         b->setFont(fonte);
+        acoesDosGrupos_[size_t(g.numero - 1)]->setChecked(atual);
     }
+}
+
+void TForm1::AtualizaAcoes() {
+    AcaoDesfazer->setEnabled(motor_.PodeDesfazer());
+    AcaoRefazer->setEnabled(motor_.PodeRefazer());
+    const tessamura::Caneta &c = motor_.CanetaAtual();
+    QPixmap amostra(16, 16);
+    amostra.fill(QColor::fromRgb(c.cor));
+    {
+        QPainter pintor(&amostra);
+        pintor.setPen(palette().color(QPalette::WindowText));
+        pintor.drawRect(amostra.rect().adjusted(0, 0, -1, -1));
+    }
+    AcaoCor->setIcon(QIcon(amostra));
+    AcaoCor->setIconText(QStringLiteral("Colour"));
+    AcaoBorracha->setChecked(c.borracha);
+    AcaoSuave->setChecked(c.suave);
+    if (LarguraDaCaneta->value() != c.largura) {
+        const QSignalBlocker quieto(LarguraDaCaneta);
+        LarguraDaCaneta->setValue(c.largura);
+    }
+    AcaoMaisLarga->setEnabled(c.largura < tessamura::Caneta::LarguraMaxima);
+    AcaoMaisFina->setEnabled(c.largura > tessamura::Caneta::LarguraMinima);
+}
+
+void TForm1::AtualizaCursor() {
+    // A circle of the pen's width, dark inside light so that it shows on any colour, with the
+    // hot spot at its centre; a thin pen gets a small cross around the pixel it draws.
+    const int largura = motor_.CanetaAtual().largura;
+    const qreal razao = devicePixelRatioF();
+    const int lado = std::max(largura + 4, 15);
+    QPixmap figura(QSize(lado, lado) * razao);
+    figura.setDevicePixelRatio(razao);
+    figura.fill(Qt::transparent);
+    {
+        QPainter pintor(&figura);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        const QPointF centro(lado / 2.0, lado / 2.0);
+        for (const auto &[cor, espessura] :
+             {std::pair{QColor(Qt::white), 3.0}, std::pair{QColor(Qt::black), 1.0}}) {
+            pintor.setPen(QPen(cor, espessura));
+            if (largura > 4)
+                pintor.drawEllipse(centro, largura / 2.0, largura / 2.0);
+            else {
+                pintor.drawLine(centro + QPointF(-6, 0), centro + QPointF(-2, 0));
+                pintor.drawLine(centro + QPointF(2, 0), centro + QPointF(6, 0));
+                pintor.drawLine(centro + QPointF(0, -6), centro + QPointF(0, -2));
+                pintor.drawLine(centro + QPointF(0, 2), centro + QPointF(0, 6));
+            }
+        }
+    }
+    const QCursor cursor(figura, lado / 2, lado / 2);
+    Image1->setCursor(cursor);
+    Image2->setCursor(cursor);
 }
 
 std::optional<QString> TForm1::MostraDialogo(QFileDialog *dialogo) {
@@ -363,6 +642,7 @@ void TForm1::Executa(const std::function<std::optional<QString>()> &operacao) {
         erro = operacao();
     }
     Atualiza();
+    AtualizaAcoes();
     if (erro)
         MostraErro(*erro);
 }
@@ -384,15 +664,20 @@ void TForm1::SimetriaClick(bool mostra) {
     Image2->update();
 }
 
-void TForm1::Image1MouseDown(Botao Button, int X, int Y) {
-    if (Button == Botao::Direito)
+void TForm1::Image1MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers teclas) {
+    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier)) {
+        if (const auto cor = motor_.CorDaMiniatura(X, Y)) {
+            tessamura::Caneta c = motor_.CanetaAtual();
+            c.cor = *cor;
+            MudaCaneta(c);
+        }
+    } else if (Button == Botao::Direito)
         Executa([this, Button, X, Y] { return motor_.Image1MouseDown(Button, X, Y); });
     else
         motor_.Image1MouseDown(Button, X, Y);
 }
 
-void TForm1::Image1MouseMove(int X, int Y) {
-    const tessamura::Falha falha = motor_.Image1MouseMove(X, Y);
+void TForm1::MostraRisco(const tessamura::Falha &falha) {
     // Only what the move changed is painted, when the window next paints: the segment on the
     // thumbnail, and the canvas where its motif pixels show.
     Image1->update(motor_.UltimoRisco());
@@ -401,13 +686,68 @@ void TForm1::Image1MouseMove(int X, int Y) {
         MostraErro(*falha);
 }
 
-void TForm1::Image1MouseUp() {
-    motor_.Image1MouseUp();
+void TForm1::Image1MouseMove(int X, int Y) {
+    MostraRisco(motor_.Image1MouseMove(X, Y));
 }
 
-void TForm1::Image2MouseDown(Botao Button) {
-    if (Button == Botao::Direito)
+void TForm1::Image1MouseUp() {
+    motor_.Image1MouseUp();
+    AtualizaAcoes();
+}
+
+void TForm1::Image2MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers teclas) {
+    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier)) {
+        if (const auto cor = motor_.CorDaTela(X, Y)) {
+            tessamura::Caneta c = motor_.CanetaAtual();
+            c.cor = *cor;
+            MudaCaneta(c);
+        }
+    } else if (Button == Botao::Direito)
         Executa([this, Button] { return motor_.Image2MouseDown(Button); });
+    else
+        motor_.Image2MouseDown(Button, X, Y);
+}
+
+void TForm1::Image2MouseMove(int X, int Y) {
+    MostraRisco(motor_.Image2MouseMove(X, Y));
+}
+
+void TForm1::Image2MouseUp() {
+    motor_.Image2MouseUp();
+    AtualizaAcoes();
+}
+
+void TForm1::Desfaz() {
+    Executa([this] { return motor_.Desfaz(); });
+}
+
+void TForm1::Refaz() {
+    Executa([this] { return motor_.Refaz(); });
+}
+
+void TForm1::NovoMotivo() {
+    const std::optional<PedidoDeMotivo> pedido = PerguntaNovoMotivo();
+    if (!pedido)
+        return;
+    Executa([this, &pedido] {
+        return motor_.NovoMotivo(pedido->embutido ? std::nullopt : std::optional(pedido->tamanho));
+    });
+}
+
+void TForm1::EscolheCorDaCaneta() {
+    tessamura::Caneta c = motor_.CanetaAtual();
+    if (const auto cor = EscolheCor(QColor::fromRgb(c.cor))) {
+        c.cor = cor->rgb();
+        // A colour chosen is a colour to draw with.
+        c.borracha = false;
+        MudaCaneta(c);
+    }
+}
+
+void TForm1::MudaCaneta(const tessamura::Caneta &caneta) {
+    motor_.DefineCaneta(caneta);
+    AtualizaAcoes();
+    AtualizaCursor();
 }
 
 QMessageBox::StandardButton TForm1::PerguntaSeSalva() {
@@ -467,8 +807,21 @@ void TForm1::CarregaArquivo(const QString &nome) {
 }
 
 void TForm1::resizeEvent(QResizeEvent *) {
-    // Panel1 keeps its width against the right edge; Panel2 takes the rest.
-    const int largura = width(), altura = height();
-    Panel1->setGeometry(largura - LarguraPanel1, 0, LarguraPanel1, altura);
-    Panel2->setGeometry(0, 0, std::max(0, largura - LarguraPanel1), altura);
+    // The menu bar and the pen's tool bar across the top; below them Panel1 keeps its width
+    // against the right edge, and Panel2 takes the rest. A panel taller than the room scrolls,
+    // its scroll bar beside it rather than over its buttons.
+    const int largura = width();
+    const int menu = MenuBar->sizeHint().height();
+    MenuBar->setGeometry(0, 0, largura, menu);
+    const int barra = BarraDaCaneta->sizeHint().height();
+    BarraDaCaneta->setGeometry(0, menu, largura, barra);
+    const int topo = menu + barra, altura = std::max(0, height() - topo);
+    const int conteudo = Panel1->childrenRect().bottom() + 6;
+    const bool rola = conteudo > altura;
+    const int painel =
+        LarguraPanel1 + (rola ? Rolagem->verticalScrollBar()->sizeHint().width() : 0);
+    Rolagem->setVerticalScrollBarPolicy(rola ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Rolagem->setGeometry(largura - painel, topo, painel, altura);
+    Panel1->resize(LarguraPanel1, std::max(conteudo, altura));
+    Panel2->setGeometry(0, topo, std::max(0, largura - painel), altura);
 }

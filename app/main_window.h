@@ -5,9 +5,16 @@
 
 #include "engine.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QToolBar>
 #include <QWidget>
 
 #include <functional>
@@ -25,7 +32,8 @@ class TImage : public QWidget {
     const QImage *sobreposicao() const { return sobreposicao_; }
     const QImage *picture() const { return picture_; }
 
-    std::function<void(tessamura::Botao, int X, int Y)> OnMouseDown;
+    // The mouse's buttons and the keys held with them.
+    std::function<void(tessamura::Botao, int X, int Y, Qt::KeyboardModifiers)> OnMouseDown;
     std::function<void(int X, int Y)> OnMouseMove;
     std::function<void(tessamura::Botao, int X, int Y)> OnMouseUp;
 
@@ -38,6 +46,12 @@ class TImage : public QWidget {
   private:
     const QImage *picture_ = nullptr;
     const QImage *sobreposicao_ = nullptr;
+};
+
+// What the "New motif" dialog asks for: a white motif of a size, or the built-in one.
+struct PedidoDeMotivo {
+    bool embutido = false;
+    QSize tamanho{400, 400};
 };
 
 class TForm1 : public QWidget {
@@ -60,6 +74,20 @@ class TForm1 : public QWidget {
     TImage *Image2;
     QWidget *Panel1;
     QWidget *Panel2;
+    // Panel1 scrolls in it on a screen shorter than its controls.
+    QScrollArea *Rolagem;
+
+    // The menu bar and its actions: every action of the program, with its keys.
+    QMenuBar *MenuBar;
+    QMenu *MenuArquivo, *MenuEditar, *MenuVer, *MenuGrupos, *MenuAjuda;
+    QAction *AcaoNovo, *AcaoAbrir, *AcaoSalvar, *AcaoSalvarTile, *AcaoSair;
+    QAction *AcaoDesfazer, *AcaoRefazer, *AcaoCor, *AcaoBorracha, *AcaoMaisLarga, *AcaoMaisFina,
+        *AcaoSuave;
+    QAction *AcaoSimetria, *AcaoTeclas, *AcaoSobre;
+    QActionGroup *AcoesDosGrupos;
+    // The pen's tool bar: its colour swatch, its width, soft edge and the eraser.
+    QToolBar *BarraDaCaneta;
+    QSpinBox *LarguraDaCaneta;
 
     // The dialogs are reached through these seams; by default they show the real dialogs.
     std::function<std::optional<QString>()> &EscolheArquivoParaAbrir() {
@@ -75,14 +103,32 @@ class TForm1 : public QWidget {
     std::function<QMessageBox::StandardButton()> PerguntaAoFechar;
     // The name for the tile (Ctrl+E), or nothing when the user cancels; by default the dialog.
     std::function<std::optional<QString>()> EscolheArquivoDoTile;
+    // The pen's new colour, or nothing when the user cancels; by default the colour dialog.
+    std::function<std::optional<QColor>(QColor atual)> EscolheCor;
+    // The new motif, or nothing when the user cancels; by default the "New motif" dialog.
+    std::function<std::optional<PedidoDeMotivo>()> PerguntaNovoMotivo;
+    // Shows a text of the Help menu; by default a message box.
+    std::function<void(const QString &titulo, const QString &texto)> MostraAjuda;
 
     QPushButton *botao(int grupo) const { return botoes_[size_t(grupo - 1)]; }
 
     void FormCreate();
-    void Image1MouseDown(tessamura::Botao Button, int X, int Y);
+    void Image1MouseDown(tessamura::Botao Button, int X, int Y,
+                         Qt::KeyboardModifiers teclas = Qt::NoModifier);
     void Image1MouseMove(int X, int Y);
     void Image1MouseUp();
-    void Image2MouseDown(tessamura::Botao Button);
+    void Image2MouseDown(tessamura::Botao Button, int X = 0, int Y = 0,
+                         Qt::KeyboardModifiers teclas = Qt::NoModifier);
+    void Image2MouseMove(int X, int Y);
+    void Image2MouseUp();
+    // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y).
+    void Desfaz();
+    void Refaz();
+    // Ctrl+N: asks for a new motif and starts it.
+    void NovoMotivo();
+    // The pen: its colour (through the colour dialog), its width, soft edge and the eraser.
+    void EscolheCorDaCaneta();
+    void MudaCaneta(const tessamura::Caneta &caneta);
     // Ctrl+E: asks for a name and writes the whole cell there, the tile that repeats seamlessly.
     void SalvaTileComo();
     void GrupoClick(int grupo); // ToroClick ... DxClick
@@ -97,6 +143,14 @@ class TForm1 : public QWidget {
     void dropEvent(QDropEvent *) override;
 
   private:
+    void CriaMenus();
+    void CriaBarraDaCaneta();
+    // What a move of a stroke changed: the thumbnail's and the canvas's pixels to paint again.
+    void MostraRisco(const tessamura::Falha &falha);
+    // The menu's and the tool bar's state as the engine's is: undo and redo, the pen.
+    void AtualizaAcoes();
+    // The pen's outline, of its width, over the thumbnail and the canvas.
+    void AtualizaCursor();
     void Atualiza();
     // Runs a load, a press or a save with the busy cursor up, then shows the pictures as they
     // now are and what went wrong, if anything.
@@ -115,6 +169,8 @@ class TForm1 : public QWidget {
     tessamura::Motor motor_;
     // The group buttons, by group number (the first is group 1's).
     std::vector<QPushButton *> botoes_;
+    // The Groups menu's actions, likewise.
+    std::vector<QAction *> acoesDosGrupos_;
     // The folder of the file last chosen in either dialog, where both start next; kept for
     // this run only.
     QString pasta_;

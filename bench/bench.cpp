@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -111,39 +112,87 @@ void PequenoAposGrande(benchmark::State &estado, const QImage &grande) {
     }
 }
 
-// One mouse move with the pen down in the real window, repaint included; with `simetria`, with the
-// symmetry overlay on, painted over the canvas on every repaint.
-void MovimentoDesenhando(benchmark::State &estado, bool simetria) {
+// The real window, shown and exposed (until it is, a repaint paints nothing: the moves would not
+// be measured with it), with the pattern of `grupo` of `motivo` and the pen `caneta`; null when
+// the window could not be shown.
+std::unique_ptr<TForm1> JanelaPronta(benchmark::State &estado, int grupo, const QImage &motivo,
+                                     const Caneta &caneta) {
     // What the window works out beside the event loop at its start, done before it is timed.
     PreparaSimetria();
-    TForm1 janela;
-    janela.resize(1400, 1000);
-    janela.show();
-    // Until the window is exposed, a repaint paints nothing: the moves would not be measured with
-    // it.
-    for (int i = 0; i < 1000 && !janela.windowHandle()->isExposed(); ++i)
+    auto janela = std::make_unique<TForm1>();
+    janela->resize(1400, 1000);
+    janela->show();
+    for (int i = 0; i < 1000 && !janela->windowHandle()->isExposed(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!janela.windowHandle()->isExposed())
-        return estado.SkipWithError("the window was never exposed");
-    janela.GrupoClick(17);
+    if (!janela->windowHandle()->isExposed()) {
+        estado.SkipWithError("the window was never exposed");
+        return nullptr;
+    }
+    if (!motivo.isNull() && janela->motor().UsaMotivo(motivo)) {
+        estado.SkipWithError("the motif could not be had");
+        return nullptr;
+    }
+    janela->GrupoClick(grupo);
+    janela->MudaCaneta(caneta);
+    return janela;
+}
+
+void Envia(QWidget *w, QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButtons botoes,
+           QPoint p) {
+    QMouseEvent e(tipo, QPointF(p), w->mapToGlobal(QPointF(p)), botao, botoes, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Where the pen is at move `passo` of a small circle of strokes about `centro`: each move draws a
+// short segment.
+QPoint NoCirculo(QPoint centro, int passo) {
+    return centro + QPoint((passo % 40) - 20, (passo / 40) % 2 ? 10 : -10);
+}
+
+// One mouse move with the pen down in the real window, on the thumbnail or on the canvas, repaint
+// included: the window paints what the move changed, as it does before the next move comes. With
+// `simetria`, with the symmetry overlay on, painted over the canvas on every repaint.
+void MovimentoDesenhando(benchmark::State &estado, bool naTela, int grupo, QImage motivo,
+                         Caneta caneta, bool simetria) {
+    const auto janela = JanelaPronta(estado, grupo, motivo, caneta);
+    if (!janela)
+        return;
     if (simetria)
-        janela.Simetria->setChecked(true);
-    auto envia = [&](QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButtons botoes, QPoint p) {
-        QMouseEvent e(tipo, QPointF(p), janela.Image1->mapToGlobal(QPointF(p)), botao, botoes,
-                      Qt::NoModifier);
-        QApplication::sendEvent(janela.Image1, &e);
-    };
-    envia(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {50, 50});
+        janela->Simetria->setChecked(true);
+    QWidget *alvo = naTela ? static_cast<QWidget *>(janela->Image2) : janela->Image1;
+    const QPoint centro = naTela ? QPoint(300, 300) : QPoint(50, 50);
+    Envia(alvo, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, centro);
     int passo = 0;
     for (auto _ : estado) {
-        // A small circle of strokes, so each move draws a short segment; then the window paints
-        // what the move changed, as it does before the next move comes.
-        const QPoint p(50 + (passo % 40) - 20, 50 + ((passo / 40) % 2 ? 10 : -10));
-        envia(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, p);
+        Envia(alvo, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, NoCirculo(centro, passo++));
         QApplication::processEvents();
-        ++passo;
     }
-    envia(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {50, 50});
+    Envia(alvo, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
+}
+
+// Ctrl+Z after a stroke of 200 segments on the canvas, repaint included; the stroke is put back
+// between the undos, untimed.
+void DesfazTraco(benchmark::State &estado) {
+    Caneta caneta;
+    caneta.largura = 8;
+    const auto janela = JanelaPronta(estado, 17, Aleatoria(400), caneta);
+    if (!janela)
+        return;
+    const QPoint centro(300, 300);
+    Envia(janela->Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, centro);
+    for (int passo = 0; passo < 200; ++passo)
+        Envia(janela->Image2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+              NoCirculo(centro, passo));
+    Envia(janela->Image2, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
+    QApplication::processEvents();
+    for (auto _ : estado) {
+        janela->Desfaz();
+        QApplication::processEvents();
+        estado.PauseTiming();
+        janela->Refaz();
+        QApplication::processEvents();
+        estado.ResumeTiming();
+    }
 }
 
 } // namespace
@@ -175,10 +224,24 @@ int main(int argc, char **argv) {
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load/small-after-large", PequenoAposGrande, foto)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando, false)
+    const Caneta fina;
+    Caneta larga;
+    larga.largura = 32;
+    larga.suave = true;
+    benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando, false, 17, QImage(), fina,
+                                 false)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("drawing/move/symmetry", MovimentoDesenhando, true)
+    benchmark::RegisterBenchmark("drawing/move/symmetry", MovimentoDesenhando, false, 17, QImage(),
+                                 fina, true)
         ->Unit(benchmark::kMicrosecond);
+    // On the pattern itself: a thin pen in D(442), a wide soft one in D(632) over a large motif.
+    benchmark::RegisterBenchmark("drawing/canvas", MovimentoDesenhando, true, 11, QImage(), fina,
+                                 false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("drawing/canvas/wide", MovimentoDesenhando, true, 17,
+                                 Aleatoria(400), larga, false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("undo", DesfazTraco)->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

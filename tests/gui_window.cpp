@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -163,17 +164,34 @@ void JanelaTeste::tituloLegendasEGeometria() {
     QCOMPARE(f.Image2->geometry(), QRect(-8, 8, 1200, 1000));
     QVERIFY(f.Image3->isHidden());
     QCOMPARE(f.SavePictureDialog1->windowTitle(), QStringLiteral("Save file as"));
-    // Panel1 keeps its width against the right edge; Panel2 takes the rest.
+    // Below the menu bar and the pen's tool bar, Panel1 keeps its width against the right edge
+    // and Panel2 takes the rest.
     f.show();
-    f.resize(1000, 800);
+    f.resize(1000, 1000);
     QCoreApplication::processEvents();
-    QCOMPARE(f.Panel1->geometry(), QRect(875, 0, 125, 800));
-    QCOMPARE(f.Panel2->geometry(), QRect(0, 0, 875, 800));
+    const int topo = f.BarraDaCaneta->geometry().bottom() + 1;
+    QCOMPARE(f.MenuBar->geometry().top(), 0);
+    QVERIFY(f.BarraDaCaneta->geometry().top() >= f.MenuBar->geometry().bottom());
+    QCOMPARE(f.Rolagem->geometry(), QRect(875, topo, 125, 1000 - topo));
+    QCOMPARE(f.Panel1->parentWidget(), f.Rolagem->viewport());
+    QCOMPARE(f.Panel1->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(f.Panel1->width(), 125);
+    QCOMPARE(f.Panel2->geometry(), QRect(0, topo, 875, 1000 - topo));
     QVERIFY(f.Image1->hasMouseTracking());
-    // The smallest window still shows every button, the whole thumbnail and some canvas.
-    QVERIFY(f.minimumHeight() > f.Image1->geometry().bottom());
-    QVERIFY(f.minimumHeight() > f.Dx->geometry().bottom());
-    QVERIFY(f.minimumHeight() > f.Simetria->geometry().bottom());
+    // Room for every control: nothing scrolls.
+    QVERIFY(!f.Rolagem->verticalScrollBar()->isVisible());
+    QVERIFY(f.Panel1->height() > f.Simetria->geometry().bottom());
+    // On a laptop's screen the panel scrolls rather than cutting off its controls, its scroll
+    // bar beside the buttons rather than over them.
+    f.resize(1000, 700);
+    QCoreApplication::processEvents();
+    QVERIFY(f.Rolagem->verticalScrollBar()->isVisible());
+    QVERIFY(f.Rolagem->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(f.Rolagem->viewport()->width(), 125);
+    QVERIFY(f.Panel1->height() > f.Simetria->geometry().bottom());
+    f.Rolagem->ensureWidgetVisible(f.Simetria);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.Simetria->visibleRegion().boundingRect().size(), f.Simetria->size());
     QVERIFY(f.minimumWidth() > 125 + 100);
     QVERIFY(f.motor().Tela().isNull());
 }

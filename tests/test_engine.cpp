@@ -206,10 +206,17 @@ TEST(Engine, MiddleButtonDoesNothing) {
     m.Image1MouseDown(Botao::Meio, 10, 10);
     m.Image1MouseMove(50, 50);
     m.Image2MouseDown(Botao::Meio);
-    m.Image2MouseDown(Botao::Esquerdo);
     EXPECT_FALSE(abriu);
     EXPECT_FALSE(m.Escrevendo());
     EXPECT_EQ(m.Motivo(), MotivoEmbutido());
+    // The left button on the canvas starts a stroke, which draws nothing until the mouse moves.
+    m.Image2MouseDown(Botao::Esquerdo, 10, 10);
+    EXPECT_TRUE(m.Escrevendo());
+    m.Image2MouseUp();
+    EXPECT_FALSE(abriu);
+    EXPECT_FALSE(m.Escrevendo());
+    EXPECT_EQ(m.Motivo(), MotivoEmbutido());
+    EXPECT_FALSE(m.PodeDesfazer());
 }
 
 class Arquivos : public testing::Test {

@@ -104,14 +104,25 @@ MapaDeDanos::MapaDeDanos(const Mapa &mapa) {
 }
 
 Danos MapaDeDanos::Calcula(const QRect &mudanca, QSize tela) const {
+    return Calcula(std::vector<QRect>{mudanca}, tela);
+}
+
+Danos MapaDeDanos::Calcula(const std::vector<QRect> &mudancas, QSize tela) const {
     Danos d;
-    if (mudanca.isEmpty())
+    // Most boxes lie apart from the whole change, which one test tells.
+    QRect toda;
+    for (const QRect &r : mudancas)
+        toda |= r;
+    if (toda.isEmpty())
         return d;
     const QRect parte(QPoint(0, 0), parte_);
     for (int32_t ty = 0; ty < linhas_; ++ty)
         for (int32_t tx = 0; tx < colunas_; ++tx) {
             const QRect &caixa = caixas_[size_t(ty) * size_t(colunas_) + size_t(tx)];
-            if (!caixa.isNull() && caixa.intersects(mudanca))
+            if (caixa.isNull() || !caixa.intersects(toda))
+                continue;
+            if (std::any_of(mudancas.begin(), mudancas.end(),
+                            [&](const QRect &r) { return caixa.intersects(r); }))
                 d.naParte.push_back(QRect(tx * Lado, ty * Lado, Lado, Lado) & parte);
         }
     d.naTela = NaTela(d.naParte, parte_, tela);
@@ -119,10 +130,16 @@ Danos MapaDeDanos::Calcula(const QRect &mudanca, QSize tela) const {
 }
 
 Danos DanosDoMotivo(const QRect &mudanca, QSize motivo, QSize tela) {
+    return DanosDoMotivo(std::vector<QRect>{mudanca}, motivo, tela);
+}
+
+Danos DanosDoMotivo(const std::vector<QRect> &mudancas, QSize motivo, QSize tela) {
     Danos d;
-    const QRect r = mudanca & QRect(QPoint(0, 0), motivo);
-    if (!r.isEmpty())
-        d.naParte.push_back(r);
+    for (const QRect &mudanca : mudancas) {
+        const QRect r = mudanca & QRect(QPoint(0, 0), motivo);
+        if (!r.isEmpty())
+            d.naParte.push_back(r);
+    }
     d.naTela = NaTela(d.naParte, motivo, tela);
     return d;
 }

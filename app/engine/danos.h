@@ -37,6 +37,8 @@ class MapaDeDanos {
     // What a change of the motif within `mudanca` (motif pixels) may have changed, on a canvas
     // of size `tela` paved with the part.
     Danos Calcula(const QRect &mudanca, QSize tela) const;
+    // The same for a change within any of the rectangles `mudancas`.
+    Danos Calcula(const std::vector<QRect> &mudancas, QSize tela) const;
 
   private:
     QSize parte_;
@@ -46,5 +48,6 @@ class MapaDeDanos {
 
 // The same for a motif that is itself the cell, repeated across the canvas from (0, 0) (Toro).
 Danos DanosDoMotivo(const QRect &mudanca, QSize motivo, QSize tela);
+Danos DanosDoMotivo(const std::vector<QRect> &mudancas, QSize motivo, QSize tela);
 
 } // namespace tessamura

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace tessamura {
@@ -432,22 +433,138 @@ Falha MapaDaParte(const Estado &s, QSize parte, std::shared_ptr<const Mapa> *map
                         mapa);
 }
 
+// The motif at start-up: the built-in motif drawn on a white picture of the thumbnail's size.
+QImage MotivoInicial() {
+    QImage motivo(100, 100, QImage::Format_RGB32);
+    motivo.fill(Branco);
+    QPainter(&motivo).drawImage(0, 0, MotivoEmbutido());
+    return motivo;
+}
+
 void FormCreate(Estado &s) {
-    const QImage embutido = MotivoEmbutido();
-    s.Image1 = QImage(100, 100, QImage::Format_RGB32);
-    s.Image1.fill(Branco);
-    QPainter(&s.Image1).drawImage(0, 0, embutido);
+    s.Image1 = MotivoInicial();
     // The motif is a copy of the thumbnail's picture at the thumbnail's size.
     s.Image3 = s.Image1.copy();
+    s.Original = s.Image3;
     s.Orbifold = 1;
     s.Bitmap = QImage();
 }
 
-void Risca(QImage &imagem, QPoint &caneta, QPoint ponto) {
-    QPainter pintor(&imagem);
-    pintor.setPen(QPen(Qt::black, 0));
-    pintor.drawLine(caneta, ponto);
-    caneta = ponto;
+// The motif pixels that changed in one move, in rectangles of a damage tile or less: a stroke on
+// the canvas that crosses the edge of a copy reaches motif pixels far apart, which one box round
+// them all would make a rebuild of most of the canvas.
+class Mudancas {
+  public:
+    void Marca(int32_t x, int32_t y) {
+        constexpr int32_t n = MapaDeDanos::Lado;
+        const int64_t chave = (int64_t(y / n) << 32) | uint32_t(x / n);
+        if (chave != ultima_) {
+            ultima_ = chave;
+            atual_ = &caixas_[chave];
+        }
+        *atual_ |= QRect(x, y, 1, 1);
+    }
+    bool Vazia() const { return caixas_.empty(); }
+    std::vector<QRect> Retangulos() const {
+        std::vector<QRect> r;
+        r.reserve(caixas_.size());
+        for (const auto &[chave, caixa] : caixas_)
+            r.push_back(caixa);
+        return r;
+    }
+
+  private:
+    std::unordered_map<int64_t, QRect> caixas_;
+    int64_t ultima_ = -1;
+    QRect *atual_ = nullptr;
+};
+
+// A stroke starts: what it covers is laid over the motif and the thumbnail as they are now.
+void ComecaTraco(Estado &s) {
+    s.tracoMotivo = Traco(&s.Image3, &s.Original);
+    s.tracoMiniatura = Traco(&s.Image1, &s.Original);
+}
+
+// The stroke under way ends, and becomes one change that can be taken back.
+void TerminaTraco(Estado &s) {
+    s.Escreve = false;
+    s.EscreveNaTela = false;
+    if (s.tracoMotivo.Vazio() && s.tracoMiniatura.Vazio())
+        return;
+    Mudanca m;
+    m.motivo = s.tracoMotivo.Entrega();
+    m.miniatura = s.tracoMiniatura.Entrega();
+    s.historico.Registra(std::move(m));
+}
+
+// The motif pixel that canvas pixel (x, y) shows, when it shows one.
+std::optional<QPoint> PixelDoMotivo(const Estado &s, int32_t x, int32_t y) {
+    if (!s.mapa) // Toro: the motif repeated
+        return QPoint(x % s.Image3.width(), y % s.Image3.height());
+    const Matriz &m = s.mapa->indices;
+    const uint32_t v = m.Linha(y % m.altura())[x % m.largura()];
+    if (v == IndiceVazio)
+        return std::nullopt;
+    const qsizetype indice = qsizetype(v) - 1, passo = s.mapa->passoMotivo;
+    return QPoint(int32_t(indice % passo), int32_t(indice / passo));
+}
+
+// Where a copy shows the motif turned, neighbouring canvas pixels read motif pixels a little
+// apart, and the pixels between them are shown by no canvas pixel there: a stroke drawn in that
+// copy reaches the motif as a sieve, and every other copy of those pixels would show it
+// speckled. Within `area` of the motif, each pixel that no canvas pixel near the pen showed,
+// left between two pixels that the stroke covered, on either side of it in a row, a column or a
+// diagonal, takes the lesser of their two coverages (never more than a pixel wide: what is filled
+// fills nothing further). Where the canvas shows every motif pixel, as in copies not turned,
+// nothing is filled: the pen's own pixels are as drawn.
+void FechaBuracos(Estado &s, const QRect &area, const Caneta &c, Mudancas &mudancas, QRect &risco) {
+    const QRect dentro = area & s.Image3.rect();
+    if (dentro.isEmpty())
+        return;
+    const int32_t w = dentro.width() + 2, h = dentro.height() + 2;
+    uint8_t cobertura[(MapaDeDanos::Lado + 4) * (MapaDeDanos::Lado + 4)];
+    const QRect motivo = s.Image3.rect();
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const QPoint p(dentro.left() - 1 + x, dentro.top() - 1 + y);
+            cobertura[y * w + x] = motivo.contains(p) ? s.tracoMotivo.Cobertura(p.x(), p.y()) : 0;
+        }
+    const QRect miniatura = s.Image1.rect();
+    for (int32_t y = 1; y < h - 1; ++y)
+        for (int32_t x = 1; x < w - 1; ++x) {
+            const uint8_t *p = cobertura + y * w + x;
+            const int32_t mx = dentro.left() - 1 + x, my = dentro.top() - 1 + y;
+            if (*p == CoberturaTotal || s.tracoMotivo.Visto(mx, my))
+                continue;
+            const auto entre = [&](int32_t d) { return std::min(p[-d], p[d]); };
+            const uint8_t a = std::max({entre(1), entre(w), entre(w + 1), entre(w - 1)});
+            if (a <= *p)
+                continue;
+            if (!s.tracoMotivo.Cobre(mx, my, a, c))
+                continue;
+            mudancas.Marca(mx, my);
+            if (miniatura.contains(mx, my) && s.tracoMiniatura.Cobre(mx, my, a, c))
+                risco |= QRect(mx, my, 1, 1);
+        }
+}
+
+// The state as a load or a new motif finds it: what taking that change back gives back.
+Mudanca LadoAnterior(const Estado &s) {
+    Mudanca m;
+    m.inteira = true;
+    m.motivoInteiro = s.Image3;
+    m.original = s.Original;
+    m.miniaturaInteira = s.Image1;
+    m.tamanhos = {s.Larg, s.Alt, s.Lado};
+    m.mapa = s.mapa;
+    return m;
+}
+
+// The change `m` has been made: it is kept, to be taken back.
+void Registra(Estado &s, Mudanca m) {
+    m.grupoDeste = s.Orbifold;
+    m.mapaDeste = s.mapa;
+    s.historico.Registra(std::move(m));
 }
 
 } // namespace
@@ -564,6 +681,8 @@ Falha Motor::Clica(int32_t grupo) {
 
 Falha Motor::Image1MouseDown(Botao botao, int X, int Y) {
     if (botao == Botao::Esquerdo) {
+        TerminaTraco(*s);
+        ComecaTraco(*s);
         s->CanetaImage1 = QPoint(X, Y);
         s->CanetaImage3 = QPoint(X, Y);
         s->Escreve = true;
@@ -574,34 +693,48 @@ Falha Motor::Image1MouseDown(Botao botao, int X, int Y) {
     return std::nullopt;
 }
 
-// What a change of the motif within `mudanca` may have changed (see Danos).
-Danos DanosDe(Estado &s, const QRect &mudanca) {
+// What a change of the motif within `mudancas` may have changed (see Danos).
+Danos DanosDe(Estado &s, const std::vector<QRect> &mudancas) {
     if (!s.mapa)
-        return DanosDoMotivo(mudanca, s.Image3.size(), s.Image2.size());
+        return DanosDoMotivo(mudancas, s.Image3.size(), s.Image2.size());
     if (s.danos.Vazio())
         s.danos = MapaDeDanos(*s.mapa);
-    return s.danos.Calcula(mudanca, s.Image2.size());
+    return s.danos.Calcula(mudancas, s.Image2.size());
 }
 
 Falha Motor::Image1MouseMove(int X, int Y) {
     s->UltimoRisco = QRect();
     s->UltimaMudancaNaTela = QRegion();
+    Mudancas mudancas;
     if (s->Escreve) {
-        // The box of both ends (QRect::normalized would leave a segment one row up empty).
-        const QPoint &de = s->CanetaImage1;
-        s->UltimoRisco = QRect(QPoint(std::min(de.x(), X), std::min(de.y(), Y)),
-                               QPoint(std::max(de.x(), X), std::max(de.y(), Y)));
-        Risca(s->Image1, s->CanetaImage1, QPoint(X, Y));
-        Risca(s->Image3, s->CanetaImage3, QPoint(X, Y));
-        s->Alterado = true;
+        const QPoint de = s->CanetaImage1, ate(X, Y);
+        s->CanetaImage1 = s->CanetaImage3 = ate;
+        const Caneta &c = s->caneta;
+        s->rasterMotivo.Segmento(c, de, ate, s->Image3.size(),
+                                 [&](int32_t x, int32_t y, uint8_t a) {
+                                     if (s->tracoMotivo.Cobre(x, y, a, c))
+                                         mudancas.Marca(x, y);
+                                 });
+        QRect &risco = s->UltimoRisco;
+        s->rasterMiniatura.Segmento(c, de, ate, s->Image1.size(),
+                                    [&](int32_t x, int32_t y, uint8_t a) {
+                                        if (s->tracoMiniatura.Cobre(x, y, a, c))
+                                            risco |= QRect(x, y, 1, 1);
+                                    });
+        if (!mudancas.Vazia() || !risco.isEmpty())
+            s->Alterado = true;
     }
     // Where the canvas already shows the pattern, only what the segment changed needs a rebuild,
     // and a move that drew nothing changed nothing.
+    if (s->TelaEmDia && mudancas.Vazia())
+        return std::nullopt;
+    return SegueOMotivo(mudancas.Retangulos());
+}
+
+Falha Motor::SegueOMotivo(const std::vector<QRect> &mudancas) {
     if (s->TelaEmDia) {
-        if (s->UltimoRisco.isEmpty())
-            return std::nullopt;
         try {
-            const Danos d = DanosDe(*s, s->UltimoRisco);
+            const Danos d = DanosDe(*s, mudancas);
             RecompoeDanos(*s, d);
             s->UltimaMudancaNaTela = d.naTela;
             return std::nullopt;
@@ -616,14 +749,235 @@ Falha Motor::Image1MouseMove(int X, int Y) {
 }
 
 void Motor::Image1MouseUp() {
-    s->Escreve = false;
+    TerminaTraco(*s);
 }
 
-Falha Motor::Image2MouseDown(Botao botao) {
+Falha Motor::Image2MouseDown(Botao botao, int X, int Y) {
+    if (botao == Botao::Esquerdo) {
+        TerminaTraco(*s);
+        ComecaTraco(*s);
+        s->CanetaImage2 = QPoint(X, Y);
+        s->EscreveNaTela = true;
+        return std::nullopt;
+    }
     if (botao != Botao::Direito)
         return std::nullopt;
     if (const auto nome = EscolheArquivoParaSalvar())
         return SalvaTela(*nome);
+    return std::nullopt;
+}
+
+Falha Motor::Image2MouseMove(int X, int Y) {
+    s->UltimoRisco = QRect();
+    s->UltimaMudancaNaTela = QRegion();
+    if (!s->EscreveNaTela)
+        return std::nullopt;
+    const QPoint de = s->CanetaImage2, ate(X, Y);
+    s->CanetaImage2 = ate;
+    if (!s->Pinta || s->Tela().isNull() || s->Image3.isNull())
+        return std::nullopt;
+    const Caneta &c = s->caneta;
+    const QRect miniatura = s->Image1.rect();
+    Mudancas mudancas;
+    QRect &risco = s->UltimoRisco;
+    const auto cobre = [&](int32_t x, int32_t y, uint8_t a) {
+        const std::optional<QPoint> p = PixelDoMotivo(*s, x, y);
+        if (!p)
+            return;
+        if (!a) {
+            s->tracoMotivo.Ve(p->x(), p->y());
+            return;
+        }
+        if (!s->tracoMotivo.Cobre(p->x(), p->y(), a, c))
+            return;
+        mudancas.Marca(p->x(), p->y());
+        // The thumbnail shows the motif's corner: the pixel changes there too.
+        if (miniatura.contains(*p) && s->tracoMiniatura.Cobre(p->x(), p->y(), a, c))
+            risco |= QRect(*p, QSize(1, 1));
+    };
+    s->rasterTela.Segmento(c, de, ate, s->Image2.size(), cobre, true);
+    if (mudancas.Vazia())
+        return std::nullopt;
+    for (const QRect &r : mudancas.Retangulos())
+        FechaBuracos(*s, r.adjusted(-1, -1, 1, 1), c, mudancas, risco);
+    s->Alterado = true;
+    return SegueOMotivo(mudancas.Retangulos());
+}
+
+void Motor::Image2MouseUp() {
+    TerminaTraco(*s);
+}
+
+void Motor::DefineCaneta(const Caneta &caneta) {
+    s->caneta = caneta;
+    s->caneta.largura = std::clamp(caneta.largura, Caneta::LarguraMinima, Caneta::LarguraMaxima);
+}
+
+const Caneta &Motor::CanetaAtual() const {
+    return s->caneta;
+}
+
+namespace {
+
+std::optional<QRgb> CorEm(const QImage &imagem, int X, int Y) {
+    if (imagem.isNull() || !imagem.rect().contains(X, Y))
+        return std::nullopt;
+    return reinterpret_cast<const QRgb *>(imagem.constScanLine(Y))[X] | 0xFF000000u;
+}
+
+} // namespace
+
+std::optional<QRgb> Motor::CorDaMiniatura(int X, int Y) const {
+    return CorEm(s->Image1, X, Y);
+}
+
+std::optional<QRgb> Motor::CorDaTela(int X, int Y) const {
+    return CorEm(s->Image2, X, Y);
+}
+
+Falha Motor::TrocaTraco(Mudanca &m) {
+    std::vector<QRect> mudancas;
+    for (Traco::Ladrilho &l : m.motivo) {
+        TrocaLadrilho(l, s->Image3);
+        mudancas.push_back(RetanguloDoLadrilho(l, s->Image3.size()));
+    }
+    s->UltimoRisco = QRect();
+    for (Traco::Ladrilho &l : m.miniatura) {
+        TrocaLadrilho(l, s->Image1);
+        s->UltimoRisco |= RetanguloDoLadrilho(l, s->Image1.size());
+    }
+    s->UltimaMudancaNaTela = QRegion();
+    return SegueOMotivo(mudancas);
+}
+
+Falha Motor::TrocaInteira(Mudanca &m) {
+    if (s->Pinta && s->Tela().isNull())
+        return SemMemoriaParaATela(s->TamanhoTela);
+    // While the pattern is still the one of this side of the change, the other side comes back
+    // whole, its pattern with it; after a group press, its motif comes back into that group, as
+    // a load would bring it.
+    const bool mesmoPadrao = s->Orbifold == m.grupoDeste && s->mapa == m.mapaDeste;
+    std::shared_ptr<const Mapa> mapa = s->mapa;
+    Tamanhos t{s->Larg, s->Alt, s->Lado};
+    if (mesmoPadrao) {
+        mapa = m.mapa;
+        t = m.tamanhos;
+    } else if (s->mapa && !MapaServe(*s, *s->mapa, m.motivoInteiro)) {
+        if (Falha f = MapaPara(*s, m.motivoInteiro, &mapa))
+            return f;
+    }
+    Mudanca outro = LadoAnterior(*s);
+    s->Image3 = std::move(m.motivoInteiro);
+    s->Original = std::move(m.original);
+    s->Larg = t.Larg;
+    s->Alt = t.Alt;
+    s->Lado = t.Lado;
+    TrocaMapa(*s, std::move(mapa));
+    if (mesmoPadrao)
+        s->Image1 = std::move(m.miniaturaInteira);
+    else
+        DesenhaMotivoNaMiniatura(*s);
+    m = std::move(outro);
+    m.grupoDeste = s->Orbifold;
+    m.mapaDeste = s->mapa;
+    s->AvisouQueNaoSegue = false;
+    PadraoMudou(*s);
+    s->UltimoRisco = s->Image1.rect();
+    s->UltimaMudancaNaTela = QRegion(QRect(QPoint(0, 0), s->TamanhoTela));
+    if (Falha f = tessamura::DesenvolveAtual(*s, true)) {
+        s->AvisouQueNaoSegue = true;
+        return QStringLiteral("the pattern cannot follow the motif: %1. Press a group button to "
+                              "try again")
+            .arg(*f);
+    }
+    return std::nullopt;
+}
+
+Falha Motor::Troca(Mudanca &m) {
+    return m.inteira ? TrocaInteira(m) : TrocaTraco(m);
+}
+
+Falha Motor::Desfaz() {
+    TerminaTraco(*s);
+    if (!s->historico.PodeDesfazer())
+        return std::nullopt;
+    Mudanca m = s->historico.TiraUltimaFeita();
+    if (Falha f = Troca(m)) {
+        if (m.inteira && m.mapaDeste != s->mapa)
+            s->historico.Desfeita(std::move(m)); // it was swapped after all
+        else
+            s->historico.Refeita(std::move(m));
+        return QStringLiteral("Cannot undo: %1.").arg(*f);
+    }
+    s->historico.Desfeita(std::move(m));
+    s->Alterado = true;
+    return std::nullopt;
+}
+
+Falha Motor::Refaz() {
+    TerminaTraco(*s);
+    if (!s->historico.PodeRefazer())
+        return std::nullopt;
+    Mudanca m = s->historico.TiraUltimaDesfeita();
+    if (Falha f = Troca(m)) {
+        if (m.inteira && m.mapaDeste != s->mapa)
+            s->historico.Refeita(std::move(m));
+        else
+            s->historico.Desfeita(std::move(m));
+        return QStringLiteral("Cannot redo: %1.").arg(*f);
+    }
+    s->historico.Refeita(std::move(m));
+    s->Alterado = true;
+    return std::nullopt;
+}
+
+bool Motor::PodeDesfazer() const {
+    return s->historico.PodeDesfazer() || !s->tracoMotivo.Vazio() || !s->tracoMiniatura.Vazio();
+}
+
+bool Motor::PodeRefazer() const {
+    return s->historico.PodeRefazer();
+}
+
+qint64 Motor::MemoriaDoHistorico() const {
+    return s->historico.Bytes();
+}
+
+Falha Motor::NovoMotivo(std::optional<QSize> tamanho) {
+    TerminaTraco(*s);
+    QImage novo;
+    if (tamanho) {
+        const auto lado = [](int v) { return v >= MenorLadoNovo && v <= MaiorLadoNovo; };
+        if (!lado(tamanho->width()) || !lado(tamanho->height()))
+            return QStringLiteral("A new motif is %1 to %2 pixels each way, not %3 x %4.")
+                .arg(MenorLadoNovo)
+                .arg(MaiorLadoNovo)
+                .arg(tamanho->width())
+                .arg(tamanho->height());
+        novo = QImage(*tamanho, QImage::Format_RGB32);
+        if (novo.isNull())
+            return QStringLiteral("There is not enough memory for a %1 x %2 motif.")
+                .arg(tamanho->width())
+                .arg(tamanho->height());
+        novo.fill(Branco);
+    } else {
+        novo = MotivoInicial();
+    }
+    Mudanca antes = LadoAnterior(*s);
+    s->Image3 = novo;
+    s->Original = novo;
+    // The current group pressed again, sized for the new motif.
+    if (Falha f = tessamura::Clica(*s, GrupoAtual())) {
+        s->Image3 = std::move(antes.motivoInteiro);
+        s->Original = std::move(antes.original);
+        return QStringLiteral("Cannot start a %1 x %2 motif: %3.")
+            .arg(novo.width())
+            .arg(novo.height())
+            .arg(*f);
+    }
+    s->AvisouQueNaoSegue = false;
+    s->Alterado = true;
+    Registra(*s, std::move(antes));
     return std::nullopt;
 }
 
@@ -638,8 +992,10 @@ Falha Motor::DesenvolveAtual() {
 }
 
 Falha Motor::TrocaMotivo(QImage &motivo) {
+    TerminaTraco(*s);
     if (s->Pinta && s->Tela().isNull())
         return SemMemoriaParaATela(s->TamanhoTela);
+    Mudanca antes = LadoAnterior(*s);
     // A motif of another size needs a map of its own (of the part of the cell that the canvas
     // shows, as any map); without the memory for it, nothing changes.
     if (s->mapa && !MapaServe(*s, *s->mapa, motivo)) {
@@ -649,8 +1005,10 @@ Falha Motor::TrocaMotivo(QImage &motivo) {
         TrocaMapa(*s, std::move(mapa));
     }
     s->Image3 = std::move(motivo);
+    s->Original = s->Image3;
     s->Alterado = true;
     s->AvisouQueNaoSegue = false;
+    Registra(*s, std::move(antes));
     DesenhaMotivoNaMiniatura(*s);
     // Toro's cell is the motif: its lines move with the motif's size.
     PadraoMudou(*s);
@@ -796,7 +1154,7 @@ Tamanhos Motor::TamanhosDoBotao() const {
 }
 
 bool Motor::Escrevendo() const {
-    return s->Escreve;
+    return s->Escreve || s->EscreveNaTela;
 }
 
 void Motor::MostraSimetria(bool mostra) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cores.h"
+#include "desenho.h"
 #include "falha.h"
 #include "grupo.h"
 #include "picture_files.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace tessamura {
 
@@ -48,8 +50,9 @@ QImage MotivoEmbutido();
 // cell held before. The plain reference that the engine's gather through its map must match.
 void ConstroiEmCores(const Grupo &g, const QImage &motivo, const Tamanhos &t, QImage &celula);
 
-struct Estado; // the engine's state (estado.h), its own
-struct Mapa;   // where each shown pixel of a cell takes its colour from (mapa.h)
+struct Estado;  // the engine's state (estado.h), its own
+struct Mapa;    // where each shown pixel of a cell takes its colour from (mapa.h)
+struct Mudanca; // a change to the motif that can be taken back (historico.h)
 
 // The part of the current pattern's cell that a picture of a given size, paved from (0, 0),
 // shows: its top-left corner of min(cell, picture) size, which the picture repeats. It is
@@ -75,6 +78,9 @@ class ParteMostrada {
 };
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
+
+// The sides of a new blank motif.
+constexpr int32_t MenorLadoNovo = 1, MaiorLadoNovo = 4000;
 
 // A loaded picture larger than this is offered shrunk to fit it: the canvas then shows its
 // patterns repeated (the largest cells of groups 2 to 12 are twice the motif's sides).
@@ -113,9 +119,39 @@ class Motor {
     // and say nothing more, and the next press or load that succeeds makes the pattern follow
     // again.
     Falha Image1MouseMove(int X, int Y);
+    // Ends the stroke: from press to release it is one change, which Desfaz takes back.
     void Image1MouseUp();
-    // The right button saves the canvas under a name chosen in the save dialog.
-    Falha Image2MouseDown(Botao botao);
+    // The right button saves the canvas under a name chosen in the save dialog; the left one
+    // starts a stroke on the canvas at (X, Y).
+    Falha Image2MouseDown(Botao botao, int X = 0, int Y = 0);
+    // Draws the next segment of a stroke on the canvas while one is under way: each canvas pixel
+    // that the pen covers takes its colour into the motif pixel that it shows (a pixel that
+    // shows none, white that no copy reaches, is passed over), and the pattern follows, so that
+    // every copy of those pixels shows it. Beyond the canvas's edge it draws nothing.
+    Falha Image2MouseMove(int X, int Y);
+    void Image2MouseUp();
+
+    // The pen of the thumbnail and the canvas; its width is kept within its limits.
+    void DefineCaneta(const Caneta &caneta);
+    const Caneta &CanetaAtual() const;
+    // The colour of the thumbnail's or the canvas's pixel at (X, Y), for the pen to take; none
+    // outside the picture.
+    std::optional<QRgb> CorDaMiniatura(int X, int Y) const;
+    std::optional<QRgb> CorDaTela(int X, int Y) const;
+
+    // Takes back the last change to the motif (a whole stroke, a load, a new motif), giving the
+    // motif, the thumbnail and the canvas back as they were before it; Refaz puts it back. A
+    // group press is no change to the motif: the pattern stays the one pressed since.
+    Falha Desfaz();
+    Falha Refaz();
+    bool PodeDesfazer() const;
+    bool PodeRefazer() const;
+    // The memory that the changes kept for Desfaz and Refaz hold.
+    qint64 MemoriaDoHistorico() const;
+
+    // Starts a white motif of `tamanho`, or the built-in motif when none is given, and presses the
+    // current group again for its size; a change that Desfaz takes back.
+    Falha NovoMotivo(std::optional<QSize> tamanho);
     // The load of a right click on the thumbnail once a file is chosen; a load dropped at the
     // offer to shrink the picture changes nothing and is no failure.
     Falha CarregaMotivo(const QString &nome);
@@ -158,7 +194,7 @@ class Motor {
     const Grupo &GrupoAtual() const;
     // The sizes that the current group's button last set (Toro's button sets none).
     Tamanhos TamanhosDoBotao() const;
-    // Whether a stroke is under way.
+    // Whether a stroke is under way, on the thumbnail or on the canvas.
     bool Escrevendo() const;
     // The thumbnail's pixels that the last mouse move drew on: the rectangle of its segment,
     // empty when it drew none.
@@ -172,11 +208,18 @@ class Motor {
 
   private:
     friend struct SondaDoMotor;
-    // Makes `motivo` the motif, with a map that refers to it.
+    // Makes `motivo` the motif, with a map that refers to it: a change that Desfaz takes back.
     Falha TrocaMotivo(QImage &motivo);
     // Puts the offer to shrink a picture of `tamanho` too large to repeat on the canvas to
     // `reduzido`, and returns the answer; a picture that fits is kept without asking.
     Escala OfereceReducao(QSize tamanho, QSize *reduzido);
+    // After the motif changed within `mudancas`: the pattern follows, rebuilt where they show when
+    // the canvas showed the pattern before (see UltimaMudancaNaTela).
+    Falha SegueOMotivo(const std::vector<QRect> &mudancas);
+    // Swaps a change with the state: what takes it back and puts it back.
+    Falha Troca(Mudanca &m);
+    Falha TrocaTraco(Mudanca &m);
+    Falha TrocaInteira(Mudanca &m);
 
     std::unique_ptr<Estado> s;
 };

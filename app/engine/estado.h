@@ -4,6 +4,8 @@
 
 #include "cores.h"
 #include "danos.h"
+#include "desenho.h"
+#include "historico.h"
 #include "mapa.h"
 #include "parte.h"
 #include "raster.h"
@@ -64,8 +66,19 @@ struct Estado {
     // Whether the pattern is shown on a canvas: false for a program that only writes the
     // pattern's pictures, which then has no canvas to make and pave.
     bool Pinta = true;
-    QPoint CanetaImage1;         // pen position on the thumbnail
-    QPoint CanetaImage3;         // pen position on the motif
+    QPoint CanetaImage1;        // pen position on the thumbnail
+    QPoint CanetaImage3;        // pen position on the motif
+    QPoint CanetaImage2;        // pen position on the canvas
+    bool EscreveNaTela = false; // a stroke on the canvas is under way
+
+    Caneta caneta;
+    // The motif as it was last loaded (the built-in one, a picture, a new blank one): what the
+    // eraser paints back.
+    QImage Original;
+    // The stroke under way, on the motif and on the thumbnail.
+    Traco tracoMotivo, tracoMiniatura;
+    Rasterizador rasterMotivo, rasterMiniatura, rasterTela;
+    Historico historico;
     QRect UltimoRisco;           // the thumbnail's pixels that the last move drew on
     QRegion UltimaMudancaNaTela; // the canvas's pixels that the last move may have changed
 

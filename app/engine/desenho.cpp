@@ -1,0 +1,122 @@
+#include "desenho.h"
+
+#include <QPainter>
+#include <cstring>
+
+namespace tessamura {
+
+void Rasterizador::LinhaFina(QPoint de, QPoint ate, QSize plano) {
+    if (mascara_.size() != plano) {
+        mascara_ = QImage(plano, QImage::Format_Grayscale8);
+        if (mascara_.isNull())
+            throw std::bad_alloc();
+        mascara_.fill(0);
+    }
+    // No clip of its own: a clip moves the pixels of a clipped line as the plane's edges do. The
+    // line stays within its own box, where the reader clears what it drew.
+    QPainter pintor(&mascara_);
+    pintor.setPen(QPen(Qt::white, 0));
+    pintor.drawLine(de, ate);
+}
+
+double Rasterizador::Distancia(QPointF p, QPointF a, QPointF b) {
+    const QPointF d = b - a, e = p - a;
+    const double l2 = d.x() * d.x() + d.y() * d.y();
+    double t = l2 > 0 ? (e.x() * d.x() + e.y() * d.y()) / l2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const QPointF f = e - t * d;
+    return std::sqrt(f.x() * f.x() + f.y() * f.y());
+}
+
+Traco::Ladrilho &Traco::LadrilhoDe(int32_t tx, int32_t ty) {
+    if (ultimo_ && ultimo_->tx == tx && ultimo_->ty == ty)
+        return *ultimo_;
+    const int64_t chave = (int64_t(ty) << 32) | uint32_t(tx);
+    const auto [lugar, novo] = indice_.try_emplace(chave, ladrilhos_.size());
+    if (novo) {
+        Ladrilho l;
+        l.tx = tx;
+        l.ty = ty;
+        constexpr size_t n = size_t(LadoDoLadrilho) * LadoDoLadrilho;
+        l.antes = std::make_unique<QRgb[]>(n);
+        l.cobertura = std::make_unique<uint8_t[]>(n); // zero: not reached yet
+        l.visto = std::make_unique<uint8_t[]>(n);
+        const QRect r = RetanguloDoLadrilho(l, imagem_->size());
+        for (int32_t y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(&l.antes[size_t(y - r.top()) * LadoDoLadrilho],
+                        reinterpret_cast<const QRgb *>(imagem_->constScanLine(y)) + r.left(),
+                        sizeof(QRgb) * size_t(r.width()));
+        ladrilhos_.push_back(std::move(l));
+    }
+    ultimo_ = &ladrilhos_[lugar->second];
+    return *ultimo_;
+}
+
+bool Traco::Cobre(int32_t x, int32_t y, uint8_t a, const Caneta &caneta) {
+    Ladrilho &l = LadrilhoDe(x / LadoDoLadrilho, y / LadoDoLadrilho);
+    const size_t i = size_t(y % LadoDoLadrilho) * LadoDoLadrilho + size_t(x % LadoDoLadrilho);
+    l.visto[i] = 1;
+    if (a <= l.cobertura[i])
+        return false;
+    l.cobertura[i] = a;
+    QRgb cor = caneta.cor;
+    if (caneta.borracha)
+        cor = original_ && x < original_->width() && y < original_->height()
+                  ? reinterpret_cast<const QRgb *>(original_->constScanLine(y))[x]
+                  : Branco;
+    reinterpret_cast<QRgb *>(imagem_->scanLine(y))[x] = Mistura(l.antes[i], cor, a);
+    return true;
+}
+
+const Traco::Ladrilho *Traco::Procura(int32_t tx, int32_t ty) const {
+    if (ultimo_ && ultimo_->tx == tx && ultimo_->ty == ty)
+        return ultimo_;
+    const auto lugar = indice_.find((int64_t(ty) << 32) | uint32_t(tx));
+    return lugar == indice_.end() ? nullptr : &ladrilhos_[lugar->second];
+}
+
+uint8_t Traco::Cobertura(int32_t x, int32_t y) const {
+    const Ladrilho *l = Procura(x / LadoDoLadrilho, y / LadoDoLadrilho);
+    return l ? l->cobertura[size_t(y % LadoDoLadrilho) * LadoDoLadrilho +
+                            size_t(x % LadoDoLadrilho)]
+             : 0;
+}
+
+void Traco::Ve(int32_t x, int32_t y) {
+    Ladrilho &l = LadrilhoDe(x / LadoDoLadrilho, y / LadoDoLadrilho);
+    l.visto[size_t(y % LadoDoLadrilho) * LadoDoLadrilho + size_t(x % LadoDoLadrilho)] = 1;
+}
+
+bool Traco::Visto(int32_t x, int32_t y) const {
+    const Ladrilho *l = Procura(x / LadoDoLadrilho, y / LadoDoLadrilho);
+    return l && l->visto[size_t(y % LadoDoLadrilho) * LadoDoLadrilho + size_t(x % LadoDoLadrilho)];
+}
+
+std::vector<Traco::Ladrilho> Traco::Entrega() {
+    std::vector<Ladrilho> entregues = std::move(ladrilhos_);
+    ladrilhos_.clear();
+    indice_.clear();
+    ultimo_ = nullptr;
+    // What a tile held before is all that an undo needs of it.
+    for (Ladrilho &l : entregues) {
+        l.cobertura.reset();
+        l.visto.reset();
+    }
+    return entregues;
+}
+
+QRect RetanguloDoLadrilho(const Traco::Ladrilho &l, QSize tamanho) {
+    constexpr int32_t n = Traco::LadoDoLadrilho;
+    return QRect(l.tx * n, l.ty * n, n, n) & QRect(QPoint(0, 0), tamanho);
+}
+
+void TrocaLadrilho(Traco::Ladrilho &l, QImage &imagem) {
+    const QRect r = RetanguloDoLadrilho(l, imagem.size());
+    for (int32_t y = r.top(); y <= r.bottom(); ++y) {
+        QRgb *linha = reinterpret_cast<QRgb *>(imagem.scanLine(y)) + r.left();
+        QRgb *guardado = &l.antes[size_t(y - r.top()) * Traco::LadoDoLadrilho];
+        std::swap_ranges(linha, linha + r.width(), guardado);
+    }
+}
+
+} // namespace tessamura
