@@ -469,7 +469,9 @@ void Risca(QImage &imagem, QPoint &caneta, QPoint ponto) {
 
 } // namespace
 
-std::span<const Grupo> Grupos() {
+// The eighteen groups of the buttons first, by number, then the borders and the rosettes: one
+// table, so that a pattern is at one address whichever list it is reached through.
+std::span<const Grupo> Padroes() {
     static const std::vector<Grupo> tabela = [] {
         // Toro has no construction: its cell is the motif.
         std::vector<Grupo> t{{1,
@@ -485,19 +487,19 @@ std::span<const Grupo> Grupos() {
             t.insert(t.end(), familia.begin(), familia.end());
         std::sort(t.begin(), t.end(),
                   [](const Grupo &a, const Grupo &b) { return a.numero < b.numero; });
-        return t;
-    }();
-    return tabela;
-}
-
-std::span<const Grupo> Padroes() {
-    static const std::vector<Grupo> tabela = [] {
-        std::vector<Grupo> t(Grupos().begin(), Grupos().end());
         for (const std::span<const Grupo> familia : {Frisos(), Rosetas()})
             t.insert(t.end(), familia.begin(), familia.end());
         return t;
     }();
     return tabela;
+}
+
+std::span<const Grupo> Grupos() {
+    const std::span<const Grupo> todos = Padroes();
+    return todos.first(
+        size_t(std::find_if(todos.begin(), todos.end(),
+                            [](const Grupo &g) { return g.disposicao != Disposicao::Pavimento; }) -
+               todos.begin()));
 }
 
 const Grupo *GrupoDe(int32_t numero) {
