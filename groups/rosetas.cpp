@@ -92,7 +92,8 @@ double AnguloAproximado(double u, double v) {
 } // namespace
 
 SetoresDaRoseta::SetoresDaRoseta(const Roseta &r)
-    : r_(r), m_(r.espelhos ? 2 * r.n : r.n), R2_(double(r.R) * r.R), beta_(double(2 * Pi / m_)) {
+    : r_(r), m_(r.espelhos ? 2 * r.n : r.n), R2_(double(r.R) * r.R), beta_(double(2 * Pi / m_)),
+      inversoDeBeta_(1 / beta_), cx_(double(r.cx)), cy_(double(r.cy)) {
     for (int32_t j = 0; j <= m_; ++j) {
         const long double angulo = 2 * Pi / m_ * j;
         cos_[size_t(j)] = double(cosl(angulo));
@@ -103,8 +104,31 @@ SetoresDaRoseta::SetoresDaRoseta(const Roseta &r)
 // Within a billionth of a radian of a sector's edge, or within a ten millionth of a pixel of the
 // half between two pixels, the double's rounding could differ from the reference's. Every other
 // pixel lies so much further from either than the two ways' errors (below 1e-11 of a pixel for
-// any radius a motif allows, 1e-15 of a radian) that both round alike.
-bool SetoresDaRoseta::Pixel(double u, double v, Point *p, bool *branco) const {
+// any radius a motif allows, 1e-15 of a radian) that both round alike. Whether a pixel lies
+// further than that from an edge is told from the sine of its angle to the edge, r sin(phi -
+// theta), squared against q = r^2, so that no square root is taken.
+constexpr double Margem2 = 1e-18; // (1e-9)^2
+
+bool SetoresDaRoseta::NoSetor(int32_t h, double u, double v, double q) const {
+    const double de = v * cos_[size_t(h)] - u * sin_[size_t(h)];
+    const double ate = v * cos_[size_t(h + 1)] - u * sin_[size_t(h + 1)];
+    return de > 0 && ate < 0 && de * de > Margem2 * q && ate * ate > Margem2 * q;
+}
+
+int32_t SetoresDaRoseta::Setor(double u, double v, double q) const {
+    const double t = AnguloAproximado(u, v) * inversoDeBeta_;
+    const int32_t j = int32_t(t + 0.5);
+    if (std::abs(t - j) * beta_ >= 1e-4)
+        return std::clamp(int32_t(t), 0, m_ - 1);
+    // Near the edge j: the side of it tells.
+    const int32_t aresta = j % m_;
+    const double lado = v * cos_[size_t(aresta)] - u * sin_[size_t(aresta)];
+    if (lado * lado <= Margem2 * q)
+        return -1;
+    return lado > 0 ? aresta : (aresta + m_ - 1) % m_;
+}
+
+bool SetoresDaRoseta::Pixel(double u, double v, int32_t *setor, Point *p, bool *branco) const {
     const double q = u * u + v * v; // exact: u and v are halves below 2^15
     // sqrt is rounded correctly, and q, a multiple of a quarter, lies no nearer R^2 than that,
     // far more than a rounding: the radius reaches R exactly where q reaches R^2.
@@ -113,21 +137,18 @@ bool SetoresDaRoseta::Pixel(double u, double v, Point *p, bool *branco) const {
         return true;
     if (q == 0)
         return false;
-    const double raio = std::sqrt(q);
     int32_t h = 0;
-    if (m_ > 1) {
-        const double t = AnguloAproximado(u, v) / beta_;
-        const int32_t j = int32_t(t + 0.5);
-        if (std::abs(t - j) * beta_ < 1e-4) {
-            // Near the edge j: the side of it tells, from the sine of the angle between.
-            const int32_t aresta = j % m_;
-            const double lado = v * cos_[size_t(aresta)] - u * sin_[size_t(aresta)];
-            if (std::abs(lado) <= 1e-9 * raio)
-                return false;
-            h = lado > 0 ? aresta : (aresta + m_ - 1) % m_;
-        } else {
-            h = std::clamp(int32_t(t), 0, m_ - 1);
-        }
+    if (m_ == 2) {
+        // The edges at 0 and pi: the two halves of the plane.
+        if (v == 0)
+            return false;
+        h = v > 0 ? 0 : 1;
+    } else if (m_ > 2) {
+        // Most pixels lie in the sector of the pixel before them.
+        h = *setor >= 0 && NoSetor(*setor, u, v, q) ? *setor : Setor(u, v, q);
+        *setor = h;
+        if (h < 0)
+            return false;
     }
     const bool dobra = r_.espelhos && (h & 1);
     const int32_t k = r_.espelhos ? h / 2 : h;
@@ -135,12 +156,12 @@ bool SetoresDaRoseta::Pixel(double u, double v, Point *p, bool *branco) const {
     // the sector's far edge.
     const int32_t j = r_.espelhos ? 2 * k + (dobra ? 2 : 0) : k;
     const double c = cos_[size_t(j)], s = sin_[size_t(j)];
-    const double X = double(r_.cx) + (u * c + v * s);
-    const double Y = dobra ? double(r_.cy) + (u * s - v * c) : double(r_.cy) + (v * c - u * s);
-    const auto meio = [](double a) { return std::abs(a - std::floor(a) - 0.5) < 1e-7; };
-    if (meio(X) || meio(Y))
+    const double X = cx_ + (u * c + v * s) + 0.5;
+    const double Y = (dobra ? cy_ + (u * s - v * c) : cy_ + (v * c - u * s)) + 0.5;
+    const double px = std::floor(X), py = std::floor(Y);
+    const auto meio = [](double a) { return a < 1e-7 || a > 1 - 1e-7; };
+    if (meio(X - px) || meio(Y - py))
         return false;
-    const double px = std::floor(X + 0.5), py = std::floor(Y + 0.5);
     *branco = px < 0 || py < 0 || px >= r_.Larg || py >= r_.Alt;
     *p = {int32_t(px), int32_t(py)};
     return true;
@@ -155,16 +176,18 @@ void PercorreLinha(const SetoresDaRoseta &setores, Figura f, int64_t y, int64_t 
                    Faz faz) {
     const Roseta &r = setores.roseta();
     const long double cx = (long double)f.largura / 2 - 0.5L;
+    const double cxd = double(cx); // a half or a whole number: x - cxd is exact
     const long double v = (long double)y - ((long double)f.altura / 2 - 0.5L);
     if (fabsl(v) >= r.R)
         return;
     // |u| < R: the columns from the first right of cx - R to the last left of cx + R.
     const int64_t de = std::max<int64_t>(x0, int64_t(floorl(cx - r.R)) + 1);
     const int64_t ate = std::min<int64_t>(x1, int64_t(ceill(cx + r.R)));
+    int32_t setor = -1;
     for (int64_t x = de; x < ate; ++x) {
         Point p;
         bool branco = false;
-        if (!setores.Pixel(double((long double)x - cx), double(v), &p, &branco)) {
+        if (!setores.Pixel(double(x) - cxd, double(v), &setor, &p, &branco)) {
             const std::optional<Point> exato = PixelDaRoseta(r, f, x, y);
             branco = !exato;
             if (exato)

@@ -66,15 +66,22 @@ class SetoresDaRoseta {
                uint32_t *destino) const;
 
     // The motif pixel that the disc's point (u, v) from its centre shows, in double: `*branco`
-    // when it shows none. False when that could round otherwise than the reference.
-    bool Pixel(double u, double v, Point *p, bool *branco) const;
+    // when it shows none. False when that could round otherwise than the reference. `*setor`:
+    // the sector of the point before, or -1; then the point's, or -1 when that could not be told.
+    bool Pixel(double u, double v, int32_t *setor, Point *p, bool *branco) const;
 
     const Roseta &roseta() const { return r_; }
 
   private:
+    // Whether (u, v), q = u^2 + v^2, surely lies within sector h (of m_).
+    bool NoSetor(int32_t h, double u, double v, double q) const;
+    // The sector of (u, v), from its angle; -1 when it lies too near an edge to tell.
+    int32_t Setor(double u, double v, double q) const;
+
     Roseta r_;
     int32_t m_;
-    double R2_, beta_;
+    double R2_, beta_, inversoDeBeta_;
+    double cx_, cy_;
     std::array<double, 2 * MaiorOrdemDeRoseta + 1> cos_{}, sin_{};
 };
 
