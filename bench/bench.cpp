@@ -113,7 +113,9 @@ void PequenoAposGrande(benchmark::State &estado, const QImage &grande) {
 
 // One mouse move with the pen down in the real window, repaint included; with `simetria`, with the
 // symmetry overlay on, painted over the canvas on every repaint.
-void MovimentoDesenhando(benchmark::State &estado, bool simetria) {
+// `grupo`: the pattern drawn on; the strokes go round `centro`, `altura` pixels up and down.
+void MovimentoDesenhando(benchmark::State &estado, bool simetria, int grupo, QPoint centro,
+                         int altura) {
     // What the window works out beside the event loop at its start, done before it is timed.
     PreparaSimetria();
     TForm1 janela;
@@ -125,7 +127,7 @@ void MovimentoDesenhando(benchmark::State &estado, bool simetria) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!janela.windowHandle()->isExposed())
         return estado.SkipWithError("the window was never exposed");
-    janela.GrupoClick(17);
+    janela.GrupoClick(grupo);
     if (simetria)
         janela.Simetria->setChecked(true);
     auto envia = [&](QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButtons botoes, QPoint p) {
@@ -133,17 +135,18 @@ void MovimentoDesenhando(benchmark::State &estado, bool simetria) {
                       Qt::NoModifier);
         QApplication::sendEvent(janela.Image1, &e);
     };
-    envia(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {50, 50});
+    envia(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, centro);
     int passo = 0;
     for (auto _ : estado) {
         // A small circle of strokes, so each move draws a short segment; then the window paints
         // what the move changed, as it does before the next move comes.
-        const QPoint p(50 + (passo % 40) - 20, 50 + ((passo / 40) % 2 ? 10 : -10));
+        const QPoint p(centro.x() + (passo % 40) - 20,
+                       centro.y() + ((passo / 40) % 2 ? altura : -altura));
         envia(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, p);
         QApplication::processEvents();
         ++passo;
     }
-    envia(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {50, 50});
+    envia(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
 }
 
 } // namespace
@@ -175,9 +178,25 @@ int main(int argc, char **argv) {
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load/small-after-large", PequenoAposGrande, foto)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando, false)
+    benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando, false, 17, QPoint(50, 50), 10)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("drawing/move/symmetry", MovimentoDesenhando, true)
+    benchmark::RegisterBenchmark("drawing/move/symmetry", MovimentoDesenhando, true, 17,
+                                 QPoint(50, 50), 10)
+        ->Unit(benchmark::kMicrosecond);
+    // The borders and the rosettes: a press with a 400 x 400 motif (a rosette's disc of radius
+    // 400, every pixel of it worked out by the formula), and a pen move on a rosette.
+    const QImage medio = Aleatoria(400);
+    for (int g = 19; g <= 25; ++g)
+        benchmark::RegisterBenchmark(("press/frieze/" + std::to_string(g)).c_str(), Pressao, g,
+                                     medio)
+            ->Unit(benchmark::kMillisecond);
+    for (const char *nome : {"C1", "C5", "D12", "C60", "D60"})
+        benchmark::RegisterBenchmark(("press/rosette/" + std::string(nome)).c_str(), Pressao,
+                                     AchaGrupo(QLatin1String(nome))->numero, medio)
+            ->Unit(benchmark::kMillisecond);
+    // Inside D12's wedge, which runs 15 degrees down from the motif's top edge.
+    benchmark::RegisterBenchmark("drawing/move/rosette", MovimentoDesenhando, false,
+                                 AchaGrupo(QStringLiteral("D12"))->numero, QPoint(70, 8), 3)
         ->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
