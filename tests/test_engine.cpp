@@ -141,7 +141,7 @@ TEST(Engine, GroupNamesResolveByNumberButtonOrCaption) {
     EXPECT_EQ(AchaGrupo("18")->numero, 18);
     EXPECT_EQ(AchaGrupo("Dx")->numero, 18);
     EXPECT_EQ(AchaGrupo(QString::fromUtf8("D(×)"))->numero, 18);
-    EXPECT_EQ(AchaGrupo("19"), nullptr);
+    EXPECT_EQ(AchaGrupo("26"), nullptr); // past the borders, before the rosettes
     EXPECT_EQ(AchaGrupo("D(999)"), nullptr);
     ASSERT_EQ(Grupos().size(), 18u);
     for (size_t i = 0; i < Grupos().size(); ++i)

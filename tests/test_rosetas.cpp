@@ -122,6 +122,34 @@ TEST(Rosettes, CanvasTileAndPosterFollowTheFormula) {
             }
 }
 
+// Every rosette, its rows as the engine makes them against the formula, on pictures of even sizes
+// (the centre on a corner between pixels) and odd ones (on a pixel, where points lie on the
+// sectors' edges and halfway between pixels).
+TEST(Rosettes, EveryOrderFollowsTheFormulaRowByRow) {
+    const QSize t(70, 64);
+    for (int numero = 101; numero <= 260; ++numero) {
+        if (!GrupoDe(numero))
+            continue;
+        const Roseta r = RosetaDe(numero, t.width(), t.height());
+        const SetoresDaRoseta setores(r);
+        const Motivo indices{nullptr, t.width(), t.height(), t.width()};
+        for (Figura f : {Figura{140, 130}, Figura{139, 129}}) {
+            SCOPED_TRACE(testing::Message()
+                         << GrupoDe(numero)->legenda << " on " << f.largura << "x" << f.altura);
+            std::vector<uint32_t> linha(size_t(f.largura));
+            for (int y = 0; y < f.altura; ++y) {
+                setores.Linha(f, y, 0, f.largura, indices, 0, linha.data());
+                for (int x = 0; x < f.largura; ++x) {
+                    const auto p =
+                        Formula(r.n, r.espelhos, t.width(), t.height(), f.largura, f.altura, x, y);
+                    ASSERT_EQ(linha[size_t(x)], p ? uint32_t(p->y() * t.width() + p->x() + 1) : 0u)
+                        << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 // The window's canvas, with a disc larger than the canvas's height.
 TEST(Rosettes, TheWindowsCanvasFollowsTheFormula) {
     const QSize t(700, 560);
