@@ -71,7 +71,8 @@ const char *const DicaDaTela =
 const char *const DicaDaSimetria =
     "Shows over the canvas what makes the pattern's group (Ctrl+G): mirrors as solid lines, glide "
     "axes dashed, turn centres as a lens (2), triangle (3), square (4) or hexagon (6), and the "
-    "cell dotted.\nThe marks are never part of the saved canvas, the tile or a poster.";
+    "cell dotted; a rosette's centre as a polygon of its order (a circle for 1).\nThe marks are "
+    "never part of the saved canvas, the tile or a poster.";
 
 // The busy cursor while it lives. The program does its work in the event loop's thread, so the
 // cursor is all that shows the user that a click was taken.

@@ -248,6 +248,23 @@ TEST(Rosettes, TheThumbnailShadesWhatNoPixelOfTheTileReads) {
             }
 }
 
+// A motif of another size loaded after the press is read with the sizes the press set, as every
+// group's is: the same motif pixels, now of the new motif.
+TEST(Rosettes, ALoadAfterThePressKeepsItsSizes) {
+    for (int numero : {105, 201, 212}) {
+        SCOPED_TRACE(numero);
+        Motor m(QSize(300, 240));
+        ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(61, 47)));
+        ASSERT_FALSE(m.Clica(numero));
+        ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(64, 50)));
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 300; ++x)
+                ASSERT_EQ(Numero(Px(m.Tela(), x, y), 64),
+                          Formula(numero % 100, numero > 200, 61, 47, 300, 240, x, y))
+                    << x << ", " << y;
+    }
+}
+
 // A rosette's map is made by its press; strokes and their rebuilds never make it again.
 TEST(Rosettes, StrokesKeepThePressesMap) {
     Motor m;
