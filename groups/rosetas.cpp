@@ -109,7 +109,7 @@ SetoresDaRoseta::SetoresDaRoseta(const Roseta &r)
 // theta), squared against q = r^2, so that no square root is taken.
 constexpr double Margem2 = 1e-18; // (1e-9)^2
 
-bool SetoresDaRoseta::NoSetor(int32_t h, double u, double v, double q) const {
+inline bool SetoresDaRoseta::NoSetor(int32_t h, double u, double v, double q) const {
     const double de = v * cos_[size_t(h)] - u * sin_[size_t(h)];
     const double ate = v * cos_[size_t(h + 1)] - u * sin_[size_t(h + 1)];
     return de > 0 && ate < 0 && de * de > Margem2 * q && ate * ate > Margem2 * q;
@@ -128,7 +128,8 @@ int32_t SetoresDaRoseta::Setor(double u, double v, double q) const {
     return lado > 0 ? aresta : (aresta + m_ - 1) % m_;
 }
 
-bool SetoresDaRoseta::Pixel(double u, double v, int32_t *setor, Point *p, bool *branco) const {
+inline bool SetoresDaRoseta::Pixel(double u, double v, int32_t *setor, Point *p,
+                                   bool *branco) const {
     const double q = u * u + v * v; // exact: u and v are halves below 2^15
     // sqrt is rounded correctly, and q, a multiple of a quarter, lies no nearer R^2 than that,
     // far more than a rounding: the radius reaches R exactly where q reaches R^2.

@@ -68,13 +68,16 @@ class SetoresDaRoseta {
     // The motif pixel that the disc's point (u, v) from its centre shows, in double: `*branco`
     // when it shows none. False when that could round otherwise than the reference. `*setor`:
     // the sector of the point before, or -1; then the point's, or -1 when that could not be told.
-    bool Pixel(double u, double v, int32_t *setor, Point *p, bool *branco) const;
+    // Inlined into the rows' loops, which call it for every pixel of the disc.
+    __attribute__((always_inline)) inline bool Pixel(double u, double v, int32_t *setor, Point *p,
+                                                     bool *branco) const;
 
     const Roseta &roseta() const { return r_; }
 
   private:
     // Whether (u, v), q = u^2 + v^2, surely lies within sector h (of m_).
-    bool NoSetor(int32_t h, double u, double v, double q) const;
+    __attribute__((always_inline)) inline bool NoSetor(int32_t h, double u, double v,
+                                                       double q) const;
     // The sector of (u, v), from its angle; -1 when it lies too near an edge to tell.
     int32_t Setor(double u, double v, double q) const;
 

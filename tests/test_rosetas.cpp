@@ -217,9 +217,10 @@ TEST(Rosettes, TheirTurnsAndMirrorsHold) {
                         continue;
                     ASSERT_EQ(aqui, Mostrado(c, {x, tela.height() - 1 - y}, t.width()))
                         << "mirror at 0 degrees, " << x << ", " << y;
-                    if (n % 2 == 0)
+                    if (n % 2 == 0) {
                         ASSERT_EQ(aqui, Mostrado(c, {tela.width() - 1 - x, y}, t.width()))
                             << "mirror at 90 degrees, " << x << ", " << y;
+                    }
                 }
             EXPECT_GT(exatos + vizinhos, 20000);
         }
