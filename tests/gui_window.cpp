@@ -165,24 +165,25 @@ void JanelaTeste::tituloLegendasEGeometria() {
     QCOMPARE(f.SavePictureDialog1->windowTitle(), QStringLiteral("Save file as"));
     // Panel1 keeps its width against the right edge; Panel2 takes the rest.
     f.show();
-    f.resize(1000, 800);
+    f.resize(1000, 900);
     QCoreApplication::processEvents();
-    QCOMPARE(f.Panel1->geometry(), QRect(875, 0, 125, 800));
-    QCOMPARE(f.Panel2->geometry(), QRect(0, 0, 875, 800));
+    QCOMPARE(f.Panel1->geometry(), QRect(875, 0, 125, 900));
+    QCOMPARE(f.Panel2->geometry(), QRect(0, 0, 875, 900));
     QVERIFY(f.Image1->hasMouseTracking());
     // The smallest window still shows every button, the whole thumbnail and some canvas.
     QVERIFY(f.minimumHeight() > f.Image1->geometry().bottom());
     QVERIFY(f.minimumHeight() > f.Dx->geometry().bottom());
     QVERIFY(f.minimumHeight() > f.Simetria->geometry().bottom());
+    QVERIFY(f.minimumHeight() > f.Roseta->geometry().bottom());
     QVERIFY(f.minimumWidth() > 125 + 100);
     QVERIFY(f.motor().Tela().isNull());
 }
 
 void JanelaTeste::ordemDeTabulacao() {
     TForm1 f;
-    const char *ordem[] = {"Toro",  "Klein", "Mobius", "S442", "Anel",    "S2222", "P22",
-                           "D2222", "D22",   "D222",   "D442", "D42",     "S333",  "D333",
-                           "D33",   "S632",  "D632",   "Dx",   "Simetria"};
+    const char *ordem[] = {"Toro",  "Klein", "Mobius", "S442", "Anel",     "S2222",  "P22",
+                           "D2222", "D22",   "D222",   "D442", "D42",      "S333",   "D333",
+                           "D33",   "S632",  "D632",   "Dx",   "Simetria", "Bordas", "Roseta"};
     for (int i = 0; i + 1 < int(std::size(ordem)); ++i) {
         auto *a = f.findChild<QPushButton *>(ordem[i]);
         auto *b = f.findChild<QPushButton *>(ordem[i + 1]);
