@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "bibliotecas.h"
+#include "rosetas.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,8 +27,10 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
+#include <utility>
 
 using tessamura::Botao;
 
@@ -99,7 +103,8 @@ const char *const TextoDasTeclas =
 const char *const DicaDaSimetria =
     "Shows over the canvas what makes the pattern's group (Ctrl+G): mirrors as solid lines, glide "
     "axes dashed, turn centres as a lens (2), triangle (3), square (4) or hexagon (6), and the "
-    "cell dotted.\nThe marks are never part of the saved canvas, the tile or a poster.";
+    "cell dotted; a rosette's centre as a polygon of its order (a circle for 1).\nThe marks are "
+    "never part of the saved canvas, the tile or a poster.";
 
 // The busy cursor while it lives. The program does its work in the event loop's thread, so the
 // cursor is all that shows the user that a click was taken.
@@ -294,6 +299,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     Simetria->setToolTip(QString::fromUtf8(DicaDaSimetria));
     connect(Simetria, &QPushButton::toggled, this, [this](bool mostra) { SimetriaClick(mostra); });
     setTabOrder(porTab.back(), Simetria);
+    CriaBordasERosetas();
 
     Image1 = new TImage(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -441,7 +447,8 @@ void TForm1::CriaMenus() {
 
     MenuGrupos = MenuBar->addMenu(QStringLiteral("&Groups"));
     AcoesDosGrupos = new QActionGroup(this);
-    AcoesDosGrupos->setExclusive(true);
+    // None is checked while a border or a rosette is the pattern.
+    AcoesDosGrupos->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const tessamura::Grupo &g : tessamura::Grupos()) {
         const int numero = g.numero;
         QAction *a = MenuGrupos->addAction(QString::fromUtf8(g.legenda));
@@ -452,6 +459,9 @@ void TForm1::CriaMenus() {
         acoesDosGrupos_.push_back(a);
     }
     MenuGrupos->setToolTipsVisible(true);
+    MenuGrupos->addSeparator();
+    MenuGrupos->addMenu(MenuDasBordas);
+    MenuGrupos->addMenu(MenuDaRoseta);
 
     MenuAjuda = MenuBar->addMenu(QStringLiteral("&Help"));
     AcaoTeclas =
@@ -509,18 +519,114 @@ void TForm1::FormCreate() {
     AtualizaCursor();
 }
 
+namespace {
+
+// Lights a button or puts its light out. Many styles draw a checked button only a shade darker;
+// the bold caption makes the current pattern plain at a glance.
+void Acende(QPushButton *b, bool atual) {
+    b->setChecked(atual);
+    QFont fonte = b->font();
+    fonte.setBold(atual);
+    b->setFont(fonte);
+}
+
+} // namespace
+
 void TForm1::MostraGrupoAtual() {
+    const tessamura::Grupo &atual = motor_.GrupoAtual();
     for (const tessamura::Grupo &g : tessamura::Grupos()) {
-        QPushButton *b = botao(g.numero);
-        const bool atual = &g == &motor_.GrupoAtual();
-        b->setChecked(atual);
-        // Many styles draw a checked button only a shade darker; the bold caption makes the
-        // current group plain at a glance.
-        QFont fonte = b->font();
-        fonte.setBold(atual);
-        b->setFont(fonte);
-        acoesDosGrupos_[size_t(g.numero - 1)]->setChecked(atual);
+        Acende(botao(g.numero), &g == &atual);
+        acoesDosGrupos_[size_t(g.numero - 1)]->setChecked(&g == &atual);
     }
+    Acende(Bordas, atual.disposicao == tessamura::Disposicao::Faixa);
+    Acende(Roseta, atual.disposicao == tessamura::Disposicao::Disco);
+    for (QAction *a : MenuDasBordas->actions())
+        a->setChecked(a->data().toInt() == atual.numero);
+    if (atual.disposicao == tessamura::Disposicao::Disco) {
+        // The order and the check show the current rosette, without pressing it again.
+        const tessamura::Roseta r = tessamura::RosetaDe(atual.numero, 0, 0);
+        const QSignalBlocker a(OrdemDaRoseta), b(EspelhosDaRoseta);
+        OrdemDaRoseta->setValue(r.n);
+        EspelhosDaRoseta->setChecked(r.espelhos);
+    }
+    const tessamura::Grupo &escolhida = *tessamura::GrupoDe(RosetaEscolhida());
+    FazRoseta->setText(QStringLiteral("Make %1").arg(QString::fromUtf8(escolhida.legenda)));
+    FazRoseta->setToolTip(TextoDaDica(escolhida.descricao));
+}
+
+int TForm1::RosetaEscolhida() const {
+    return tessamura::NumeroDaRoseta(OrdemDaRoseta->value(), EspelhosDaRoseta->isChecked());
+}
+
+void TForm1::CriaBordasERosetas() {
+    const auto botaoDoMenu = [this](const char *nome, const QString &legenda, int topo,
+                                    const char *dica) {
+        auto *b = new QPushButton(legenda, Panel1);
+        b->setObjectName(QLatin1String(nome));
+        b->setGeometry(EsquerdaDosBotoes, topo, LarguraDosBotoes, 30);
+        // Lit while the current pattern is of its family; only MostraGrupoAtual sets that.
+        b->setCheckable(true);
+        b->setToolTip(QString::fromUtf8(dica));
+        return b;
+    };
+    Bordas = botaoDoMenu("Bordas", QStringLiteral("Borders"), 783,
+                         "Borders: the seven frieze groups, a strip that repeats along itself "
+                         "across the canvas.");
+    Roseta = botaoDoMenu("Roseta", QStringLiteral("Rosette"), 818,
+                         "Rosettes: turns about one centre (Cn), with mirror lines through it "
+                         "(Dn), in one disc.");
+    setTabOrder(Simetria, Bordas);
+    setTabOrder(Bordas, Roseta);
+
+    MenuDasBordas = new QMenu(QStringLiteral("Borders"), this);
+    MenuDasBordas->setObjectName(QStringLiteral("MenuDasBordas"));
+    MenuDasBordas->setToolTipsVisible(true);
+    for (const tessamura::Grupo &g : tessamura::Padroes()) {
+        if (g.disposicao != tessamura::Disposicao::Faixa)
+            continue;
+        QAction *a = MenuDasBordas->addAction(
+            QStringLiteral("%1\t%2").arg(QString::fromUtf8(g.legenda), QString::fromUtf8(g.botao)));
+        a->setCheckable(true);
+        a->setData(g.numero);
+        a->setToolTip(TextoDaDica(g.descricao));
+        const int numero = g.numero;
+        connect(a, &QAction::triggered, this, [this, numero] { GrupoClick(numero); });
+    }
+
+    MenuDaRoseta = new QMenu(QStringLiteral("Rosette"), this);
+    MenuDaRoseta->setObjectName(QStringLiteral("MenuDaRoseta"));
+    MenuDaRoseta->setToolTipsVisible(true);
+    auto *painel = new QWidget(MenuDaRoseta);
+    auto *linha = new QHBoxLayout(painel);
+    linha->setContentsMargins(8, 4, 8, 4);
+    OrdemDaRoseta = new QSpinBox(painel);
+    OrdemDaRoseta->setObjectName(QStringLiteral("OrdemDaRoseta"));
+    OrdemDaRoseta->setRange(1, tessamura::MaiorOrdemDeRoseta);
+    OrdemDaRoseta->setValue(6);
+    OrdemDaRoseta->setPrefix(QStringLiteral("n = "));
+    OrdemDaRoseta->setToolTip(QStringLiteral("The order: n-fold turns about the centre."));
+    EspelhosDaRoseta = new QCheckBox(QStringLiteral("Mirrors"), painel);
+    EspelhosDaRoseta->setObjectName(QStringLiteral("EspelhosDaRoseta"));
+    EspelhosDaRoseta->setToolTip(QStringLiteral("n mirror lines through the centre (Dn)."));
+    linha->addWidget(OrdemDaRoseta);
+    linha->addWidget(EspelhosDaRoseta);
+    auto *escolha = new QWidgetAction(MenuDaRoseta);
+    escolha->setDefaultWidget(painel);
+    MenuDaRoseta->addAction(escolha);
+    FazRoseta = MenuDaRoseta->addAction(QString());
+    FazRoseta->setObjectName(QStringLiteral("FazRoseta"));
+    connect(FazRoseta, &QAction::triggered, this, [this] { GrupoClick(RosetaEscolhida()); });
+    // The pattern follows the order and the check as they change.
+    connect(OrdemDaRoseta, &QSpinBox::valueChanged, this,
+            [this] { GrupoClick(RosetaEscolhida()); });
+    connect(EspelhosDaRoseta, &QCheckBox::toggled, this, [this] { GrupoClick(RosetaEscolhida()); });
+
+    // The button only opens its menu: its light stays the current pattern's.
+    for (auto [b, menu] : {std::pair{Bordas, MenuDasBordas}, std::pair{Roseta, MenuDaRoseta}})
+        connect(b, &QPushButton::clicked, this, [this, b, menu] {
+            MostraGrupoAtual();
+            menu->popup(b->mapToGlobal(QPoint(0, b->height())));
+        });
 }
 
 void TForm1::AtualizaAcoes() {

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -70,6 +71,15 @@ class TForm1 : public QWidget {
     QPushButton *S333, *Klein, *Mobius, *S442, *Anel, *S2222, *P22, *D2222, *D22, *Dx;
     // "Symmetry": shows the pattern's mirrors, glide axes, turn centres and cell over the canvas.
     QPushButton *Simetria;
+    // "Borders" and "Rosette", below it: each opens the menu of its family of patterns.
+    QPushButton *Bordas, *Roseta;
+    // The seven borders, checkable, the current one checked; and the rosette's order (1 to 60)
+    // with its "Mirrors" check, which press Cn or Dn as they change, and the entry that presses
+    // the rosette they show. A menu bar may hold them too.
+    QMenu *MenuDasBordas, *MenuDaRoseta;
+    QSpinBox *OrdemDaRoseta;
+    QCheckBox *EspelhosDaRoseta;
+    QAction *FazRoseta;
     TImage *Image1;
     TImage *Image2;
     QWidget *Panel1;
@@ -160,6 +170,10 @@ class TForm1 : public QWidget {
     void CarregaArquivo(const QString &nome);
     // Lights the button of the current group, and no other.
     void MostraGrupoAtual();
+    // The "Borders" and "Rosette" buttons and their menus.
+    void CriaBordasERosetas();
+    // The rosette that the order and the "Mirrors" check name.
+    int RosetaEscolhida() const;
     std::optional<QString> MostraDialogo(QFileDialog *dialogo);
     // Offers to shrink a loaded picture too large to repeat on the canvas.
     tessamura::Escala PerguntaEscala(QSize tamanho, QSize reduzido);

@@ -143,28 +143,28 @@ void Envia(QWidget *w, QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButton
     QApplication::sendEvent(w, &e);
 }
 
-// Where the pen is at move `passo` of a small circle of strokes about `centro`: each move draws a
-// short segment.
-QPoint NoCirculo(QPoint centro, int passo) {
-    return centro + QPoint((passo % 40) - 20, (passo / 40) % 2 ? 10 : -10);
+// Where the pen is at move `passo` of a small circle of strokes about `centro`, `altura` pixels up
+// and down: each move draws a short segment.
+QPoint NoCirculo(QPoint centro, int passo, int altura = 10) {
+    return centro + QPoint((passo % 40) - 20, (passo / 40) % 2 ? altura : -altura);
 }
 
 // One mouse move with the pen down in the real window, on the thumbnail or on the canvas, repaint
 // included: the window paints what the move changed, as it does before the next move comes. With
 // `simetria`, with the symmetry overlay on, painted over the canvas on every repaint.
 void MovimentoDesenhando(benchmark::State &estado, bool naTela, int grupo, QImage motivo,
-                         Caneta caneta, bool simetria) {
+                         Caneta caneta, bool simetria, QPoint centro, int altura) {
     const auto janela = JanelaPronta(estado, grupo, motivo, caneta);
     if (!janela)
         return;
     if (simetria)
         janela->Simetria->setChecked(true);
     QWidget *alvo = naTela ? static_cast<QWidget *>(janela->Image2) : janela->Image1;
-    const QPoint centro = naTela ? QPoint(300, 300) : QPoint(50, 50);
     Envia(alvo, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, centro);
     int passo = 0;
     for (auto _ : estado) {
-        Envia(alvo, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, NoCirculo(centro, passo++));
+        Envia(alvo, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+              NoCirculo(centro, passo++, altura));
         QApplication::processEvents();
     }
     Envia(alvo, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
@@ -228,18 +228,35 @@ int main(int argc, char **argv) {
     Caneta larga;
     larga.largura = 32;
     larga.suave = true;
+    const QPoint mini(50, 50);
     benchmark::RegisterBenchmark("drawing/move", MovimentoDesenhando, false, 17, QImage(), fina,
-                                 false)
+                                 false, mini, 10)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("drawing/move/symmetry", MovimentoDesenhando, false, 17, QImage(),
-                                 fina, true)
+                                 fina, true, mini, 10)
+        ->Unit(benchmark::kMicrosecond);
+    // The borders and the rosettes: a press with a 400 x 400 motif (a rosette's disc of radius
+    // 400, every pixel of it worked out by the formula), and a pen move on a rosette.
+    const QImage medio = Aleatoria(400);
+    for (int g = 19; g <= 25; ++g)
+        benchmark::RegisterBenchmark(("press/frieze/" + std::to_string(g)).c_str(), Pressao, g,
+                                     medio)
+            ->Unit(benchmark::kMillisecond);
+    for (const char *nome : {"C1", "C5", "D12", "C60", "D60"})
+        benchmark::RegisterBenchmark(("press/rosette/" + std::string(nome)).c_str(), Pressao,
+                                     AchaGrupo(QLatin1String(nome))->numero, medio)
+            ->Unit(benchmark::kMillisecond);
+    // Inside D12's wedge, which runs 15 degrees down from the motif's top edge.
+    benchmark::RegisterBenchmark("drawing/move/rosette", MovimentoDesenhando, false,
+                                 AchaGrupo(QStringLiteral("D12"))->numero, QImage(), fina, false,
+                                 QPoint(70, 8), 3)
         ->Unit(benchmark::kMicrosecond);
     // On the pattern itself: a thin pen in D(442), a wide soft one in D(632) over a large motif.
     benchmark::RegisterBenchmark("drawing/canvas", MovimentoDesenhando, true, 11, QImage(), fina,
-                                 false)
+                                 false, QPoint(300, 300), 10)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("drawing/canvas/wide", MovimentoDesenhando, true, 17,
-                                 Aleatoria(400), larga, false)
+                                 Aleatoria(400), larga, false, QPoint(300, 300), 10)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("undo", DesfazTraco)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 #include "diagnostics.h"
 #include "engine.h"
 #include "poster.h"
+#include "rosetas.h"
 #include "sobreposicao.h"
 
 #include <QCoreApplication>
@@ -39,14 +40,21 @@ const char *const Uso =
     "\n"
     "Builds the pattern of group G (a number 1-%5, a button name such as Mobius or D222,\n"
     "or a caption such as \"Möbius\" or \"D2(22)\"; default 1) from the built-in motif or\n"
-    "from FILE, as the window's button does, and writes the canvas (--out), the cell\n"
+    "from FILE, as the window's button does. G may also be a border, 19-25, by its caption\n"
+    "(\"∞∞\" ... \"*22∞\"), its name (hop, step, sidle, spinning-hop, spinning-sidle, jump,\n"
+    "spinning-jump) or its crystallographic name (p1, p11g, p1m1, p2, p2mg, p11m, p2mm): the\n"
+    "cell repeated along one strip across the canvas's middle; or a rosette, C1-C60 (n-fold\n"
+    "turns) or D1-D60 (with n mirrors), also as \"n•\" or \"*n•\" (D22, D33 and D42 are the\n"
+    "groups of those buttons; the rosettes are 222, 233 and 242): one disc in the middle.\n"
+    "It writes the canvas (--out), the cell\n"
     "(--cell; for group 1 the motif) and the thumbnail with its shading (--thumbnail),\n"
     "each in the format that its extension names (bmp: 24-bit). --size sets the canvas\n"
     "size (default %6x%7): PNG, TIFF, JPEG and BMP are written a row at a time, up to\n"
     "2147483647 pixels a side (JPEG 65500, BMP 4 GiB in all; TIFF past 4 GiB is BigTIFF),\n"
     "other formats up to 536870911 pixels in all (WebP 16383 a side). --ppi sets the\n"
     "resolution written into the files, 1 to %9 dots per inch (default %8). PNG, JPEG,\n"
-    "TIFF and WebP files say that their colours are sRGB. --list prints the %5 groups.\n"
+    "TIFF and WebP files say that their colours are sRGB. --list prints the %5 groups,\n"
+    "the borders and the rosettes.\n"
     "\n"
     "FILE is read upright, as its orientation records, in the format that its extension\n"
     "names or, without an extension, as its content shows; at most 1 GiB at 4 bytes a\n"
@@ -58,13 +66,16 @@ const char *const Uso =
     "Formats written: %4\n"
     "\n"
     "--symmetry draws over --out the pattern's mirrors (solid), glide axes (dashed), turn\n"
-    "centres (a lens for 2, a triangle for 3, a square for 4, a hexagon for 6) and cell\n"
+    "centres (a lens for 2, a triangle for 3, a square for 4, a hexagon for 6; a rosette's\n"
+    "centre a polygon of its order, a circle for 1) and cell\n"
     "(dotted), as the window's Symmetry button shows them. --elements writes to FILE, as\n"
     "JSON, those that meet the canvas of --size, in its pixel coordinates: pixel (x, y) is the\n"
     "point (x, y), lines cut to the rectangle from (-1/2, -1/2) to (width - 1/2, height - 1/2).\n"
     "\n"
     "--group all writes to --out a contact sheet: the %5 patterns side by side,\n"
-    "each a captioned tile of 320x320 pixels of its canvas.\n";
+    "each a captioned tile of 320x320 pixels of its canvas. --group borders stacks the\n"
+    "seven borders, each on a canvas of 960x240; --group rosettes shows C2-C8 and D1-D8,\n"
+    "each on a canvas of 240x240.\n";
 
 // The usage with the groups of the group tables and the formats of the table that the loader
 // and the writer go by.
@@ -91,30 +102,88 @@ void RespondeEscala(Motor &motor, bool reduz) {
     motor.PerguntaEscala = [reduz](QSize, QSize) { return reduz ? Escala::Reduz : Escala::Mantem; };
 }
 
-// The patterns of all groups for one motif side by side, each captioned with its button's
-// caption; with `simetria`, each with its symmetry drawn over it.
-Falha FolhaDeContato(const QString &motivo, bool reduz, bool simetria, QImage *folha) {
-    constexpr int Lado = 320, Legenda = 34, Margem = 12, Colunas = 6;
-    const int linhas = (int(Grupos().size()) + Colunas - 1) / Colunas;
-    *folha = QImage(Margem + Colunas * (Lado + Margem), Margem + linhas * (Lado + Legenda + Margem),
-                    QImage::Format_RGB32);
+// A contact sheet: which patterns, on canvases of what size, in how many columns. An empty
+// place (0) starts the next row.
+struct Folha {
+    std::vector<int32_t> numeros;
+    QSize tela;
+    int colunas;
+};
+
+// The sheets that --group names: "all" the buttons' eighteen groups, "borders" the seven
+// borders stacked, "rosettes" C2 to C8 above D1 to D8.
+std::optional<Folha> FolhaChamada(const QString &nome) {
+    const auto e = [&nome](const char *n) {
+        return nome.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+    };
+    Folha f;
+    if (e("all")) {
+        for (const Grupo &g : Grupos())
+            f.numeros.push_back(g.numero);
+        return Folha{f.numeros, {320, 320}, 6};
+    }
+    if (e("borders")) {
+        for (int32_t n = 19; n <= 25; ++n)
+            f.numeros.push_back(n);
+        return Folha{f.numeros, {960, 240}, 1};
+    }
+    if (e("rosettes")) {
+        for (int32_t n = 2; n <= 8; ++n)
+            f.numeros.push_back(NumeroDaRoseta(n, false));
+        f.numeros.push_back(0);
+        for (int32_t n = 1; n <= 8; ++n)
+            f.numeros.push_back(NumeroDaRoseta(n, true));
+        return Folha{f.numeros, {240, 240}, 8};
+    }
+    return std::nullopt;
+}
+
+// The caption under a pattern: its number and caption, and a border's name.
+QString LegendaDe(const Grupo &g) {
+    QString texto = QStringLiteral("%1  %2").arg(g.numero).arg(QString::fromUtf8(g.legenda));
+    if (g.disposicao == Disposicao::Faixa)
+        texto += QStringLiteral("  ") + QString::fromUtf8(g.botao);
+    return texto;
+}
+
+// The patterns of the sheet for one motif side by side, each captioned; with `simetria`, each
+// with its symmetry drawn over it.
+Falha FolhaDeContato(const Folha &f, const QString &motivo, bool reduz, bool simetria,
+                     QImage *folha) {
+    constexpr int Legenda = 34, Margem = 12;
+    const int largura = f.tela.width(), altura = f.tela.height(), Colunas = f.colunas;
+    // Each pattern's place, row by row.
+    std::vector<std::pair<int32_t, QPoint>> lugares;
+    int coluna = 0, linha = 0;
+    for (int32_t numero : f.numeros) {
+        if (numero == 0 || coluna == Colunas) {
+            coluna = 0;
+            ++linha;
+            if (numero == 0)
+                continue;
+        }
+        lugares.push_back({numero, QPoint(Margem + coluna * (largura + Margem),
+                                          Margem + linha * (altura + Legenda + Margem))});
+        ++coluna;
+    }
+    const int linhas = linha + 1;
+    *folha = QImage(Margem + Colunas * (largura + Margem),
+                    Margem + linhas * (altura + Legenda + Margem), QImage::Format_RGB32);
     folha->fill(QColor(0x2b, 0x2d, 0x31));
     QPainter pintor(folha);
     QFont fonte(QStringLiteral("DejaVu Sans"));
     fonte.setPixelSize(20);
     pintor.setFont(fonte);
     pintor.setPen(QColor(0xee, 0xee, 0xee));
-    for (std::size_t i = 0; i < Grupos().size(); ++i) {
-        const Grupo &g = Grupos()[i];
-        Motor motor(QSize(Lado, Lado));
+    for (const auto &[numero, canto] : lugares) {
+        const Grupo &g = *GrupoDe(numero);
+        Motor motor(f.tela);
         RespondeEscala(motor, reduz);
         if (!motivo.isEmpty())
             if (auto erro = motor.CarregaMotivo(motivo))
                 return erro;
         if (auto erro = motor.Clica(g.numero))
             return erro;
-        const QPoint canto(Margem + int(i % Colunas) * (Lado + Margem),
-                           Margem + int(i / Colunas) * (Lado + Legenda + Margem));
         pintor.drawImage(canto, motor.Tela());
         if (simetria) {
             pintor.save();
@@ -123,8 +192,8 @@ Falha FolhaDeContato(const QString &motivo, bool reduz, bool simetria, QImage *f
             DesenhaSimetria(pintor, motor.Simetria(), AreaDaFigura(QSizeF(motor.Tela().size())));
             pintor.restore();
         }
-        pintor.drawText(QRect(canto.x(), canto.y() + Lado, Lado, Legenda), Qt::AlignCenter,
-                        QStringLiteral("%1  %2").arg(g.numero).arg(QString::fromUtf8(g.legenda)));
+        pintor.drawText(QRect(canto.x(), canto.y() + altura, largura, Legenda), Qt::AlignCenter,
+                        LegendaDe(g));
     }
     return std::nullopt;
 }
@@ -214,14 +283,15 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
     return std::nullopt;
 }
 
-int FolhaParaArquivo(const Pedido &p) {
+int FolhaParaArquivo(const Pedido &p, const Folha &f) {
     if (p.saida.isEmpty() || !p.celula.isEmpty() || !p.miniatura.isEmpty() ||
         !p.elementos.isEmpty()) {
-        Erro(QStringLiteral("--group all writes only --out, and needs it (see --help)"));
+        Erro(QStringLiteral("--group %1 writes only --out, and needs it (see --help)")
+                 .arg(p.grupo.toLower()));
         return ErroDeUso;
     }
     QImage folha;
-    if (const auto erro = FolhaDeContato(p.motivo, p.cabe, p.simetria, &folha)) {
+    if (const auto erro = FolhaDeContato(f, p.motivo, p.cabe, p.simetria, &folha)) {
         Erro(*erro);
         return Falhou;
     }
@@ -252,8 +322,8 @@ Falha GravaTela(Motor &motor, const Pedido &p, const QElapsedTimer &relogio) {
     // takes no more memory for it than a band of its width.
     Camada camada;
     if (p.simetria)
-        camada = [&simetria = motor.Simetria(), largura = p.largura](qint64 y0, int n, QRgb *linhas,
-                                                                     qsizetype passo) {
+        camada = [simetria = motor.SimetriaNaFigura(p.largura, p.altura),
+                  largura = p.largura](qint64 y0, int n, QRgb *linhas, qsizetype passo) {
             return SobrepoeFaixa(simetria, largura, y0, n, linhas, passo);
         };
     const auto erro = SalvaPoster(parte, p.largura, p.altura, p.saida, avanco, p.ppi, camada);
@@ -278,7 +348,11 @@ QString Par(double x, double y) {
 
 // Writes, as JSON, the elements of the pattern that meet a canvas of largura x altura.
 Falha GravaElementos(Motor &motor, const Pedido &p, const Grupo &g) {
-    const SimetriaDoPadrao &s = motor.Simetria();
+    const SimetriaDoPadrao s = motor.SimetriaNaFigura(p.largura, p.altura);
+    // The cell that --cell writes: for a border or a rosette its tile, which the picture does
+    // not repeat as a wallpaper's.
+    Tamanhos t = motor.TamanhosDoBotao();
+    const QSize celula = g.disposicao == Disposicao::Pavimento ? s.celula : g.Dimensiona(t);
     QSaveFile arquivo(p.elementos);
     if (!arquivo.open(QIODevice::WriteOnly))
         return arquivo.errorString();
@@ -289,8 +363,8 @@ Falha GravaElementos(Motor &motor, const Pedido &p, const Grupo &g) {
                 .arg(QString::fromUtf8(g.legenda), QString::fromUtf8(g.descricao.simetria))
                 .arg(p.largura)
                 .arg(p.altura)
-                .arg(s.celula.width())
-                .arg(s.celula.height()));
+                .arg(celula.width())
+                .arg(celula.height()));
     bool primeiro = true;
     ElementosNaArea(
         s, AreaDaFigura(QSizeF(double(p.largura), double(p.altura))), [&](const Elemento &e) {
@@ -390,11 +464,11 @@ int main(int argc, char *argv[]) {
         return 0;
     }
     if (pedido.lista) {
-        for (const Grupo &g : Grupos())
+        for (const Grupo &g : Padroes())
             std::printf("%d\t%s\t%s\n", g.numero, g.botao, g.legenda);
         return 0;
     }
-    const bool folha = pedido.grupo.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
+    const std::optional<Folha> folha = FolhaChamada(pedido.grupo);
     const Grupo *g = folha ? nullptr : AchaGrupo(pedido.grupo);
     if (!folha && !g) {
         Erro(QStringLiteral("unknown group \"%1\" (see --list)").arg(pedido.grupo));
@@ -411,7 +485,7 @@ int main(int argc, char *argv[]) {
         // offscreen one does, whatever the environment names for the user's windows.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        return FolhaParaArquivo(pedido);
+        return FolhaParaArquivo(pedido, *folha);
     }
     // Pictures are read, built and written without any GUI platform: starting one costs more
     // than the whole pattern.

@@ -110,6 +110,12 @@ struct Lugar {
     int32_t topo, altura, tab;
 };
 
+// How a picture shows a pattern. The wallpaper groups repeat their cell from the picture's
+// top-left corner over all of it. A border repeats its cell along one strip across the middle of
+// the picture, and a rosette is one disc in its middle; the rest of the picture is white, and
+// where the strip or the disc lies depends on the picture's size.
+enum class Disposicao { Pavimento, Faixa, Disco };
+
 struct Grupo {
     int32_t numero;
     const char *botao;   // the button's name, e.g. "Mobius"
@@ -137,6 +143,12 @@ struct Grupo {
     // any copy) leaves at cell pixels, without building anything. What the part of the cell that
     // is shown needs, pixel by pixel.
     ValoresIniciais (*ValorInicial)(const Construcao &c) = nullptr;
+    // How a picture shows its pattern. For a border or a rosette, the cell above is its tile: the
+    // border's cell, the square around the rosette's disc.
+    Disposicao disposicao = Disposicao::Pavimento;
+    // Another name that the render tool takes for it (a border's crystallographic one); null for
+    // most.
+    const char *apelido = nullptr;
 };
 
 } // namespace tessamura

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -160,6 +161,47 @@ constexpr std::array<Posicao, 16> D42{{
     {2 * Larg - 1 - Y, Alt + X},
 }};
 
+// The seven borders (groups 19 to 25). Each strip is one cell high; the cell repeats along it.
+
+constexpr std::array<Posicao, 1> Hop{{
+    {X, Y},
+}};
+
+// A pattern turned upside down each copy along: a glide along the strip's middle.
+constexpr std::array<Posicao, 2> Step{{
+    {X, Y},
+    {Larg + X, Alt - 1 - Y},
+}};
+
+constexpr std::array<Posicao, 2> Sidle{{
+    {X, Y},
+    {2 * Larg - 1 - X, Y},
+}};
+
+constexpr std::array<Posicao, 2> SpinningHop{{
+    {X, Y},
+    {2 * Larg - 1 - X, Alt - 1 - Y},
+}};
+
+constexpr std::array<Posicao, 4> SpinningSidle{{
+    {X, Y},
+    {2 * Larg - 1 - X, Y},
+    {2 * Larg + X, Alt - 1 - Y},
+    {4 * Larg - 1 - X, Alt - 1 - Y},
+}};
+
+constexpr std::array<Posicao, 2> Jump{{
+    {X, Y},
+    {X, 2 * Alt - 1 - Y},
+}};
+
+constexpr std::array<Posicao, 4> SpinningJump{{
+    {X, Y},
+    {2 * Larg - 1 - X, Y},
+    {X, 2 * Alt - 1 - Y},
+    {2 * Larg - 1 - X, 2 * Alt - 1 - Y},
+}};
+
 } // namespace tabela
 
 // The part of the motif that a group reads: columns 0 to UltimaColuna, and in column X the
@@ -305,6 +347,12 @@ QSize CelulaDoisPorDois(Tamanhos &t) {
 }
 QSize CelulaQuatroPorUm(Tamanhos &t) {
     return {4 * t.Larg, t.Alt};
+}
+QSize CelulaUmPorUm(Tamanhos &t) {
+    return {t.Larg, t.Alt};
+}
+QSize CelulaUmPorDois(Tamanhos &t) {
+    return {t.Larg, 2 * t.Alt};
 }
 
 // The elements of one cell, for the motif of t. Each is the line, glide or centre that the
@@ -474,6 +522,60 @@ void SimetriaDx(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
     DeslizamentosNosMeios(m, true, false, e);
 }
 
+// The elements of one cell of a border, in the cell's coordinates: a strip one cell high, which
+// repeats only along itself. Its mirrors across run the strip's height, `altura`; a mirror or a
+// glide along it runs the picture's width.
+
+// Mirrors across the strip, one at each x of `em`.
+void EspelhosAtravessados(double altura, std::initializer_list<double> em,
+                          std::vector<Elemento> &e) {
+    for (double x : em) {
+        Elemento espelho = EspelhoVertical(x);
+        espelho.de = {x, -0.5};
+        espelho.ate = {x, altura - 0.5};
+        espelho.reta = false;
+        e.push_back(espelho);
+    }
+}
+
+void SimetriaStep(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    e.push_back(DeslizamentoHorizontal((m.A - 1) / 2, m.L));
+}
+
+void SimetriaSidle(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    EspelhosAtravessados(m.A, {-0.5, m.L - 0.5}, e);
+}
+
+void SimetriaSpinningHop(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    for (double x : {-0.5, m.L - 0.5})
+        e.push_back(Centro({x, (m.A - 1) / 2}, 2));
+}
+
+// The cell is four copies of the motif long: mirrors between the first two and the last two,
+// half-turns halfway between the mirrors, and the glide that the two make together.
+void SimetriaSpinningSidle(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    EspelhosAtravessados(m.A, {m.L - 0.5, 3 * m.L - 0.5}, e);
+    for (double x : {-0.5, 2 * m.L - 0.5})
+        e.push_back(Centro({x, (m.A - 1) / 2}, 2));
+    e.push_back(DeslizamentoHorizontal((m.A - 1) / 2, 2 * m.L));
+}
+
+void SimetriaJump(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    e.push_back(EspelhoHorizontal(Medidas(t).A - 0.5));
+}
+
+void SimetriaSpinningJump(const Tamanhos &t, const Padrao *, std::vector<Elemento> &e) {
+    const Medidas m(t);
+    EspelhosAtravessados(2 * m.A, {-0.5, m.L - 0.5}, e);
+    e.push_back(EspelhoHorizontal(m.A - 0.5));
+    for (double x : {-0.5, m.L - 0.5})
+        e.push_back(Centro({x, m.A - 0.5}, 2));
+}
+
 // The cell routine of a group of this family (DesenvolveAnel ... DesenvolveD42): its table and
 // the part of the motif it reads.
 template <const auto &T, Regiao R> void Desenvolve(Construcao &c) {
@@ -548,6 +650,49 @@ std::span<const Grupo> GruposRetangulares() {
     };
     // clang-format on
     return grupos;
+}
+
+std::span<const Grupo> Frisos() {
+    using namespace tabela;
+    constexpr Regiao Tudo = Regiao::Tudo;
+    constexpr Disposicao Faixa = Disposicao::Faixa;
+    // They have no button of their own: their place in the panel is not used.
+    constexpr Lugar Nenhum{0, 0, 0};
+    // clang-format off
+    static const Grupo frisos[]{
+        {19, "hop", "∞∞", Nenhum,
+         {"∞∞", "hop: translations only"},
+         nullptr,
+         CelulaUmPorUm, Desenvolve<Hop, Tudo>, nullptr, false, nullptr, Faixa, "p1"},
+        {20, "step", "∞×", Nenhum,
+         {"∞×", "step: a glide along the strip"},
+         SimetriaStep,
+         CelulaDoisPorUm, Desenvolve<Step, Tudo>, nullptr, false, nullptr, Faixa, "p11g"},
+        {21, "sidle", "*∞∞", Nenhum,
+         {"*∞∞", "sidle: mirrors across the strip"},
+         SimetriaSidle,
+         CelulaDoisPorUm, Desenvolve<Sidle, Tudo>, nullptr, false, nullptr, Faixa, "p1m1"},
+        {22, "spinning-hop", "22∞", Nenhum,
+         {"22∞", "spinning hop: half-turns"},
+         SimetriaSpinningHop,
+         CelulaDoisPorUm, Desenvolve<SpinningHop, Tudo>, nullptr, false, nullptr, Faixa, "p2"},
+        {23, "spinning-sidle", "2*∞", Nenhum,
+         {"2*∞", "spinning sidle: mirrors across, half-turns and a glide along"},
+         SimetriaSpinningSidle,
+         CelulaQuatroPorUm, Desenvolve<SpinningSidle, Tudo>, nullptr, false, nullptr, Faixa,
+         "p2mg"},
+        {24, "jump", "∞*", Nenhum,
+         {"∞*", "jump: a mirror along the strip"},
+         SimetriaJump,
+         CelulaUmPorDois, Desenvolve<Jump, Tudo>, nullptr, false, nullptr, Faixa, "p11m"},
+        {25, "spinning-jump", "*22∞", Nenhum,
+         {"*22∞", "spinning jump: mirrors along and across, half-turns"},
+         SimetriaSpinningJump,
+         CelulaDoisPorDois, Desenvolve<SpinningJump, Tudo>, nullptr, false, nullptr, Faixa,
+         "p2mm"},
+    };
+    // clang-format on
+    return frisos;
 }
 
 } // namespace tessamura

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tessamura {
@@ -75,6 +77,10 @@ Elemento Centro(PontoR c, int ordem, double angulo = 0);
 struct SimetriaDoPadrao {
     QSize celula;
     std::vector<Elemento> elementos;
+    // For a pattern that does not fill the picture, the rows between which its cells lie (from
+    // the first line to the second, in pixel coordinates): a border's strip, or none for a
+    // rosette, which has no cell (the two lines one). Unset: the cells fill the picture.
+    std::optional<std::pair<double, double>> faixa;
 };
 
 // Calls `faz` with every element that meets `area`, each once: a line cut to `area` (and its

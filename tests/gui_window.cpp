@@ -180,7 +180,7 @@ void JanelaTeste::tituloLegendasEGeometria() {
     QVERIFY(f.Image1->hasMouseTracking());
     // Room for every control: nothing scrolls.
     QVERIFY(!f.Rolagem->verticalScrollBar()->isVisible());
-    QVERIFY(f.Panel1->height() > f.Simetria->geometry().bottom());
+    QVERIFY(f.Panel1->height() > f.Roseta->geometry().bottom());
     // On a laptop's screen the panel scrolls rather than cutting off its controls, its scroll
     // bar beside the buttons rather than over them.
     f.resize(1000, 700);
@@ -188,19 +188,19 @@ void JanelaTeste::tituloLegendasEGeometria() {
     QVERIFY(f.Rolagem->verticalScrollBar()->isVisible());
     QVERIFY(f.Rolagem->verticalScrollBar()->maximum() > 0);
     QCOMPARE(f.Rolagem->viewport()->width(), 125);
-    QVERIFY(f.Panel1->height() > f.Simetria->geometry().bottom());
-    f.Rolagem->ensureWidgetVisible(f.Simetria);
+    QVERIFY(f.Panel1->height() > f.Roseta->geometry().bottom());
+    f.Rolagem->ensureWidgetVisible(f.Roseta);
     QCoreApplication::processEvents();
-    QCOMPARE(f.Simetria->visibleRegion().boundingRect().size(), f.Simetria->size());
+    QCOMPARE(f.Roseta->visibleRegion().boundingRect().size(), f.Roseta->size());
     QVERIFY(f.minimumWidth() > 125 + 100);
     QVERIFY(f.motor().Tela().isNull());
 }
 
 void JanelaTeste::ordemDeTabulacao() {
     TForm1 f;
-    const char *ordem[] = {"Toro",  "Klein", "Mobius", "S442", "Anel",    "S2222", "P22",
-                           "D2222", "D22",   "D222",   "D442", "D42",     "S333",  "D333",
-                           "D33",   "S632",  "D632",   "Dx",   "Simetria"};
+    const char *ordem[] = {"Toro",  "Klein", "Mobius", "S442", "Anel",     "S2222",  "P22",
+                           "D2222", "D22",   "D222",   "D442", "D42",      "S333",   "D333",
+                           "D33",   "S632",  "D632",   "Dx",   "Simetria", "Bordas", "Roseta"};
     for (int i = 0; i + 1 < int(std::size(ordem)); ++i) {
         auto *a = f.findChild<QPushButton *>(ordem[i]);
         auto *b = f.findChild<QPushButton *>(ordem[i + 1]);

@@ -64,6 +64,78 @@ if(NOT out MATCHES "4\tMobius\tMöbius" OR NOT out MATCHES "17\tD632\tD\\(632\\)
    OR NOT out MATCHES "18\tDx\tD\\(×\\)")
   message(FATAL_ERROR "--list misses groups:\n${out}")
 endif()
+if(NOT out MATCHES "19\thop\t∞∞" OR NOT out MATCHES "25\tspinning-jump\t\\*22∞"
+   OR NOT out MATCHES "105\tC5\tC5" OR NOT out MATCHES "260\tD60\tD60")
+  message(FATAL_ERROR "--list misses the borders or the rosettes:\n${out}")
+endif()
+
+# The borders and the rosettes by number, name, caption, crystallographic name and symbol; the
+# cell is a border's cell, the square around a rosette's disc (the built-in motif: R = 100 for
+# D12, 50 for C2).
+foreach(case 23:400:100 p2mg:400:100 spinning-jump:200:200 *22∞:200:200 jump:100:200 D12:200:200
+             C2:100:100 *7•:200:200)
+  string(REPLACE ":" ";" case "${case}")
+  list(GET case 0 group)
+  list(GET case 1 w)
+  list(GET case 2 h)
+  run(0 --group ${group} --cell family-cell.bmp)
+  expect_bmp(family-cell.bmp ${w} ${h})
+endforeach()
+# Their sheets: seven borders stacked, C2-C8 above D1-D8.
+run(0 --group borders --out borders.bmp)
+expect_bmp(borders.bmp 984 2014)
+run(0 --group rosettes --symmetry --out rosettes.bmp)
+expect_bmp(rosettes.bmp 2028 584)
+run(2 --group rosettes --out a.bmp --cell b.bmp)
+# A poster lays the strip or the disc out for its own size, a row at a time as any poster: the
+# same pixels in every format.
+foreach(group 23 D7)
+  foreach(ext png bmp ppm)
+    run(0 --group ${group} --symmetry --size 333x1211 --out family-poster.${ext})
+    run(0 --motif family-poster.${ext} --cell family-poster-${ext}.bmp)
+  endforeach()
+  foreach(ext bmp ppm)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/family-poster-png.bmp
+                            ${WORK}/family-poster-${ext}.bmp RESULT_VARIABLE differ)
+    if(differ)
+      message(FATAL_ERROR "the ${ext} poster of ${group} holds other pixels than the png one")
+    endif()
+  endforeach()
+endforeach()
+# Their elements on a canvas of --size: the rosette's centre in its middle and its mirrors, the
+# glide of a border along the middle of its strip.
+run(0 --group D6 --size 301x211 --elements d6.json)
+file(READ ${WORK}/d6.json json)
+string(JSON symmetry GET "${json}" symmetry)
+string(JSON cell GET "${json}" cell)
+string(REGEX REPLACE "[ \n]" "" cell "${cell}")
+string(JSON n LENGTH "${json}" elements)
+set(mirrors 0)
+set(centre "")
+math(EXPR last "${n} - 1")
+foreach(i RANGE ${last})
+  string(JSON kind GET "${json}" elements ${i} kind)
+  if(kind STREQUAL "mirror")
+    math(EXPR mirrors "${mirrors} + 1")
+  elseif(kind STREQUAL "rotation")
+    string(JSON order GET "${json}" elements ${i} order)
+    string(JSON at GET "${json}" elements ${i} at)
+    string(REGEX REPLACE "[ \n]" "" centre "${order}@${at}")
+  endif()
+endforeach()
+if(NOT symmetry STREQUAL "*6•" OR NOT cell STREQUAL "[200,200]" OR NOT mirrors EQUAL 6
+   OR NOT centre STREQUAL "6@[150,105]")
+  message(FATAL_ERROR "d6.json: ${symmetry}, cell ${cell}, ${mirrors} mirrors, centre ${centre}")
+endif()
+run(0 --group step --size 500x300 --elements step.json)
+file(READ ${WORK}/step.json json)
+string(JSON symmetry GET "${json}" symmetry)
+string(JSON n LENGTH "${json}" elements)
+string(JSON kind GET "${json}" elements 0 kind)
+string(JSON y GET "${json}" elements 0 from 1)
+if(NOT symmetry STREQUAL "∞×" OR NOT n EQUAL 1 OR NOT kind STREQUAL "glide" OR NOT y EQUAL 149.5)
+  message(FATAL_ERROR "step.json: ${symmetry}, ${n} elements, the first a ${kind} at y = ${y}")
+endif()
 
 # Group 1 from the built-in motif: canvas, cell (the motif) and thumbnail.
 run(0 --out canvas.bmp --cell cell.bmp --thumbnail thumb.bmp)
@@ -213,7 +285,9 @@ set(RENDER ${RENDER_SAVED})
 
 # Errors: usage (2) and failures (1), one line on stderr each.
 run(2 --bogus)
-run(2 --group 19)
+run(2 --group 26 --out x.bmp)
+run(2 --group C61 --out x.bmp)
+run(2 --group D0 --out x.bmp)
 run(2 --group)
 run(2 --size 0x10)
 # A canvas too large says what the limit is: in all for a format that is made whole, a side

@@ -20,6 +20,18 @@ std::string MudouFora(const QImage &antes, const QImage &depois, const QRegion &
     return "";
 }
 
+// The buttons' groups, the borders and some rosettes, C and D, of orders small and large.
+std::vector<int> Numeros() {
+    std::vector<int> n;
+    for (const Grupo &g : Grupos())
+        n.push_back(g.numero);
+    for (int k = 19; k <= 25; ++k)
+        n.push_back(k);
+    for (int k : {101, 103, 105, 201, 212, 260})
+        n.push_back(k);
+    return n;
+}
+
 struct Caso {
     QSize motivo, tela;
 };
@@ -35,7 +47,7 @@ TEST(Danos, AStrokeRebuildsExactlyAndSaysWhereTheCanvasChanged) {
     std::mt19937 aleatorio(25);
     uint32_t semente = 1;
     for (const Caso &c : casos)
-        for (int grupo = 1; grupo <= int(Grupos().size()); ++grupo) {
+        for (int grupo : Numeros()) {
             SCOPED_TRACE(testing::Message() << "group " << grupo << ", motif " << c.motivo.width()
                                             << "x" << c.motivo.height() << ", canvas "
                                             << c.tela.width() << "x" << c.tela.height());

@@ -1,6 +1,7 @@
 // Drawing: strokes on the canvas go into the motif pixels that the canvas shows, the pen's width,
 // soft edge and eraser, and the history that takes changes back and puts them back byte for byte.
 #include "fixtures.h"
+#include "rosetas.h"
 #include "sonda.h"
 
 #include <QFile>
@@ -88,6 +89,21 @@ qint64 MemoriaResidente() {
     return campos.size() > 1 ? campos[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
+struct Quadro {
+    QImage motivo, miniatura, tela;
+    int32_t grupo;
+};
+
+Quadro QuadroDe(const Motor &m) {
+    return {m.Motivo().copy(), m.Miniatura().copy(), m.Tela().copy(), m.GrupoAtual().numero};
+}
+
+void EsperaQuadro(const Motor &m, const Quadro &q) {
+    ASSERT_EQ(m.Motivo(), q.motivo);
+    ASSERT_EQ(m.Miniatura(), q.miniatura);
+    ASSERT_EQ(m.Tela(), q.tela);
+}
+
 struct CasoDaTela {
     QSize motivo, tela;
     int largura;
@@ -145,6 +161,43 @@ TEST(Desenho, AStrokeOnTheCanvasShowsWhereThePenPassedAndInEveryCopy) {
             ASSERT_FALSE(inteira.Clica(grupo));
             ASSERT_EQ(m.Tela(), inteira.Tela());
         }
+}
+
+// Borders and rosettes are patterns of the same map: drawing on their canvas shows where the pen
+// passed, the canvas is their whole construction of the new motif, and undo gives it back.
+TEST(Desenho, BordersAndRosettesAreDrawnOnAndTakenBackLikeTheGroups) {
+    for (const int numero : {19, 20, 23, 25, NumeroDaRoseta(1, false), NumeroDaRoseta(5, false),
+                             NumeroDaRoseta(6, true), NumeroDaRoseta(12, true)}) {
+        SCOPED_TRACE(numero);
+        Motor m(QSize(400, 300));
+        ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(90, 70, uint32_t(numero))));
+        ASSERT_FALSE(m.Clica(numero));
+        Caneta caneta;
+        caneta.cor = Vermelho;
+        caneta.largura = 6;
+        m.DefineCaneta(caneta);
+        const Quadro antes = QuadroDe(m);
+        const std::vector<QPoint> pontos{{10, 150}, {200, 120}, {390, 160}, {210, 200}};
+        TracaNaTela(m, pontos);
+        const QImage coberto = Coberto(pontos, caneta.largura, QSize(400, 300));
+        int cobertos = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (Px(coberto, x, y) == 0xFFFFFFFF && MostraNaTela(m, x, y)) {
+                    ++cobertos;
+                    ASSERT_EQ(Px(m.Tela(), x, y), Vermelho) << x << ", " << y;
+                }
+        EXPECT_GT(cobertos, 100);
+        Motor inteira(QSize(400, 300));
+        ASSERT_FALSE(inteira.UsaMotivo(m.Motivo().copy()));
+        ASSERT_FALSE(inteira.Clica(numero));
+        ASSERT_EQ(m.Tela(), inteira.Tela());
+        const Quadro depois = QuadroDe(m);
+        ASSERT_FALSE(m.Desfaz());
+        EsperaQuadro(m, antes);
+        ASSERT_FALSE(m.Refaz());
+        EsperaQuadro(m, depois);
+    }
 }
 
 // Where a copy shows the motif turned, its canvas pixels read motif pixels a little apart; a
@@ -273,21 +326,6 @@ TEST(Desenho, TheEraserGivesBackTheLoadedPicturesPixels) {
     m.DefineCaneta(c);
     TracaNaMiniatura(m, {{0, 0}, {49, 39}});
     EXPECT_EQ(m.Motivo(), teste::Solida(50, 40, 0xFFFFFFFF));
-}
-
-struct Quadro {
-    QImage motivo, miniatura, tela;
-    int32_t grupo;
-};
-
-Quadro QuadroDe(const Motor &m) {
-    return {m.Motivo().copy(), m.Miniatura().copy(), m.Tela().copy(), m.GrupoAtual().numero};
-}
-
-void EsperaQuadro(const Motor &m, const Quadro &q) {
-    ASSERT_EQ(m.Motivo(), q.motivo);
-    ASSERT_EQ(m.Miniatura(), q.miniatura);
-    ASSERT_EQ(m.Tela(), q.tela);
 }
 
 // Undo gives back the motif, the thumbnail and the canvas byte for byte as they were before each

@@ -71,7 +71,7 @@ TEST(Engine, StartState) {
 // A number outside the group table is never the current group: its press is refused, and
 // rebuilds and paves nothing.
 TEST(Engine, DispatchOutsideTheGroupsDoesNothing) {
-    for (int n : {0, -1, int(Grupos().size()) + 1, 1000}) {
+    for (int n : {0, -1, 26, 100, 161, 261, 1000}) {
         Motor m;
         EXPECT_TRUE(m.Clica(n)) << n;
         EXPECT_EQ(m.GrupoAtual().numero, 1);
@@ -81,7 +81,7 @@ TEST(Engine, DispatchOutsideTheGroupsDoesNothing) {
 
 // A press of a group that does not exist is refused, and says so.
 TEST(Engine, PressingAGroupThatDoesNotExistIsAnError) {
-    for (int n : {0, -1, int(Grupos().size()) + 1, 1000}) {
+    for (int n : {0, -1, 26, 100, 161, 261, 1000}) {
         SCOPED_TRACE(n);
         Motor m;
         ASSERT_FALSE(m.Clica(12));
@@ -141,7 +141,7 @@ TEST(Engine, GroupNamesResolveByNumberButtonOrCaption) {
     EXPECT_EQ(AchaGrupo("18")->numero, 18);
     EXPECT_EQ(AchaGrupo("Dx")->numero, 18);
     EXPECT_EQ(AchaGrupo(QString::fromUtf8("D(×)"))->numero, 18);
-    EXPECT_EQ(AchaGrupo("19"), nullptr);
+    EXPECT_EQ(AchaGrupo("26"), nullptr); // past the borders, before the rosettes
     EXPECT_EQ(AchaGrupo("D(999)"), nullptr);
     ASSERT_EQ(Grupos().size(), 18u);
     for (size_t i = 0; i < Grupos().size(); ++i)

@@ -1,9 +1,11 @@
 #include "engine.h"
 
+#include "disposicao.h"
 #include "estado.h"
 #include "lattice_hex.h"
 #include "lattice_rect.h"
 #include "parte.h"
+#include "rosetas.h"
 #include "sobreposicao.h"
 #include "sonda.h"
 
@@ -160,6 +162,9 @@ Falha ConstroiMapa(const Grupo &g, const Tamanhos &t, QSize celula, QSize parte,
 // shows.
 Falha MapaPara(Estado &s, const QImage &motivo, std::shared_ptr<const Mapa> *mapa) {
     const Grupo &g = *GrupoDe(s.Orbifold);
+    if (g.disposicao != Disposicao::Pavimento)
+        return MapaDisposto(g, {s.Larg, s.Alt, s.Lado}, s.TamanhoTela, motivo,
+                            std::move(s.reservas.mapa), mapa);
     const QSize celula = s.mapa->celula;
     return ConstroiMapa(g, {s.Larg, s.Alt, s.Lado}, celula, ParteDaTela(celula, s.TamanhoTela),
                         motivo, mapa, &s.reservas, s.mapa->origens);
@@ -338,7 +343,10 @@ const SimetriaDoPadrao &SimetriaAtual(Estado &s) {
     const Grupo &g = *GrupoDe(s.Orbifold);
     // Toro's cell is the motif.
     s.simetria.celula = g.Desenvolve ? s.mapa->celula : s.Image3.size();
-    if (g.Simetria && !s.simetria.celula.isEmpty()) {
+    if (g.disposicao != Disposicao::Pavimento) {
+        s.simetria = SimetriaDisposta(g, {s.Larg, s.Alt, s.Lado}, s.TamanhoTela.width(),
+                                      s.TamanhoTela.height());
+    } else if (g.Simetria && !s.simetria.celula.isEmpty()) {
         const Padrao padrao = PadraoDoMapa(s.mapa);
         g.Simetria({s.Larg, s.Alt, s.Lado}, &padrao, s.simetria.elementos);
     }
@@ -373,6 +381,16 @@ void PadraoMudou(Estado &s) {
     RefazSobreposicao(s);
 }
 
+// The map that a press of g makes for the sizes t, whose cell is `celula`: of the part of the cell
+// that the canvas shows, or for a border or a rosette, of the canvas as it lays them out.
+Falha MapaDoBotao(Estado &s, const Grupo &g, const Tamanhos &t, QSize celula,
+                  std::shared_ptr<const Mapa> *mapa) {
+    if (g.disposicao != Disposicao::Pavimento)
+        return MapaDisposto(g, t, s.TamanhoTela, s.Image3, std::move(s.reservas.mapa), mapa);
+    return ConstroiMapa(g, t, celula, ParteDaTela(celula, s.TamanhoTela), s.Image3, mapa,
+                        &s.reservas);
+}
+
 // What a group button does: set Orbifold, Larg and Alt (and Lado), size the cell, work out the
 // map of the part of it that the canvas shows, rebuild, redraw the thumbnail and shade it where
 // the group reads only part of the motif. Everything is made before anything changes, so that
@@ -397,15 +415,14 @@ Falha Clica(Estado &s, const Grupo &g) {
         return QStringLiteral("a motif of %1 x %2 pixels gives no cell")
             .arg(s.Image3.width())
             .arg(s.Image3.height());
-    const QSize parte = ParteDaTela(tamanho, s.TamanhoTela);
-    if (Falha f = ConstroiMapa(g, t, tamanho, parte, s.Image3, &mapa, &s.reservas))
+    if (Falha f = MapaDoBotao(s, g, t, tamanho, &mapa))
         return f;
-    if (parte == tamanho && s.Pinta) {
-        bitmap = NovaCelula(tamanho);
+    if (mapa->Inteiro() && s.Pinta) {
+        bitmap = NovaCelula(mapa->celula);
         if (bitmap.isNull())
             return QStringLiteral("there is not enough memory for the %1 x %2 cell")
-                .arg(tamanho.width())
-                .arg(tamanho.height());
+                .arg(mapa->celula.width())
+                .arg(mapa->celula.height());
     }
     if (s.Pinta && s.Tela().isNull())
         return SemMemoriaParaATela(s.TamanhoTela);
@@ -569,7 +586,9 @@ void Registra(Estado &s, Mudanca m) {
 
 } // namespace
 
-std::span<const Grupo> Grupos() {
+// The eighteen groups of the buttons first, by number, then the borders and the rosettes: one
+// table, so that a pattern is at one address whichever list it is reached through.
+std::span<const Grupo> Padroes() {
     static const std::vector<Grupo> tabela = [] {
         // Toro has no construction: its cell is the motif.
         std::vector<Grupo> t{{1,
@@ -585,13 +604,23 @@ std::span<const Grupo> Grupos() {
             t.insert(t.end(), familia.begin(), familia.end());
         std::sort(t.begin(), t.end(),
                   [](const Grupo &a, const Grupo &b) { return a.numero < b.numero; });
+        for (const std::span<const Grupo> familia : {Frisos(), Rosetas()})
+            t.insert(t.end(), familia.begin(), familia.end());
         return t;
     }();
     return tabela;
 }
 
+std::span<const Grupo> Grupos() {
+    const std::span<const Grupo> todos = Padroes();
+    return todos.first(
+        size_t(std::find_if(todos.begin(), todos.end(),
+                            [](const Grupo &g) { return g.disposicao != Disposicao::Pavimento; }) -
+               todos.begin()));
+}
+
 const Grupo *GrupoDe(int32_t numero) {
-    for (const Grupo &g : Grupos())
+    for (const Grupo &g : Padroes())
         if (g.numero == numero)
             return &g;
     return nullptr;
@@ -602,9 +631,13 @@ const Grupo *AchaGrupo(const QString &nome) {
     const int n = nome.toInt(&numero);
     if (numero)
         return GrupoDe(n);
-    for (const Grupo &g : Grupos())
-        if (nome.compare(QLatin1String(g.botao), Qt::CaseInsensitive) == 0 ||
-            nome.compare(QString::fromUtf8(g.legenda), Qt::CaseInsensitive) == 0)
+    // The wallpaper groups first: their names D22, D33 and D42 are also those of rosettes.
+    const auto chama = [&nome](const char *n) {
+        return n && nome.compare(QString::fromUtf8(n), Qt::CaseInsensitive) == 0;
+    };
+    for (const Grupo &g : Padroes())
+        if (chama(g.botao) || chama(g.legenda) || chama(g.apelido) ||
+            (g.disposicao != Disposicao::Pavimento && chama(g.descricao.simetria)))
             return &g;
     return nullptr;
 }
@@ -640,6 +673,8 @@ ParteMostrada::ParteMostrada(ParteMostrada &&) noexcept = default;
 ParteMostrada &ParteMostrada::operator=(ParteMostrada &&) noexcept = default;
 
 void ParteMostrada::Linha(int32_t y, QRgb *destino) const {
+    if (porLinha_)
+        return porLinha_(y, destino);
     const qsizetype passoMotivo = motivo_.bytesPerLine() / qsizetype(sizeof(QRgb));
     const auto *motivo = reinterpret_cast<const QRgb *>(motivo_.constBits());
     if (!mapa_) {
@@ -666,9 +701,16 @@ Motor &Motor::operator=(Motor &&) noexcept = default;
 Falha Motor::Clica(int32_t grupo) {
     const Grupo *g = GrupoDe(grupo);
     if (!g)
-        return QStringLiteral("There is no group %1: the groups are numbered 1 to %2.")
+        return QStringLiteral("There is no group %1: the groups are numbered 1 to %2, the "
+                              "borders %3 to %4, the rosettes Cn %5 + n and Dn %6 + n (n = 1 to "
+                              "%7).")
             .arg(grupo)
-            .arg(Grupos().size());
+            .arg(Grupos().size())
+            .arg(Frisos().front().numero)
+            .arg(Frisos().back().numero)
+            .arg(PrimeiraRotacional - 1)
+            .arg(PrimeiraDiedral - 1)
+            .arg(MaiorOrdemDeRoseta);
     if (Falha f = tessamura::Clica(*s, *g))
         return QStringLiteral("\"%1\" with a %2 x %3 motif: %4.")
             .arg(QString::fromUtf8(g->legenda))
@@ -1069,6 +1111,24 @@ Falha Motor::SalvaTela(const QString &nome) {
     return std::nullopt;
 }
 
+namespace {
+
+// The tile of a border or a rosette: the border's cell, or the square around the rosette's disc.
+Falha Ladrilho(const Estado &s, const Grupo &g, QImage *celula) {
+    Tamanhos t{s.Larg, s.Alt, s.Lado};
+    const QSize tamanho = g.Dimensiona(t);
+    std::shared_ptr<const Mapa> inteiro;
+    if (Falha f = ConstroiMapa(g, t, tamanho, tamanho, s.Image3, &inteiro))
+        return f;
+    QImage feita;
+    if (Falha f = RecolheCelula(s, *inteiro, feita))
+        return f;
+    *celula = std::move(feita);
+    return std::nullopt;
+}
+
+} // namespace
+
 Falha Motor::CelulaCompleta(QImage *celula) {
     const Grupo &g = GrupoAtual();
     // A group without a construction paves with the motif itself.
@@ -1076,6 +1136,8 @@ Falha Motor::CelulaCompleta(QImage *celula) {
         *celula = s->Image3;
         return std::nullopt;
     }
+    if (g.disposicao != Disposicao::Pavimento)
+        return Ladrilho(*s, g, celula);
     const Mapa &mapa = *s->mapa;
     if (mapa.Inteiro()) {
         if (Falha f = RecolheCelula(*s, mapa, s->Bitmap))
@@ -1113,7 +1175,15 @@ Falha Motor::ParteQueMostra(qint64 largura, qint64 altura, ParteMostrada *parte)
     if (largura < 1 || altura < 1)
         return QStringLiteral("a picture needs at least one pixel each way");
     ParteMostrada p;
-    if (!GrupoAtual().Desenvolve) {
+    if (GrupoAtual().disposicao != Disposicao::Pavimento) {
+        LinhasDispostas linhas;
+        if (Falha f =
+                ParteDisposta(GrupoAtual(), TamanhosDoBotao(), s->Image3, largura, altura, &linhas))
+            return f;
+        p.largura_ = linhas.largura;
+        p.altura_ = linhas.altura;
+        p.porLinha_ = std::move(linhas.linha);
+    } else if (!GrupoAtual().Desenvolve) {
         p.largura_ = int32_t(std::min<qint64>(largura, s->Image3.width()));
         p.altura_ = int32_t(std::min<qint64>(altura, s->Image3.height()));
     } else {
@@ -1172,6 +1242,13 @@ const QImage &Motor::Sobreposicao() const {
 
 const SimetriaDoPadrao &Motor::Simetria() const {
     return SimetriaAtual(*s);
+}
+
+SimetriaDoPadrao Motor::SimetriaNaFigura(qint64 largura, qint64 altura) const {
+    const Grupo &g = GrupoAtual();
+    if (g.disposicao == Disposicao::Pavimento)
+        return SimetriaAtual(*s);
+    return SimetriaDisposta(g, TamanhosDoBotao(), largura, altura);
 }
 
 QRect Motor::UltimoRisco() const {

@@ -31,10 +31,18 @@ constexpr QSize TamanhoDaTela{1200, 1000};
 // their buttons and where those stand.
 std::span<const Grupo> Grupos();
 
-// The group of that number; null when there is none.
+// Every pattern the engine makes: the eighteen groups of the buttons, then the seven borders
+// (groups 19 to 25, which lay their cell along one strip across the canvas) and the rosettes
+// (Cn, group 100 + n, and Dn, group 200 + n, for n from 1 to 60: one disc in the canvas's
+// middle). Each is made by a press of its number, as a button's group is.
+std::span<const Grupo> Padroes();
+
+// The pattern of that number; null when there is none.
 const Grupo *GrupoDe(int32_t numero);
 
-// The group named by a number ("7"), a button name ("D2222") or a caption ("D(2222)").
+// The pattern named by a number ("7"), a button name ("D2222", "hop", "C5"), a caption ("D(2222)",
+// "∞∞"), a border's crystallographic name ("p2mg") or a border's or a rosette's symbol ("*5•").
+// D22, D33 and D42 name the buttons' groups 8, 15 and 12, not those rosettes.
 const Grupo *AchaGrupo(const QString &nome);
 
 // Works out now what the first symmetry of each group costs, once for the program: which of the
@@ -75,6 +83,8 @@ class ParteMostrada {
     int32_t largura_ = 0, altura_ = 0;
     QImage motivo_;                    // the motif, kept as it was when the part was asked for
     std::shared_ptr<const Mapa> mapa_; // the map the rows are gathered through; none for Toro
+    // A border or a rosette, laid out for the picture's own size, makes its rows itself.
+    std::function<void(int32_t y, QRgb *destino)> porLinha_;
 };
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
@@ -179,6 +189,10 @@ class Motor {
     // pattern that the canvas shows has, where its construction puts it. Worked out at most once
     // per press or load.
     const SimetriaDoPadrao &Simetria() const;
+    // The same as a picture of largura x altura shows it (a poster): the canvas's for a wallpaper
+    // pattern, whose cells repeat alike on any picture; laid out for that size for a border or a
+    // rosette.
+    SimetriaDoPadrao SimetriaNaFigura(qint64 largura, qint64 altura) const;
 
     // The whole cell of the current pattern in colours, as of the current motif: for Toro the
     // motif, for the others made by the whole construction when the canvas shows only part of

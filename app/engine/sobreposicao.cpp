@@ -35,6 +35,11 @@ QPainterPath Marca(const Elemento &e, double r) {
     const auto em = [&](double raio, double angulo) {
         return c + QPointF(raio * std::cos(angulo + giro), -raio * std::sin(angulo + giro));
     };
+    if (e.ordem == 1) {
+        // A centre without turns: a circle.
+        marca.addEllipse(c, r * 0.8, r * 0.8);
+        return marca;
+    }
     if (e.ordem == 2) {
         // Two arcs meeting at points r either way along the angle.
         const QPointF a = em(r, 0), b = em(r, M_PI);
@@ -44,8 +49,9 @@ QPainterPath Marca(const Elemento &e, double r) {
         marca.quadTo(meio2, a);
         return marca;
     }
-    // A triangle points up, a square and a hexagon have level sides, before the element's turn.
-    const double primeiro = e.ordem == 3 ? M_PI / 2 : (e.ordem == 4 ? M_PI / 4 : 0);
+    // A triangle points up, a square and a hexagon have level sides, before the element's turn;
+    // so do the other polygons, as far as their number of sides lets them.
+    const double primeiro = e.ordem % 2 ? M_PI / 2 : (e.ordem % 4 ? 0 : M_PI / e.ordem);
     const double raio = e.ordem == 3 ? r * 1.15 : (e.ordem == 4 ? r * 1.05 : r);
     QPolygonF poligono;
     for (int k = 0; k < e.ordem; ++k)
@@ -78,16 +84,25 @@ void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &
     pintor.save();
     pintor.setRenderHint(QPainter::Antialiasing, true);
 
-    // The cell as it is paved: its borders run between the columns i W - 1/2 and rows j H - 1/2.
+    // The cell as it is paved: its borders run between the columns i W - 1/2 and rows j H - 1/2,
+    // or along a border's strip alone, the strip's edges among them.
     std::vector<QLineF> bordas;
-    for (long long i = static_cast<long long>(std::ceil((area.left() + 0.5) / w));
-         i * w - 0.5 <= area.right(); ++i)
-        bordas.emplace_back(Ponto({i * double(w) - 0.5, area.top()}),
-                            Ponto({i * double(w) - 0.5, area.bottom()}));
-    for (long long j = static_cast<long long>(std::ceil((area.top() + 0.5) / h));
-         j * h - 0.5 <= area.bottom(); ++j)
-        bordas.emplace_back(Ponto({area.left(), j * double(h) - 0.5}),
-                            Ponto({area.right(), j * double(h) - 0.5}));
+    const double topo = s.faixa ? std::max(area.top(), s.faixa->first) : area.top();
+    const double fundo = s.faixa ? std::min(area.bottom(), s.faixa->second) : area.bottom();
+    if (topo < fundo)
+        for (long long i = static_cast<long long>(std::ceil((area.left() + 0.5) / w));
+             i * w - 0.5 <= area.right(); ++i)
+            bordas.emplace_back(Ponto({i * double(w) - 0.5, topo}),
+                                Ponto({i * double(w) - 0.5, fundo}));
+    if (!s.faixa)
+        for (long long j = static_cast<long long>(std::ceil((area.top() + 0.5) / h));
+             j * h - 0.5 <= area.bottom(); ++j)
+            bordas.emplace_back(Ponto({area.left(), j * double(h) - 0.5}),
+                                Ponto({area.right(), j * double(h) - 0.5}));
+    else if (s.faixa->first < s.faixa->second)
+        for (double y : {s.faixa->first, s.faixa->second})
+            if (y >= area.top() && y <= area.bottom())
+                bordas.emplace_back(Ponto({area.left(), y}), Ponto({area.right(), y}));
     pintor.setPen(Caneta(QColor(255, 255, 255, 150), 2.2));
     pintor.drawLines(bordas.data(), int(bordas.size()));
     pintor.setPen(Tracejada(Escuro, 1.0, 1.5, 2.5));

@@ -1,0 +1,45 @@
+// The patterns that do not fill a picture, laid out on one: a border's strip across the middle
+// of the picture, its cell repeated along it from x = 0; a rosette's disc in the middle. The
+// rest is white. Where the strip or the disc lies depends on the picture's size, so the canvas,
+// a poster and the symmetry of each are laid out for their own size.
+#pragma once
+
+#include "falha.h"
+#include "grupo.h"
+#include "mapa.h"
+#include "simetria.h"
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace tessamura {
+
+// The first row of a border's strip of cells `celula` rows high on a picture `figura` rows high:
+// the strip in the middle, or at the top when it is no lower than the picture.
+int64_t TopoDaFaixa(int64_t celula, int64_t figura);
+
+// The map of border or rosette g (sizes t, as its press set them) for `motivo`, as a canvas of
+// size `tela` shows it, into `mapa`: what the canvas repeats from its top-left corner, as every
+// map is. A border's is the strip's cell, or the part of it that the canvas is wide, with the
+// white rows above and below it; a rosette's is the whole canvas. `velha`: memory to make it on.
+Falha MapaDisposto(const Grupo &g, const Tamanhos &t, QSize tela, const QImage &motivo,
+                   Matriz velha, std::shared_ptr<const Mapa> *mapa);
+
+// The mirrors, glide axes and turn centres of border or rosette g as a picture of
+// largura x altura shows it.
+SimetriaDoPadrao SimetriaDisposta(const Grupo &g, const Tamanhos &t, int64_t largura,
+                                  int64_t altura);
+
+// What a picture of largura x altura shows of border or rosette g: a part of w x h pixels that it
+// repeats from its top-left corner, given a row at a time (rows 0 to h - 1, from any thread).
+struct LinhasDispostas {
+    int32_t largura = 0, altura = 0;
+    std::function<void(int32_t y, QRgb *destino)> linha;
+};
+Falha ParteDisposta(const Grupo &g, const Tamanhos &t, const QImage &motivo, int64_t largura,
+                    int64_t altura, LinhasDispostas *parte);
+
+} // namespace tessamura

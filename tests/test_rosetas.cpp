@@ -1,0 +1,299 @@
+// The rosettes Cn and Dn: every pixel of the canvas, the tile and a poster against the formula,
+// the turns and mirrors that hold on them, the thumbnail's grey, and a stroke's rebuild.
+#include "fixtures.h"
+#include "rosetas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <set>
+
+namespace tessamura {
+namespace {
+
+using teste::Px;
+
+// Every pixel a colour of its own, the index plus one: a canvas pixel tells which motif pixel it
+// shows (no index reaches white or the grey of the shading).
+QImage MotivoNumerado(int largura, int altura) {
+    QImage m(largura, altura, QImage::Format_RGB32);
+    for (int y = 0; y < altura; ++y)
+        for (int x = 0; x < largura; ++x)
+            m.setPixel(x, y, 0xFF000000u | QRgb(1 + y * largura + x));
+    return m;
+}
+
+// The motif pixel that a numbered motif's colour names; none for white.
+std::optional<QPoint> Numero(QRgb cor, int largura) {
+    if (cor == Branco)
+        return std::nullopt;
+    const int i = int(cor & 0xFFFFFF) - 1;
+    return QPoint(i % largura, i / largura);
+}
+
+// The formula, step by step in long double, for the rosette n (mirrors or not) of an L x A motif
+// on a W x H picture: the motif pixel of picture pixel (x, y), or none where it is white.
+std::optional<QPoint> Formula(int n, bool espelhos, int L, int A, long long W, long long H,
+                              long long x, long long y) {
+    const long double pi = std::numbers::pi_v<long double>;
+    const long double alfa = (espelhos ? 180.0L : 360.0L) / n;
+    long double cx, cy;
+    long double R;
+    if (alfa <= 90) {
+        cx = -0.5L, cy = -0.5L, R = std::min(L, A);
+    } else if (alfa <= 180) {
+        cx = (L / 2) - 0.5L, cy = -0.5L, R = std::min(L / 2, A);
+    } else {
+        cx = (L / 2) - 0.5L, cy = (A / 2) - 0.5L, R = std::min(L, A) / 2;
+    }
+    const long double u = x - ((long double)W / 2 - 0.5L);
+    const long double v = y - ((long double)H / 2 - 0.5L);
+    const long double r = sqrtl(u * u + v * v);
+    if (r >= R)
+        return std::nullopt;
+    long double phi = atan2l(v, u);
+    if (phi < 0)
+        phi += 2 * pi;
+    const long double s = 2 * pi / n;
+    const long double k = floorl(phi / s);
+    long double p = phi - k * s;
+    if (espelhos && p > s / 2)
+        p = s - p;
+    const long double X = std::nearbyint(cx + r * cosl(p)), Y = std::nearbyint(cy + r * sinl(p));
+    if (X < 0 || Y < 0 || X >= L || Y >= A)
+        return std::nullopt;
+    return QPoint(int(X), int(Y));
+}
+
+int NumeroDe(int n, bool espelhos) {
+    return (espelhos ? 200 : 100) + n;
+}
+
+const int Ordens[] = {1, 2, 3, 4, 5, 6, 7, 12, 60};
+
+// The first pixel of a W x H picture (given by `pixel`) that is not the formula's, "" if none.
+std::string ForaDaFormula(int n, bool espelhos, QSize motivo, long long W, long long H,
+                          const std::function<QRgb(int x, int y)> &pixel) {
+    for (long long y = 0; y < H; ++y)
+        for (long long x = 0; x < W; ++x) {
+            const auto esperado = Formula(n, espelhos, motivo.width(), motivo.height(), W, H, x, y);
+            const auto feito = Numero(pixel(int(x), int(y)), motivo.width());
+            if (esperado != feito)
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    return "";
+}
+
+TEST(Rosettes, CanvasTileAndPosterFollowTheFormula) {
+    for (QSize t : {QSize(61, 47), QSize(64, 50), QSize(47, 61)})
+        for (bool espelhos : {false, true})
+            for (int n : Ordens) {
+                SCOPED_TRACE(testing::Message() << (espelhos ? "D" : "C") << n << ", motif "
+                                                << t.width() << "x" << t.height());
+                Motor m(QSize(300, 240));
+                ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(t.width(), t.height())));
+                ASSERT_FALSE(m.Clica(NumeroDe(n, espelhos)));
+                ASSERT_EQ(ForaDaFormula(n, espelhos, t, 300, 240,
+                                        [&](int x, int y) { return Px(m.Tela(), x, y); }),
+                          "")
+                    << "canvas";
+                const QImage tile = teste::CelulaDe(m);
+                ASSERT_EQ(tile.width(), tile.height());
+                ASSERT_EQ(ForaDaFormula(n, espelhos, t, tile.width(), tile.height(),
+                                        [&](int x, int y) { return Px(tile, x, y); }),
+                          "")
+                    << "tile";
+                // A poster of odd sizes has its centre on a pixel, where the sector's edges and the
+                // halves between pixels are met exactly.
+                ParteMostrada parte;
+                ASSERT_FALSE(m.ParteQueMostra(151, 97, &parte));
+                ASSERT_EQ(QSize(parte.largura(), parte.altura()), QSize(151, 97));
+                std::vector<QRgb> linha(151);
+                ASSERT_EQ(ForaDaFormula(n, espelhos, t, 151, 97,
+                                        [&](int x, int y) {
+                                            if (x == 0)
+                                                parte.Linha(y, linha.data());
+                                            return linha[size_t(x)];
+                                        }),
+                          "")
+                    << "poster";
+            }
+}
+
+// Every rosette, its rows as the engine makes them against the formula, on pictures of even sizes
+// (the centre on a corner between pixels) and odd ones (on a pixel, where points lie on the
+// sectors' edges and halfway between pixels).
+TEST(Rosettes, EveryOrderFollowsTheFormulaRowByRow) {
+    const QSize t(70, 64);
+    for (int numero = 101; numero <= 260; ++numero) {
+        if (!GrupoDe(numero))
+            continue;
+        const Roseta r = RosetaDe(numero, t.width(), t.height());
+        const SetoresDaRoseta setores(r);
+        const Motivo indices{nullptr, t.width(), t.height(), t.width()};
+        for (Figura f : {Figura{140, 130}, Figura{139, 129}}) {
+            SCOPED_TRACE(testing::Message()
+                         << GrupoDe(numero)->legenda << " on " << f.largura << "x" << f.altura);
+            std::vector<uint32_t> linha(size_t(f.largura));
+            for (int y = 0; y < f.altura; ++y) {
+                setores.Linha(f, y, 0, f.largura, indices, 0, linha.data());
+                for (int x = 0; x < f.largura; ++x) {
+                    const auto p =
+                        Formula(r.n, r.espelhos, t.width(), t.height(), f.largura, f.altura, x, y);
+                    ASSERT_EQ(linha[size_t(x)], p ? uint32_t(p->y() * t.width() + p->x() + 1) : 0u)
+                        << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+// The window's canvas, with a disc larger than the canvas's height.
+TEST(Rosettes, TheWindowsCanvasFollowsTheFormula) {
+    const QSize t(700, 560);
+    for (int numero : {105, 212, 260, 101, 202}) {
+        SCOPED_TRACE(numero);
+        Motor m;
+        ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(t.width(), t.height())));
+        ASSERT_FALSE(m.Clica(numero));
+        ASSERT_EQ(ForaDaFormula(numero % 100, numero > 200, t, 1200, 1000,
+                                [&](int x, int y) { return Px(m.Tela(), x, y); }),
+                  "");
+    }
+}
+
+// The motif pixel that canvas pixel p shows.
+std::optional<QPoint> Mostrado(const QImage &tela, QPoint p, int largura) {
+    return Numero(Px(tela, p.x(), p.y()), largura);
+}
+
+// Whether the point (u, v) from the disc's centre lies two pixels or more from the centre and from
+// the edges of the sectors of angle `a`, across which Cn's pattern jumps from one side of the
+// wedge to the other.
+bool LongeDasArestas(double u, double v, double a) {
+    const double r = std::hypot(u, v), phi = std::atan2(v, u);
+    return r >= 2 && r * std::abs(std::sin(phi - std::round(phi / a) * a)) >= 2;
+}
+
+// Turns by 2 pi / n about the canvas's centre, and Dn's mirrors, hold on every pixel where they
+// carry pixels onto pixels (turns by a half or a quarter; the mirrors at 0 and, for even n, at
+// 90 degrees); the other turns hold to the nearest pixel: the pixel nearest a pixel's image shows
+// a motif pixel next to the one it shows.
+TEST(Rosettes, TheirTurnsAndMirrorsHold) {
+    const QSize t(200, 180);
+    const QSize tela(500, 400);
+    const double cx = tela.width() / 2.0 - 0.5, cy = tela.height() / 2.0 - 0.5;
+    for (bool espelhos : {false, true})
+        for (int n : Ordens) {
+            SCOPED_TRACE(testing::Message() << (espelhos ? "D" : "C") << n);
+            Motor m(tela);
+            ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(t.width(), t.height())));
+            ASSERT_FALSE(m.Clica(NumeroDe(n, espelhos)));
+            const QImage &c = m.Tela();
+            const double a = 2 * M_PI / n;
+            long exatos = 0, vizinhos = 0;
+            for (int y = 0; y < tela.height(); ++y)
+                for (int x = 0; x < tela.width(); ++x) {
+                    const auto aqui = Mostrado(c, {x, y}, t.width());
+                    const double u = x - cx, v = y - cy;
+                    // The turn: exact for n = 2 and 4, to the nearest pixel otherwise.
+                    const double tu = u * std::cos(a) - v * std::sin(a);
+                    const double tv = u * std::sin(a) + v * std::cos(a);
+                    const QPoint q(int(std::lround(cx + tu)), int(std::lround(cy + tv)));
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= tela.width() || q.y() >= tela.height())
+                        continue;
+                    const auto la = Mostrado(c, q, t.width());
+                    if (n == 2 || n == 4) {
+                        ASSERT_EQ(aqui, la) << "turn at " << x << ", " << y;
+                        ++exatos;
+                    } else if (aqui && la && LongeDasArestas(u, v, a)) {
+                        ASSERT_LE((*aqui - *la).manhattanLength(), 2)
+                            << "turn at " << x << ", " << y;
+                        ++vizinhos;
+                    }
+                    if (!espelhos)
+                        continue;
+                    ASSERT_EQ(aqui, Mostrado(c, {x, tela.height() - 1 - y}, t.width()))
+                        << "mirror at 0 degrees, " << x << ", " << y;
+                    if (n % 2 == 0) {
+                        ASSERT_EQ(aqui, Mostrado(c, {tela.width() - 1 - x, y}, t.width()))
+                            << "mirror at 90 degrees, " << x << ", " << y;
+                    }
+                }
+            EXPECT_GT(exatos + vizinhos, 20000);
+        }
+}
+
+// The grey of the thumbnail is where no pixel of the tile reads the motif.
+TEST(Rosettes, TheThumbnailShadesWhatNoPixelOfTheTileReads) {
+    for (QSize t : {QSize(61, 47), QSize(150, 130), QSize(300, 120), QSize(130, 260)})
+        for (bool espelhos : {false, true})
+            for (int n : Ordens) {
+                SCOPED_TRACE(testing::Message() << (espelhos ? "D" : "C") << n << ", motif "
+                                                << t.width() << "x" << t.height());
+                Motor m;
+                ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(t.width(), t.height())));
+                ASSERT_FALSE(m.Clica(NumeroDe(n, espelhos)));
+                const QImage tile = teste::CelulaDe(m);
+                std::set<std::pair<int, int>> lidos;
+                for (int y = 0; y < tile.height(); ++y)
+                    for (int x = 0; x < tile.width(); ++x)
+                        if (const auto p = Numero(Px(tile, x, y), t.width()))
+                            lidos.insert({p->x(), p->y()});
+                for (int y = 0; y < std::min(100, t.height()); ++y)
+                    for (int x = 0; x < std::min(100, t.width()); ++x)
+                        ASSERT_EQ(Px(m.Miniatura(), x, y) == Cinza, !lidos.count({x, y}))
+                            << x << ", " << y;
+            }
+}
+
+// A motif of another size loaded after the press is read with the sizes the press set, as every
+// group's is: the same motif pixels, now of the new motif.
+TEST(Rosettes, ALoadAfterThePressKeepsItsSizes) {
+    for (int numero : {105, 201, 212}) {
+        SCOPED_TRACE(numero);
+        Motor m(QSize(300, 240));
+        ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(61, 47)));
+        ASSERT_FALSE(m.Clica(numero));
+        ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(64, 50)));
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 300; ++x)
+                ASSERT_EQ(Numero(Px(m.Tela(), x, y), 64),
+                          Formula(numero % 100, numero > 200, 61, 47, 300, 240, x, y))
+                    << x << ", " << y;
+    }
+}
+
+// A rosette's map is made by its press; strokes and their rebuilds never make it again.
+TEST(Rosettes, StrokesKeepThePressesMap) {
+    Motor m;
+    ASSERT_FALSE(m.Clica(212));
+    const auto mapa = SondaDoMotor::MapaAtual(m);
+    m.Image1MouseDown(Botao::Esquerdo, 10, 10);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_FALSE(m.Image1MouseMove(20 + 7 * i, 15 + 3 * i));
+    EXPECT_EQ(SondaDoMotor::MapaAtual(m), mapa);
+}
+
+TEST(Rosettes, AreReachedByNumberNameAndSymbol) {
+    EXPECT_EQ(Grupos().size(), 18u);
+    EXPECT_EQ(AchaGrupo("C5")->numero, 105);
+    EXPECT_EQ(AchaGrupo("d60")->numero, 260);
+    EXPECT_EQ(AchaGrupo("C1")->numero, 101);
+    EXPECT_EQ(AchaGrupo(QString::fromUtf8("*22•"))->numero, 222);
+    EXPECT_EQ(AchaGrupo(QString::fromUtf8("7•"))->numero, 107);
+    // The buttons' names come first.
+    EXPECT_EQ(AchaGrupo("D22")->numero, 8);
+    EXPECT_EQ(AchaGrupo("D42")->numero, 12);
+    EXPECT_EQ(AchaGrupo("D33")->numero, 15);
+    for (int numero : {100, 161, 200, 261, 26, 99})
+        EXPECT_EQ(GrupoDe(numero), nullptr) << numero;
+    EXPECT_STREQ(GrupoDe(206)->descricao.simetria, "*6•");
+    EXPECT_STREQ(GrupoDe(106)->descricao.simetria, "6•");
+    EXPECT_EQ(Padroes().size(), 18u + 7u + 120u);
+}
+
+} // namespace
+} // namespace tessamura
