@@ -75,8 +75,8 @@ constexpr int32_t LadoDeReferencia = 150;
 // and `ate` (degrees, counter-clockwise on the screen, `ate` > `de`), which a turn by `sentido`
 // (+1 counter-clockwise, -1 clockwise) times 360 / order degrees carries onto the other piece.
 // The construction makes each centre several times over, once for each pair of its pieces that
-// meet there, a pixel or so apart; the centre is listed where one pair puts it, and these are
-// that pair's pixels.
+// meet there, a pixel or so apart; these are where one pair makes it, on which the pairs are
+// ranked.
 struct Testemunha {
     double de = 0, ate = 0;
     int sentido = 1;
@@ -116,7 +116,7 @@ struct Estrutura {
     std::vector<std::vector<Definicao>> elementos;
 };
 
-// How many of the pairs that make an element are kept, to be held against the pattern of another
+// How many of the pairs that make a centre are kept, to be held against the pattern of another
 // side.
 constexpr size_t Candidatos = 8;
 
@@ -447,7 +447,7 @@ Estrutura Analisa(const ConstrucaoPorCopias &k) {
         const std::optional<Elemento> e = Monta(d, prova.movimentos);
         return !e ? 0.0 : ConcordanciaDaTestemunha(prova.padrao, *e, d.testemunha, prova.lado);
     };
-    // Of the pairs from `primeiras` and `segundas` that make the element of `modelo` near its
+    // Of the pairs from `primeiras` and `segundas` that make the centre of `modelo` near its
     // ideal place (`erro` tells how near, or that they do not), the best few as above, each
     // with a motion of its own.
     const auto escolhe = [&](const std::vector<Peca> &primeiras, const std::vector<Peca> &segundas,
@@ -679,15 +679,15 @@ struct TelaDeProva {
     QRect area;
 };
 
-// How many of the pixels of a canvas held against a pattern, spread over it, and how few of them
-// tell nothing.
-constexpr int Amostras = 800;
+// How many of the pixels of a canvas held against a pattern, spread over it (more where the
+// places to choose from hold nearly alike), and how few of them tell nothing.
+constexpr int Amostras = 400, AmostrasFinas = 1200;
 constexpr int MinimoDeAmostras = 100;
 
 // A canvas of `tela` about `meio` where the pattern repeats; where it does not, the plane that
 // is had. Its pixels are spread evenly (the additive sequence of the plastic number's powers,
 // which leaves no gaps), those that the pattern has.
-TelaDeProva TelaEm(const Padrao &p, PontoR meio, QSize tela) {
+TelaDeProva TelaEm(const Padrao &p, PontoR meio, QSize tela, int amostras = Amostras) {
     TelaDeProva t;
     t.area = p.repete
                  ? QRect(int(std::floor(meio.x - tela.width() / 2.0)),
@@ -695,7 +695,7 @@ TelaDeProva TelaEm(const Padrao &p, PontoR meio, QSize tela) {
                  : QRect(0, 0, p.largura, p.altura);
     constexpr double g = 1.32471795724474602596, a1 = 1 / g, a2 = 1 / (g * g);
     double fx = 0.5, fy = 0.5;
-    for (int k = 0; k < Amostras; ++k, fx += a1 - (fx + a1 >= 1), fy += a2 - (fy + a2 >= 1)) {
+    for (int k = 0; k < amostras; ++k, fx += a1 - (fx + a1 >= 1), fy += a2 - (fy + a2 >= 1)) {
         const Point q{t.area.left() + int(fx * t.area.width()),
                       t.area.top() + int(fy * t.area.height())};
         if (p.Existe(q.X, q.Y)) {
@@ -749,6 +749,13 @@ bool TemPerto(const Padrao &p, long long X, long long Y, uint32_t v) {
     return false;
 }
 
+// v to the nearest whole number, a half away from zero (as std::lround, without its call).
+inline long long Arredonda(double v) {
+    const long long i = static_cast<long long>(v);
+    const double f = v - double(i);
+    return i + (f >= 0.5) - (f <= -0.5);
+}
+
 // How the pattern holds a motion on a canvas: of its pixels whose image under `imagem`, rounded
 // to a pixel, lies on it, those for which a pixel within 2 of the image has their value. The
 // copies round every turn and shift to whole pixels, so their pattern is the group's only to a
@@ -760,7 +767,7 @@ Contagem Concorda(const Padrao &p, const TelaDeProva &t, Imagem imagem, double b
     const double falhasAte = (1 - bater) * double(t.amostras.size());
     for (size_t i = 0; i < t.amostras.size(); ++i) {
         const PontoR q = imagem(double(t.amostras[i].X), double(t.amostras[i].Y));
-        const long long X = std::lround(q.x), Y = std::lround(q.y);
+        const long long X = Arredonda(q.x), Y = Arredonda(q.y);
         if (X < t.area.left() || X > t.area.right() || Y < t.area.top() || Y > t.area.bottom() ||
             !p.Existe(X, Y))
             continue;
@@ -822,7 +829,9 @@ constexpr double Alcance = 3;
 
 // A turn centre where the whole of a canvas holds it best: from where its pair of pieces puts
 // it, a step of a pixel, then of half a pixel, to whichever of the eight places around holds
-// better, while one does and lies within Alcance. None when the pattern does not have it there.
+// better, while one does and lies within Alcance. Where the pattern does not have it there (a
+// small cell far from the hexagonal lattice holds it best over the canvas where no few cells
+// hold it), where the pair puts it; none when the pattern does not have it there either.
 std::optional<PontoR> AjustaCentro(const Padrao &p, PontoR c, int ordem, QSize celula) {
     const TelaDeProva t = TelaEm(p, c, TelaToda(p, celula));
     Contagem melhor = Concorda(p, t, Giro(c, ordem));
@@ -845,15 +854,18 @@ std::optional<PontoR> AjustaCentro(const Padrao &p, PontoR c, int ordem, QSize c
                     }
                 }
         }
-    if (!Tem(p, c, celula, Giro(c, ordem)))
-        return std::nullopt;
-    return c;
+    if (Tem(p, c, celula, Giro(c, ordem)))
+        return c;
+    if (Tem(p, inicio, celula, Giro(inicio, ordem)))
+        return inicio;
+    return std::nullopt;
 }
 
 // Where the group's line `l` lies across as the pattern has it, as a distance from where the
 // stretched lattice puts it: the place within Alcance of where its centres put it that the whole
 // of a canvas holds best (the nearest among equals), held on its copy that passes nearest the
-// middle of the pattern's plane. None when the pattern does not have it there.
+// middle of the pattern's plane. Where the pattern does not have it there, where its centres put
+// it (see AjustaCentro); none when the pattern does not have it there either.
 std::optional<double> Coloca(const LinhaDoGrupo &l, const Padrao *padrao, QSize celula) {
     const double desvio = l.pontos ? l.desvios / l.pontos : 0;
     if (!padrao)
@@ -866,26 +878,30 @@ std::optional<double> Coloca(const LinhaDoGrupo &l, const Padrao *padrao, QSize 
         const double d = Escalar(l.n, meio) - a;
         return PontoR{meio.x - d * l.n.x, meio.y - d * l.n.y};
     };
-    const TelaDeProva t = TelaEm(*padrao, ponto(atraves), TelaToda(*padrao, celula));
+    // Every half pixel, the nearest first, which keeps a tie; then every quarter about the best,
+    // on more pixels: near it the places hold nearly alike.
     Contagem melhor;
     double onde = atraves;
-    const auto tenta = [&](double a) {
+    const auto tenta = [&](const TelaDeProva &t, double a) {
         const Contagem c = Concorda(*padrao, t, Reflexao(ponto(a), l.n, l.desloca), melhor.Parte());
         if (c.contados >= MinimoDeAmostras && c.Parte() > melhor.Parte()) {
             melhor = c;
             onde = a;
         }
     };
-    // Every half pixel, the nearest first, which keeps a tie; then a quarter either side of the
-    // best.
+    const TelaDeProva t = TelaEm(*padrao, ponto(atraves), TelaToda(*padrao, celula));
     for (int k = 0; k <= int(Alcance * 2) * 2; ++k)
-        tenta(atraves + (k % 2 ? 1 : -1) * ((k + 1) / 2) * 0.5);
-    const double meioPasso = onde;
-    for (double d : {0.25, -0.25})
-        tenta(meioPasso + d);
-    if (!Tem(*padrao, ponto(onde), celula, Reflexao(ponto(onde), l.n, l.desloca)))
-        return std::nullopt;
-    return onde - copia - l.ideal;
+        tenta(t, atraves + (k % 2 ? 1 : -1) * ((k + 1) / 2) * 0.5);
+    const double grosso = onde;
+    const TelaDeProva fina =
+        TelaEm(*padrao, ponto(atraves), TelaToda(*padrao, celula), AmostrasFinas);
+    melhor = {};
+    for (double d : {0.0, 0.25, -0.25})
+        tenta(fina, grosso + d);
+    for (double a : {onde, atraves})
+        if (Tem(*padrao, ponto(a), celula, Reflexao(ponto(a), l.n, l.desloca)))
+            return a - copia - l.ideal;
+    return std::nullopt;
 }
 
 // The stretches of the line `l` of the cell, on the line `desvio` across from where the

@@ -6,7 +6,8 @@
 // rounds to whole pixels. Two pieces that show the same part of the motif are carried onto each
 // other by the motion of one followed by the inverse of the other's: where they meet, that motion
 // is a symmetry of the pattern as the construction made it. The turn centres are read off such
-// pairs: a centre sits where the pair's turn fixes the plane, which holds over the whole pattern.
+// pairs: a centre sits where a pair's turn fixes the plane, moved by a pixel or so to where the
+// whole pattern holds it best.
 //
 // A pair's reflection holds only near where the pair meets: the copies' rounding tilts its axis
 // by a fraction of a degree, which over a canvas carries it off the pattern's real axis. So the
@@ -79,10 +80,11 @@ struct ConstrucaoPorCopias {
 
 // The elements of one cell of the pattern of side `Lado`. Which pairs of pieces make each turn
 // centre is worked out once per group, on cells of a few middling sides; where they put it, for
-// every side. Of the pairs kept for a centre, the first whose turn `padrao` holds near the centre
-// is taken, or without it the one that held best on those cells; a centre that `padrao` denies
-// wherever its pairs put it is left out. The mirrors and glide axes follow the centres, fitted to
-// `padrao` when it is given; a line that `padrao` does not hold is left out.
+// every side. With `padrao`, a centre is taken from the pair whose turn a canvas of the pattern
+// holds best and moved to where the canvas holds it best, and the mirrors and glide axes placed
+// among the centres are moved across to where it holds them best; an element that the few cells
+// about it do not hold is left out. Without it, each centre is where the pair that held best on
+// those cells puts it, and the lines lie among the centres.
 void SimetriaPelasCopias(const ConstrucaoPorCopias &k, int32_t Lado, const Padrao *padrao,
                          std::vector<Elemento> &e);
 
