@@ -828,31 +828,32 @@ template <class Imagem> bool Tem(const Padrao &p, PontoR meio, QSize celula, Ima
 constexpr double Alcance = 3;
 
 // A turn centre where the whole of a canvas holds it best: from where its pair of pieces puts
-// it, a step of a pixel, then of half a pixel, to whichever of the eight places around holds
-// better, while one does and lies within Alcance. Where the pattern does not have it there (a
+// it, a step of a pixel, then of half a pixel, to a place around that holds better, while one
+// does and lies within Alcance. Where the pattern does not have it there (a
 // small cell far from the hexagonal lattice holds it best over the canvas where no few cells
 // hold it), where the pair puts it; none when the pattern does not have it there either.
 std::optional<PontoR> AjustaCentro(const Padrao &p, PontoR c, int ordem, QSize celula) {
     const TelaDeProva t = TelaEm(p, c, TelaToda(p, celula));
     Contagem melhor = Concorda(p, t, Giro(c, ordem));
     const PontoR inicio = c;
+    // Across and down before the corners; the first place that holds better is taken.
+    constexpr int Vizinhas[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                    {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     for (double passo : {1.0, 0.5})
         for (bool andou = true; andou;) {
             andou = false;
-            const PontoR aqui = c;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const PontoR q{aqui.x + dx * passo, aqui.y + dy * passo};
-                    if ((!dx && !dy) || std::abs(q.x - inicio.x) > Alcance ||
-                        std::abs(q.y - inicio.y) > Alcance)
-                        continue;
-                    const Contagem k = Concorda(p, t, Giro(q, ordem), melhor.Parte());
-                    if (k.contados >= MinimoDeAmostras && k.Parte() > melhor.Parte()) {
-                        melhor = k;
-                        c = q;
-                        andou = true;
-                    }
+            for (const auto &v : Vizinhas) {
+                const PontoR q{c.x + v[0] * passo, c.y + v[1] * passo};
+                if (std::abs(q.x - inicio.x) > Alcance || std::abs(q.y - inicio.y) > Alcance)
+                    continue;
+                const Contagem k = Concorda(p, t, Giro(q, ordem), melhor.Parte());
+                if (k.contados >= MinimoDeAmostras && k.Parte() > melhor.Parte()) {
+                    melhor = k;
+                    c = q;
+                    andou = true;
+                    break;
                 }
+            }
         }
     if (Tem(p, c, celula, Giro(c, ordem)))
         return c;
