@@ -389,6 +389,47 @@ INSTANTIATE_TEST_SUITE_P(Simetria, Hexagonal, testing::Range(13, 18),
                              return "group" + std::to_string(i.param);
                          });
 
+// Every mirror and glide axis of groups 14, 15 and 17 runs along a translation of the pattern,
+// one of the lattice's own vectors: the cell's (W, 0) and (W/2, H/2) and their sums; a glide
+// shifts by half the shortest such translation along its axis. (Held to a millionth: a line
+// tilted by a hundredth of a degree drifts off the pattern across a large canvas.)
+TEST(Simetria, HexagonalLinesRunAlongTheLatticesTranslations) {
+    uint32_t semente = 900;
+    for (int grupo : {14, 15, 17})
+        for (QSize t : {QSize(40, 40), QSize(41, 41), QSize(48, 37), QSize(101, 101)}) {
+            SCOPED_TRACE(testing::Message()
+                         << "group " << grupo << ", motif " << t.width() << "x" << t.height());
+            const Feito f = Faz(grupo, t, {600, 500}, semente++);
+            const double W = f.simetria.celula.width(), L = f.simetria.celula.height() / 2.0;
+            const PontoR translacoes[] = {{W, 0},     {W / 2, L},     {-W / 2, L},
+                                          {0, 2 * L}, {3 * W / 2, L}, {-3 * W / 2, L}};
+            int linhas = 0;
+            for (const Elemento &e : f.simetria.elementos) {
+                if (e.tipo == TipoElemento::Rotacao)
+                    continue;
+                ++linhas;
+                SCOPED_TRACE(Nome(e));
+                const double dx = e.ate.x - e.de.x, dy = e.ate.y - e.de.y;
+                const PontoR *ao = nullptr;
+                for (const PontoR &v : translacoes)
+                    if (std::abs(dx * v.y - dy * v.x) <=
+                        1e-6 * std::hypot(dx, dy) * std::hypot(v.x, v.y))
+                        ao = &v;
+                ASSERT_NE(ao, nullptr) << "along no translation";
+                if (e.tipo == TipoElemento::Deslizamento) {
+                    const bool metade = (std::abs(e.desloca.x - ao->x / 2) < 1e-6 &&
+                                         std::abs(e.desloca.y - ao->y / 2) < 1e-6) ||
+                                        (std::abs(e.desloca.x + ao->x / 2) < 1e-6 &&
+                                         std::abs(e.desloca.y + ao->y / 2) < 1e-6);
+                    EXPECT_TRUE(metade) << "shift (" << e.desloca.x << ", " << e.desloca.y << ")";
+                } else {
+                    EXPECT_EQ(e.desloca, PontoR{});
+                }
+            }
+            EXPECT_GT(linhas, 0);
+        }
+}
+
 // ---- completeness
 
 // How many of each kind per cell: lines counted once for each line that the cell's translations
