@@ -57,7 +57,6 @@ namespace {
 
 struct Trecho {
     PontoR de, ate;
-    double t0, t1; // their parameters on the line a + t (b - a)
 };
 
 // The part of the line through a and b (the segment from a to b unless `reta`) inside `r`,
@@ -81,16 +80,7 @@ std::optional<Trecho> Corta(PontoR a, PontoR b, bool reta, const QRectF &r) {
         return std::nullopt;
     if (!std::isfinite(t0) || !std::isfinite(t1) || t1 - t0 <= 0)
         return std::nullopt;
-    return Trecho{{a.x + t0 * dx, a.y + t0 * dy}, {a.x + t1 * dx, a.y + t1 * dy}, t0, t1};
-}
-
-// A segment cut to its stretch from t0 to t1: its witness's stretch is a share of the new length.
-void CortaTestemunha(Elemento &e, double t0, double t1) {
-    if (!e.testemunha.tem || e.tipo == TipoElemento::Rotacao)
-        return;
-    Testemunha &t = e.testemunha;
-    t.de = std::clamp((t.de - t0) / (t1 - t0), 0.0, 1.0);
-    t.ate = std::clamp((t.ate - t0) / (t1 - t0), 0.0, 1.0);
+    return Trecho{{a.x + t0 * dx, a.y + t0 * dy}, {a.x + t1 * dx, a.y + t1 * dy}};
 }
 
 // What tells a line from the others: its direction (as an angle in [0, 180) degrees) and its
@@ -118,13 +108,14 @@ void ElementosNaArea(const SimetriaDoPadrao &s, const QRectF &area,
     if (w <= 0 || h <= 0 || area.isEmpty())
         return;
     // How far an element of the cell at (0, 0) may lie outside it: a segment may stick out of its
-    // cell, a line across the plane is met by the copies that the cells around the area make.
+    // cell, and a line across the plane may be given by points off it, whose copies the cells
+    // around the area make.
     double fora = 0;
     for (const Elemento &e : s.elementos)
         if (e.tipo == TipoElemento::Rotacao)
             fora = std::max({fora, std::abs(e.centro.x), std::abs(e.centro.y),
                              std::abs(e.centro.x - w), std::abs(e.centro.y - h)});
-        else if (!e.reta)
+        else
             for (PontoR p : {e.de, e.ate})
                 fora = std::max(
                     {fora, std::abs(p.x), std::abs(p.y), std::abs(p.x - w), std::abs(p.y - h)});
@@ -180,7 +171,6 @@ void ElementosNaArea(const SimetriaDoPadrao &s, const QRectF &area,
                     continue;
                 c.de = parte->de;
                 c.ate = parte->ate;
-                CortaTestemunha(c, parte->t0, parte->t1);
                 faz(c);
             }
 }

@@ -5,6 +5,7 @@
 
 #include <QRectF>
 #include <QSize>
+#include <QtGlobal>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,24 +21,6 @@ struct PontoR {
 
 enum class TipoElemento { Espelho, Deslizamento, Rotacao };
 
-// Where the construction makes an element of a pattern whose cell is built by copying triangles
-// (groups 13 to 17): the pixels near it on which the pattern has it. Such a construction makes
-// each element of the group several times over, once for each pair of its copies that meet
-// there, and its rounding puts each of them a pixel or so from the others; the element is listed
-// where one pair puts it, and these are that pair's pixels.
-struct Testemunha {
-    bool tem = false;
-    // A turn: the pixels between the directions `de` and `ate` (degrees, counter-clockwise on the
-    // screen, `ate` > `de`) from its centre, which a turn by `sentido` (+1 counter-clockwise, -1
-    // clockwise) times 360 / order degrees carries onto the other piece.
-    double de = 0, ate = 0;
-    int sentido = 1;
-    // A line: the stretch from `de` to `ate` of its length (fractions from its first end) and its
-    // side (+1 left of the way from its first end to its second as seen on the screen, -1 right,
-    // 0 both) that the reflection carries across, shifted by the glide forward.
-    int lado = 0;
-};
-
 struct Elemento {
     TipoElemento tipo = TipoElemento::Rotacao;
     // A mirror or a glide axis: the segment from `de` to `ate`, or, when `reta` is set, the whole
@@ -50,14 +33,31 @@ struct Elemento {
     // Which way a turn centre's mark is turned, in degrees (counter-clockwise on the screen): a
     // lens lies along it, a polygon has a side across it. The marks follow the lattice.
     double angulo = 0;
-    Testemunha testemunha;
 };
 
-// The values of a pattern, for holding its elements against it: `valor` at (x, y), where `existe`
-// says the pattern has that pixel. Equal values are equal colours.
+// The values of a pattern, for holding its elements against it: equal values are equal colours.
+// The plane is one cell of a pattern that repeats it, or, when `repete` is false, all of the
+// pattern that is had (the part of a larger cell that the canvas shows).
 struct Padrao {
-    std::function<uint32_t(long long x, long long y)> valor;
-    std::function<bool(long long x, long long y)> existe;
+    const uint32_t *valores = nullptr;
+    int32_t largura = 0, altura = 0;
+    qsizetype passo = 0; // values from one row to the next
+    bool repete = false;
+    QSize tela; // the canvas that shows the pattern, over which its elements should hold
+
+    bool Existe(long long x, long long y) const {
+        return repete || (x >= 0 && y >= 0 && x < largura && y < altura);
+    }
+    // The value at (x, y), which must exist.
+    uint32_t Valor(long long x, long long y) const {
+        if (repete) {
+            x %= largura;
+            y %= altura;
+            x += x < 0 ? largura : 0;
+            y += y < 0 ? altura : 0;
+        }
+        return valores[y * passo + x];
+    }
 };
 
 // Lines across the plane and turn centres, for the groups built by index arithmetic.
@@ -83,8 +83,8 @@ struct SimetriaDoPadrao {
     std::optional<std::pair<double, double>> faixa;
 };
 
-// Calls `faz` with every element that meets `area`, each once: a line cut to `area` (and its
-// witness's stretch with it), a turn centre inside it.
+// Calls `faz` with every element that meets `area`, each once: a line cut to `area`, a turn
+// centre inside it.
 void ElementosNaArea(const SimetriaDoPadrao &s, const QRectF &area,
                      const std::function<void(const Elemento &)> &faz);
 

@@ -71,6 +71,22 @@ namespace {
 // shows a good many pixels; the cell is some 50 000 of them.
 constexpr int32_t LadoDeReferencia = 150;
 
+// Where a pair of pieces makes a turn: the pixels near its centre between the directions `de`
+// and `ate` (degrees, counter-clockwise on the screen, `ate` > `de`), which a turn by `sentido`
+// (+1 counter-clockwise, -1 clockwise) times 360 / order degrees carries onto the other piece.
+// The construction makes each centre several times over, once for each pair of its pieces that
+// meet there, a pixel or so apart; these are where one pair makes it, on which the pairs are
+// ranked.
+struct Testemunha {
+    double de = 0, ate = 0;
+    int sentido = 1;
+};
+
+// Within this of a centre, and not nearer than 2 pixels, lie the pixels of its witness.
+double RaioDaTestemunha(int32_t Lado) {
+    return std::clamp(Lado / 12.0, 8.0, 24.0);
+}
+
 // A piece: one of the start's triangles (`inicial`), or the copy `copia` of the piece `pai`.
 // `reamostras`: how many of the moves that made it rounded a turn or a mirror.
 struct Rotulo {
@@ -83,25 +99,24 @@ struct Peca {
     auto operator<=>(const Peca &) const = default;
 };
 
-// Which two pieces make an element: the motion of `b` after the inverse of that of `a`, near the
-// ideal place on the cell of LadoDeReferencia (a centre `de`, a line from `de` to `ate`), which
-// scales with the side. The witness is that of the reference side.
+// Which two pieces make a turn centre: the motion of `b` after the inverse of that of `a`, near
+// the ideal centre `de` on the cell of LadoDeReferencia, which scales with the side. The witness
+// is that of the reference side.
 struct Definicao {
-    TipoElemento tipo = TipoElemento::Rotacao;
     int ordem = 0;
     double angulo = 0;
     Testemunha testemunha;
     Peca a{}, b{};
-    PontoR de, ate;
+    PontoR de;
 };
 
-// For each element of the cell, the pairs of pieces that make it, the best first.
+// For each turn centre of the cell, the pairs of pieces that make it, the best first.
 struct Estrutura {
     std::vector<Rotulo> rotulos;
     std::vector<std::vector<Definicao>> elementos;
 };
 
-// How many of the pairs that make an element are kept, to be held against the pattern of another
+// How many of the pairs that make a centre are kept, to be held against the pattern of another
 // side.
 constexpr size_t Candidatos = 8;
 
@@ -177,76 +192,29 @@ class Movimentos {
     std::vector<std::unique_ptr<std::optional<Movimento>>> feitos_;
 };
 
-// What a motion is, as a symmetry: a turn (angle, fixed point) or a reflection (axis through
-// `ponto` along `direcao`, shift along it).
+// What a motion is as a turn: its angle and its fixed point; none for a reflection.
 struct Leitura {
-    bool reflete = false;
-    double angulo = 0; // degrees, for a turn
-    PontoR ponto, direcao, desloca;
+    double angulo = 0; // degrees
+    PontoR ponto;
     bool ok = false;
 };
 
-Leitura Le(const Movimento &m, PontoR perto) {
+Leitura Le(const Movimento &m) {
     Leitura l;
     const long double det = m.Determinante();
-    if (!std::isfinite(double(det)) || std::abs(double(det)) < 0.5)
+    if (!std::isfinite(double(det)) || det < 0.5)
         return l;
-    if (det > 0) {
-        l.angulo = double(atan2l(m.b, m.a) * 180 / M_PIl);
-        const long double a = 1 - m.a, b = -m.b, c = -m.c, d = 1 - m.d, q = a * d - b * c;
-        if (std::abs(double(q)) < 1e-9)
-            return l;
-        l.ponto = {double((d * m.e - b * m.f) / q), double((-c * m.e + a * m.f) / q)};
-        l.ok = std::isfinite(l.ponto.x) && std::isfinite(l.ponto.y);
+    l.angulo = double(atan2l(m.b, m.a) * 180 / M_PIl);
+    const long double a = 1 - m.a, b = -m.b, c = -m.c, d = 1 - m.d, q = a * d - b * c;
+    if (std::abs(double(q)) < 1e-9)
         return l;
-    }
-    l.reflete = true;
-    // The direction that the motion keeps: the eigenvector of its larger eigenvalue.
-    const long double tr = m.a + m.d, disc = std::max<long double>(tr * tr - 4 * det, 0);
-    const long double lambda = (tr + sqrtl(disc)) / 2;
-    long double ux = m.b, uy = lambda - m.a;
-    if (std::abs(double(ux)) + std::abs(double(uy)) < 1e-9) {
-        ux = lambda - m.d;
-        uy = m.c;
-    }
-    const long double n = hypotl(ux, uy);
-    if (n == 0)
-        return l;
-    l.direcao = {double(ux / n), double(uy / n)};
-    const PontoR imagem = m(perto);
-    l.ponto = {(perto.x + imagem.x) / 2, (perto.y + imagem.y) / 2};
-    const double g = (imagem.x - perto.x) * l.direcao.x + (imagem.y - perto.y) * l.direcao.y;
-    l.desloca = {g * l.direcao.x, g * l.direcao.y};
+    l.ponto = {double((d * m.e - b * m.f) / q), double((-c * m.e + a * m.f) / q)};
     l.ok = std::isfinite(l.ponto.x) && std::isfinite(l.ponto.y);
     return l;
 }
 
 double Distancia(PontoR p, PontoR q) {
     return std::hypot(p.x - q.x, p.y - q.y);
-}
-
-// The distance from p to the line through `ponto` along the unit vector `direcao`.
-double DistanciaDaReta(PontoR p, PontoR ponto, PontoR direcao) {
-    return std::abs((p.x - ponto.x) * direcao.y - (p.y - ponto.y) * direcao.x);
-}
-
-// The angle between two directions of lines, in degrees, 0 to 90.
-double AnguloEntre(PontoR u, PontoR v) {
-    const double c =
-        std::abs(u.x * v.x + u.y * v.y) / (std::hypot(u.x, u.y) * std::hypot(v.x, v.y));
-    return std::acos(std::min(1.0, c)) * 180 / M_PI;
-}
-
-// A pixel that shares its value with a neighbour within two pixels tells nothing of a
-// displacement of a pixel or two: where a copy stretched the motif, or a read went past its edge,
-// an image off by a pixel finds the same value. Such pixels are not counted.
-template <class Valor> bool DistintoEm(const Valor &valor, long long x, long long y) {
-    const uint32_t v = valor(x, y);
-    for (long long dy = -2; dy <= 2; ++dy)
-        for (long long dx = -2; dx <= 2; ++dx)
-            if ((dx || dy) && valor(x + dx, y + dy) == v)
-                return false;
-    return true;
 }
 
 // The pattern of a cell of LadoDeReferencia on the motif's indices, paved, to hold the elements
@@ -266,7 +234,10 @@ class PadraoDeReferencia {
         c.Larg = c.Alt = c.Lado = L;
         k.Desenvolve(c);
         FechaCosturas(c.Bitmap);
-        // As DistintoEm, with the wrap of the paving worked out once per row and column.
+        // A pixel that shares its value with a neighbour within two pixels tells nothing of a
+        // displacement of a pixel or two: where a copy stretched the motif, or a read went past
+        // its edge, an image off by a pixel finds the same value. Such pixels are not counted.
+        // The wrap of the paving is worked out once per row and column.
         distinto_.assign(valores_.size(), 1);
         std::vector<int> coluna(size_t(w_) + 4);
         for (int x = -2; x < w_ + 2; ++x)
@@ -297,140 +268,62 @@ class PadraoDeReferencia {
     std::vector<uint8_t> distinto_;
 };
 
-} // namespace
-
-double ConcordanciaDaTestemunha(const std::function<uint32_t(long long, long long)> &valor,
-                                const std::function<bool(long long, long long)> &conta,
-                                const Elemento &e, int32_t Lado,
-                                const std::function<bool(long long, long long)> &existe,
-                                int *contados) {
-    const Testemunha &t = e.testemunha;
+// The share of the pixels of a centre's witness that are distinct (see PadraoDeReferencia) whose
+// value is that of their image under its turn, rounded to a pixel.
+double ConcordanciaDaTestemunha(const PadraoDeReferencia &p, const Elemento &e, const Testemunha &t,
+                                int32_t Lado) {
     int n = 0, sim = 0;
-    const auto confere = [&](long long x, long long y, PontoR q, PontoR ao) {
-        if (existe && !existe(std::llround(q.x), std::llround(q.y)))
-            return;
-        const uint32_t v = valor(x, y);
-        bool igual = valor(std::llround(q.x), std::llround(q.y)) == v;
-        for (int k = -1; k <= 1 && !igual && (ao.x != 0 || ao.y != 0); k += 2)
-            igual = valor(std::llround(q.x + k * ao.x), std::llround(q.y + k * ao.y)) == v;
-        ++n;
-        sim += igual;
-    };
-    if (e.tipo == TipoElemento::Rotacao) {
-        const PontoR c = e.centro;
-        const double raio = RaioDaTestemunha(Lado);
-        const double giro = t.sentido * 360.0 / e.ordem * M_PI / 180;
-        for (long long y = std::llround(c.y - raio); y <= std::llround(c.y + raio); ++y)
-            for (long long x = std::llround(c.x - raio); x <= std::llround(c.x + raio); ++x) {
-                const double dx = x - c.x, dy = y - c.y, r = std::hypot(dx, dy);
-                if (r > raio || r < 2 || !conta(x, y))
-                    continue;
-                double angulo = std::atan2(-dy, dx) * 180 / M_PI;
-                while (angulo < t.de)
-                    angulo += 360;
-                if (angulo > t.ate)
-                    continue;
-                confere(x, y,
-                        {c.x + dx * std::cos(giro) + dy * std::sin(giro),
-                         c.y - dx * std::sin(giro) + dy * std::cos(giro)},
-                        {});
-            }
-    } else {
-        const double comprimento = std::hypot(e.ate.x - e.de.x, e.ate.y - e.de.y);
-        if (comprimento == 0)
-            return 0;
-        const PontoR u{(e.ate.x - e.de.x) / comprimento, (e.ate.y - e.de.y) / comprimento};
-        const double g = e.desloca.x * u.x + e.desloca.y * u.y;
-        const double raio = RaioDaTestemunha(Lado) / 2;
-        const double x0 = std::min(e.de.x, e.ate.x) - raio, x1 = std::max(e.de.x, e.ate.x) + raio;
-        const double y0 = std::min(e.de.y, e.ate.y) - raio, y1 = std::max(e.de.y, e.ate.y) + raio;
-        for (long long y = std::llround(y0); y <= std::llround(y1); ++y) {
-            long long xa = std::llround(x0), xb = std::llround(x1);
-            // Only pixels within `raio` of the line count, and across a row their distance to it
-            // changes linearly: they make one run, found here (a pixel wider either way against
-            // rounding) so that a long slanting line is not paid for with its whole box. The
-            // checks below still decide each pixel.
-            if (u.y != 0) {
-                const double py = y - e.de.y;
-                double p = e.de.x + (py * u.x - raio) / u.y, q = e.de.x + (py * u.x + raio) / u.y;
-                if (p > q)
-                    std::swap(p, q);
-                // Clamped first: a line that is nearly level puts the run's ends far away.
-                const double de = double(xa), ate = double(xb);
-                xa = std::max(xa, (long long)std::floor(std::clamp(p, de, ate)) - 1);
-                xb = std::min(xb, (long long)std::ceil(std::clamp(q, de, ate)) + 1);
-            }
-            for (long long x = xa; x <= xb; ++x) {
-                const double px = x - e.de.x, py = y - e.de.y;
-                // Along the line and across it: positive to the left as seen on the screen.
-                const double a = px * u.x + py * u.y, b = px * u.y - py * u.x;
-                if (a < t.de * comprimento || a > t.ate * comprimento || std::abs(b) > raio ||
-                    std::abs(b) < 0.25 || (t.lado != 0 && (b > 0) != (t.lado > 0)) || !conta(x, y))
-                    continue;
-                const double a2 = a + g, b2 = -b;
-                confere(x, y, {e.de.x + a2 * u.x + b2 * u.y, e.de.y + a2 * u.y - b2 * u.x}, u);
-            }
+    const PontoR c = e.centro;
+    const double raio = RaioDaTestemunha(Lado);
+    const double giro = t.sentido * 360.0 / e.ordem * M_PI / 180;
+    for (long long y = std::llround(c.y - raio); y <= std::llround(c.y + raio); ++y)
+        for (long long x = std::llround(c.x - raio); x <= std::llround(c.x + raio); ++x) {
+            const double dx = x - c.x, dy = y - c.y, r = std::hypot(dx, dy);
+            if (r > raio || r < 2 || !p.Distinto(x, y))
+                continue;
+            double angulo = std::atan2(-dy, dx) * 180 / M_PI;
+            while (angulo < t.de)
+                angulo += 360;
+            if (angulo > t.ate)
+                continue;
+            const long long X = std::llround(c.x + dx * std::cos(giro) + dy * std::sin(giro));
+            const long long Y = std::llround(c.y - dx * std::sin(giro) + dy * std::cos(giro));
+            ++n;
+            sim += p.Valor(X, Y) == p.Valor(x, y);
         }
-    }
-    if (contados)
-        *contados = n;
     return n ? double(sim) / n : 0;
 }
 
-double RaioDaTestemunha(int32_t Lado) {
-    return std::clamp(Lado / 12.0, 8.0, 24.0);
-}
-
-namespace {
-
-// The element that a definition makes for a side whose pieces move by `movimentos`; none when a
-// piece has no motion or the two pieces' motion is not of the element's kind.
-std::optional<Elemento> Monta(const Definicao &d, Movimentos &movimentos, int32_t Lado) {
+// The turn centre that a definition makes for a side whose pieces move by `movimentos`; none
+// when a piece has no motion or the two pieces' motion is no turn.
+std::optional<Elemento> Monta(const Definicao &d, Movimentos &movimentos) {
     const auto ma = movimentos(d.a), mb = movimentos(d.b);
     if (!ma || !mb || std::abs(double(ma->Determinante())) < 1e-9)
         return std::nullopt;
-    const Movimento m = *mb * ma->Inversa();
-    const double escala = double(Lado) / LadoDeReferencia;
-    const PontoR de{d.de.x * escala, d.de.y * escala}, ate{d.ate.x * escala, d.ate.y * escala};
-    if (d.tipo == TipoElemento::Rotacao) {
-        const Leitura l = Le(m, de);
-        if (!l.ok || l.reflete)
-            return std::nullopt;
-        Elemento e = Centro(l.ponto, d.ordem, d.angulo);
-        e.testemunha = d.testemunha;
-        return e;
-    }
-    const Leitura l = Le(m, {(de.x + ate.x) / 2, (de.y + ate.y) / 2});
-    if (!l.ok || !l.reflete)
+    const Leitura l = Le(*mb * ma->Inversa());
+    if (!l.ok)
         return std::nullopt;
-    // The ideal ends, put on the axis.
-    const auto sobre = [&](PontoR x) {
-        const double t = (x.x - l.ponto.x) * l.direcao.x + (x.y - l.ponto.y) * l.direcao.y;
-        return PontoR{l.ponto.x + t * l.direcao.x, l.ponto.y + t * l.direcao.y};
-    };
-    Elemento e;
-    e.tipo = d.tipo;
-    e.de = sobre(de);
-    e.ate = sobre(ate);
-    if (d.tipo == TipoElemento::Deslizamento)
-        e.desloca = l.desloca;
-    e.testemunha = d.testemunha;
-    return e;
+    return Centro(l.ponto, d.ordem, d.angulo);
 }
 
-// The sides besides LadoDeReferencia on which each element's pair of pieces is held: a pair
+// The ideal centre of a definition, for the side Lado.
+PontoR IdealDe(const Definicao &d, int32_t Lado) {
+    const double escala = double(Lado) / LadoDeReferencia;
+    return {d.de.x * escala, d.de.y * escala};
+}
+
+// The sides besides LadoDeReferencia on which each centre's pair of pieces is held: a pair
 // chosen on one side alone may make its element well there and poorly on others, where the
 // rounding falls otherwise. How a side rounds turns on whether the cell's width W is twice
 // s = Round(L/√3) or one more or less, and on L's remainders by 2 and 3: one side of each kind.
 constexpr int32_t OutrosLados[] = {126, 100, 110, 105, 145, 119, 102, 106, 104,
                                    111, 109, 107, 108, 148, 122, 129, 103, 101};
 
-// Works out, on a cell of LadoDeReferencia, which pieces make each of the ideal elements of the
-// cell: of the pieces that meet at the element, the pair whose motion is that element (a turn
-// of its order about a point near it, a reflection along a line near it with the glide it
-// should have), and of those the one that the pattern holds best on its witness, on the cells of
-// LadoDeReferencia and of OutrosLados; then the one made with the fewest roundings, then the
-// nearest to the ideal place.
+// Works out, on a cell of LadoDeReferencia, which pieces make each of the ideal turn centres of
+// the cell: of the pieces that meet at the centre, the pairs whose motion is a turn of its order
+// about a point near it, and of those the one that the pattern holds best on its witness, on the
+// cells of LadoDeReferencia and of OutrosLados; then the one made with the fewest roundings,
+// then the nearest to the ideal place.
 Estrutura Analisa(const ConstrucaoPorCopias &k) {
     const int32_t L = LadoDeReferencia;
     const QSize celula = k.Celula(L);
@@ -549,51 +442,12 @@ Estrutura Analisa(const ConstrucaoPorCopias &k) {
         t.ate -= margem;
         return true;
     };
-    // The witness of a line whose motion m carries `a` onto `b`: the longest stretch of it along
-    // which `a` lies on its witness side and m carries it onto `b`.
-    const auto trecho = [&](const Elemento &e, const Movimento &m, const Peca &a, const Peca &b,
-                            Testemunha &t) {
-        constexpr int Passos = 40;
-        const double junto = RaioDaTestemunha(L) / 4;
-        const double comprimento = Distancia(e.de, e.ate);
-        const PontoR n{(e.ate.y - e.de.y) / comprimento, -(e.ate.x - e.de.x) / comprimento};
-        int melhorDe = 0, melhorAte = -1, de = 0;
-        for (int i = 0; i <= Passos; ++i) {
-            const double f = double(i) / Passos;
-            bool bom = true;
-            for (int lado : {1, -1}) {
-                if (t.lado != 0 && lado != t.lado)
-                    continue;
-                const PontoR x{e.de.x + f * (e.ate.x - e.de.x) + lado * junto * n.x,
-                               e.de.y + f * (e.ate.y - e.de.y) + lado * junto * n.y};
-                const PontoR y = m(x);
-                bom = bom && rotuloEm(std::llround(x.x), std::llround(x.y)) == a &&
-                      rotuloEm(std::llround(y.x), std::llround(y.y)) == b;
-            }
-            if (!bom)
-                de = i + 1;
-            else if (i - de > melhorAte - melhorDe) {
-                melhorDe = de;
-                melhorAte = i;
-            }
-        }
-        if (melhorAte - melhorDe < Passos / 8)
-            return false;
-        t.de = double(melhorDe) / Passos;
-        t.ate = double(melhorAte) / Passos;
-        return true;
-    };
-
-    // How well the pattern of a side holds the element that d makes there, on its witness.
+    // How well the pattern of a side holds the centre that d makes there, on its witness.
     const auto concordancia = [&](const Definicao &d, Prova &prova) {
-        const std::optional<Elemento> e = Monta(d, prova.movimentos, prova.lado);
-        const PadraoDeReferencia &p = prova.padrao;
-        return !e ? 0.0
-                  : ConcordanciaDaTestemunha(
-                        [&](long long x, long long y) { return p.Valor(x, y); },
-                        [&](long long x, long long y) { return p.Distinto(x, y); }, *e, prova.lado);
+        const std::optional<Elemento> e = Monta(d, prova.movimentos);
+        return !e ? 0.0 : ConcordanciaDaTestemunha(prova.padrao, *e, d.testemunha, prova.lado);
     };
-    // Of the pairs from `primeiras` and `segundas` that make the element of `modelo` near its
+    // Of the pairs from `primeiras` and `segundas` that make the centre of `modelo` near its
     // ideal place (`erro` tells how near, or that they do not), the best few as above, each
     // with a motion of its own.
     const auto escolhe = [&](const std::vector<Peca> &primeiras, const std::vector<Peca> &segundas,
@@ -613,7 +467,7 @@ Estrutura Analisa(const ConstrucaoPorCopias &k) {
                 Definicao d = modelo;
                 d.a = a;
                 d.b = b;
-                const std::optional<Elemento> e = Monta(d, movimentos, L);
+                const std::optional<Elemento> e = Monta(d, movimentos);
                 if (!e)
                     continue;
                 const Movimento m = *movimentos(b) * movimentos(a)->Inversa();
@@ -621,16 +475,9 @@ Estrutura Analisa(const ConstrucaoPorCopias &k) {
                 if (!longe)
                     continue;
                 // The witness, on the reference side.
-                d.testemunha.tem = true;
-                if (d.tipo == TipoElemento::Rotacao) {
-                    d.testemunha.sentido = Le(m, e->centro).angulo > 0 ? 1 : -1;
-                    if (!setor(a, e->centro, d.testemunha))
-                        continue;
-                } else {
-                    d.testemunha.lado = d.tipo == TipoElemento::Espelho ? 1 : 0;
-                    if (!trecho(*e, m, a, b, d.testemunha))
-                        continue;
-                }
+                d.testemunha.sentido = Le(m).angulo > 0 ? 1 : -1;
+                if (!setor(a, e->centro, d.testemunha))
+                    continue;
                 const int custo =
                     r.rotulos[size_t(a.rotulo)].reamostras + r.rotulos[size_t(b.rotulo)].reamostras;
                 todos.push_back({concordancia(d, *provas.front()), custo, *longe, d, m});
@@ -677,7 +524,7 @@ Estrutura Analisa(const ConstrucaoPorCopias &k) {
         const std::vector<Peca> junto = pecas(c.centro, raio);
         const auto erro = [&](const Elemento &e, const Movimento &m) -> std::optional<double> {
             const double d = Distancia(e.centro, c.centro);
-            if (std::abs(std::abs(Le(m, c.centro).angulo) - 360.0 / c.ordem) > 3 || d > raio)
+            if (std::abs(std::abs(Le(m).angulo) - 360.0 / c.ordem) > 3 || d > raio)
                 return std::nullopt;
             return d;
         };
@@ -686,56 +533,6 @@ Estrutura Analisa(const ConstrucaoPorCopias &k) {
             r.elementos.push_back(std::move(d));
     }
 
-    for (const PlanoIdeal::Linha &l : ideal.linhas) {
-        const auto ponta = [&](const int(&ref)[2]) {
-            const PontoR p = ideal.centros[size_t(ref[0])].centro,
-                         q = ideal.centros[size_t(ref[1])].centro;
-            return PontoR{(p.x + q.x) / 2, (p.y + q.y) / 2};
-        };
-        const PontoR p = ponta(l.de), q = ponta(l.ate);
-        const PontoR meio{(p.x + q.x) / 2, (p.y + q.y) / 2};
-        if (!daCelula(meio))
-            continue;
-        const double comprimento = Distancia(p, q);
-        const PontoR u{(q.x - p.x) / comprimento, (q.y - p.y) / comprimento}, n{u.y, -u.x};
-        // Pieces along the middle of the line, on its left (+1), its right (-1) or both (0), after
-        // a shift along it.
-        const auto aoLongo = [&](int lado, PontoR desloca) {
-            std::vector<Peca> todas;
-            for (double t : {0.3, 0.5, 0.7})
-                for (int s : {-1, 1}) {
-                    if (lado != 0 && s != lado)
-                        continue;
-                    const PontoR x{p.x + t * (q.x - p.x) + s * raio * n.x + desloca.x,
-                                   p.y + t * (q.y - p.y) + s * raio * n.y + desloca.y};
-                    for (const Peca &e : pecas(x, raio))
-                        todas.push_back(e);
-                }
-            std::sort(todas.begin(), todas.end());
-            todas.erase(std::unique(todas.begin(), todas.end()), todas.end());
-            return todas;
-        };
-        const bool espelho = l.tipo == TipoElemento::Espelho;
-        Definicao modelo;
-        modelo.tipo = l.tipo;
-        modelo.de = p;
-        modelo.ate = q;
-        const auto erro = [&](const Elemento &, const Movimento &m) -> std::optional<double> {
-            const Leitura e = Le(m, meio);
-            if (AnguloEntre(e.direcao, u) > 3)
-                return std::nullopt;
-            const double d = DistanciaDaReta(meio, e.ponto, e.direcao);
-            const double g =
-                espelho ? std::hypot(e.desloca.x, e.desloca.y) : Distancia(e.desloca, l.desloca);
-            if (d > raio || g > raio)
-                return std::nullopt;
-            return d + g;
-        };
-        auto d = espelho ? escolhe(aoLongo(1, {}), aoLongo(-1, {}), modelo, erro)
-                         : escolhe(aoLongo(0, {}), aoLongo(0, l.desloca), modelo, erro);
-        if (!d.empty())
-            r.elementos.push_back(std::move(d));
-    }
     return r;
 }
 
@@ -749,45 +546,435 @@ const Estrutura &EstruturaDe(const ConstrucaoPorCopias &k) {
     return *e;
 }
 
+// ---- mirrors and glide axes
+
+// A turn centre as the group places it, in the stretched lattice (see Esticado), and as it is
+// listed.
+struct Ancora {
+    PontoR ideal, real;
+};
+
+// The cell's lattice is spanned by (W, 0) and about (W/2, L), where an exact one has (2 L/√3, 0)
+// and (L/√3, L): W is rounded. Stretched across by W / (2 L/√3), the exact lattice's points fall
+// on the cell's, and its lines run along the cell's translations.
+PontoR Esticado(PontoR p, double fator) {
+    return {p.x * fator, p.y};
+}
+
+double Escalar(PontoR p, PontoR q) {
+    return p.x * q.x + p.y * q.y;
+}
+
+// Where the pattern has the centre that the group places at `ideal` (stretched): where the
+// centre of the cell at (0, 0) that the paving carries there is listed, so carried; the ideal
+// place when that centre is not listed.
+PontoR Real(PontoR ideal, const std::vector<Ancora> &ancoras, QSize celula) {
+    const double w = celula.width(), h = celula.height();
+    for (const Ancora &a : ancoras) {
+        const double i = std::round((ideal.x - a.ideal.x) / w),
+                     j = std::round((ideal.y - a.ideal.y) / h);
+        if (std::abs(ideal.x - a.ideal.x - i * w) < 1e-6 &&
+            std::abs(ideal.y - a.ideal.y - j * h) < 1e-6)
+            return {a.real.x + i * w, a.real.y + j * h};
+    }
+    return ideal;
+}
+
+// The least distance across a line of direction u (a unit vector) between the copies of it that
+// the paving by (W, 0) and (0, H) makes: the greatest common period of the two steps across, to
+// a tolerance far below a pixel (along a translation of the lattice they are commensurable).
+double PeriodoAtraves(PontoR u, QSize celula) {
+    constexpr double tolerancia = 1e-6;
+    double a = std::abs(u.y * celula.width()), b = std::abs(u.x * celula.height());
+    while (b > tolerancia) {
+        double r = std::fmod(a, b);
+        if (r < tolerancia || b - r < tolerancia)
+            r = 0;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// A stretch of a line from one of the group's points (a centre, or the middle of two) to
+// another: where they lie in the stretched lattice, and as the listed centres put them.
+struct Trecho {
+    PontoR de, ate, deReal, ateReal;
+};
+
+// A line of the group, one for all its copies that the paving makes.
+struct LinhaDoGrupo {
+    TipoElemento tipo;
+    PontoR u, n;        // its direction and its normal (u.y, -u.x), unit vectors
+    PontoR desloca;     // a glide's shift
+    double periodo = 0; // see PeriodoAtraves
+    double ideal = 0;   // where it lies across, n·x, in the stretched lattice, 0 to periodo
+    // How far across the centres at the ends of its stretches lie from it, summed, and how many.
+    double desvios = 0;
+    int pontos = 0;
+    // Its stretches whose middle lies in the cell: the line is listed as these, so that the
+    // marks of one cell, repeated, are those of the whole canvas, dashes and all.
+    std::vector<Trecho> trechos;
+};
+
+// Whether a point lies in the cell [0, W) x [0, H), with a margin far below a pixel against the
+// rounding of the stretched lattice: each of the group's points is the cell's in one cell only.
+bool DaCelula(PontoR p, QSize celula) {
+    constexpr double folga = 1e-6;
+    return p.x >= -folga && p.x < celula.width() - folga && p.y >= -folga &&
+           p.y < celula.height() - folga;
+}
+
+// The group's lines over the cell, each placed across where the listed centres that the group
+// puts on it (or, for a line between them, around it) lie.
+std::vector<LinhaDoGrupo> LinhasDoGrupo(const PlanoIdeal &ideal, const std::vector<Ancora> &ancoras,
+                                        QSize celula, double fator) {
+    std::vector<LinhaDoGrupo> linhas;
+    std::map<std::tuple<int, long long, long long>, size_t> vistas;
+    for (const PlanoIdeal::Linha &l : ideal.linhas) {
+        const auto ponta = [&](const int(&ref)[2], bool real) {
+            PontoR p = Esticado(ideal.centros[size_t(ref[0])].centro, fator),
+                   q = Esticado(ideal.centros[size_t(ref[1])].centro, fator);
+            if (real) {
+                p = Real(p, ancoras, celula);
+                q = Real(q, ancoras, celula);
+            }
+            return PontoR{(p.x + q.x) / 2, (p.y + q.y) / 2};
+        };
+        const PontoR p = ponta(l.de, false), q = ponta(l.ate, false);
+        const double comprimento = std::hypot(q.x - p.x, q.y - p.y);
+        if (!(comprimento > 0))
+            continue;
+        PontoR u{(q.x - p.x) / comprimento, (q.y - p.y) / comprimento};
+        if (u.y < -1e-12 || (std::abs(u.y) <= 1e-12 && u.x < 0))
+            u = {-u.x, -u.y};
+        const PontoR n{u.y, -u.x};
+        const double periodo = PeriodoAtraves(u, celula);
+        double atraves = Escalar(n, p);
+        atraves -= periodo * std::floor(atraves / periodo);
+        if (atraves > periodo - 1e-6)
+            atraves = 0;
+        const auto chave =
+            std::tuple{int(l.tipo), std::llround(std::atan2(u.y, u.x) * 180 / M_PI * 1e3),
+                       std::llround(atraves * 1e3)};
+        auto [onde, nova] = vistas.try_emplace(chave, linhas.size());
+        if (nova)
+            linhas.push_back(
+                {l.tipo, u, n, Esticado(l.desloca, fator), periodo, atraves, 0, 0, {}});
+        LinhaDoGrupo &linha = linhas[onde->second];
+        const PontoR pr = ponta(l.de, true), qr = ponta(l.ate, true);
+        linha.desvios += (Escalar(n, pr) - Escalar(n, p)) + (Escalar(n, qr) - Escalar(n, q));
+        linha.pontos += 2;
+        if (DaCelula({(p.x + q.x) / 2, (p.y + q.y) / 2}, celula))
+            linha.trechos.push_back({p, q, pr, qr});
+    }
+    return linhas;
+}
+
+// A canvas to hold an element against: pixels spread over it with their values, and its
+// rectangle.
+struct TelaDeProva {
+    std::vector<Point> amostras;
+    std::vector<uint32_t> valores;
+    QRect area;
+};
+
+// How many of the pixels of a canvas held against a pattern, spread over it (more where the
+// places to choose from hold nearly alike), and how few of them tell nothing.
+constexpr int Amostras = 400, AmostrasFinas = 1200;
+constexpr int MinimoDeAmostras = 100;
+
+// A canvas of `tela` about `meio` where the pattern repeats; where it does not, the plane that
+// is had. Its pixels are spread evenly (the additive sequence of the plastic number's powers,
+// which leaves no gaps), those that the pattern has.
+TelaDeProva TelaEm(const Padrao &p, PontoR meio, QSize tela, int amostras = Amostras) {
+    TelaDeProva t;
+    t.area = p.repete
+                 ? QRect(int(std::floor(meio.x - tela.width() / 2.0)),
+                         int(std::floor(meio.y - tela.height() / 2.0)), tela.width(), tela.height())
+                 : QRect(0, 0, p.largura, p.altura);
+    constexpr double g = 1.32471795724474602596, a1 = 1 / g, a2 = 1 / (g * g);
+    double fx = 0.5, fy = 0.5;
+    for (int k = 0; k < amostras; ++k, fx += a1 - (fx + a1 >= 1), fy += a2 - (fy + a2 >= 1)) {
+        const Point q{t.area.left() + int(fx * t.area.width()),
+                      t.area.top() + int(fy * t.area.height())};
+        if (p.Existe(q.X, q.Y)) {
+            t.amostras.push_back(q);
+            t.valores.push_back(p.Valor(q.X, q.Y));
+        }
+    }
+    return t;
+}
+
+// How many of a canvas's pixels count (their image is on it) and how many agree.
+struct Contagem {
+    int contados = 0, concordam = 0;
+    double Parte() const { return contados ? double(concordam) / contados : 0; }
+};
+
+// n brought into [0, m): a pixel's place in the cell of a pattern that repeats.
+long long NaCelula(long long n, long long m) {
+    n %= m;
+    return n < 0 ? n + m : n;
+}
+
+// Whether a pixel within 2 of (X, Y), across and down, has the value v; (X, Y), which the
+// pattern must have, first. Where the pattern repeats, (X, Y) is brought into the cell once and
+// its neighbours stepped round its edges.
+bool TemPerto(const Padrao &p, long long X, long long Y, uint32_t v) {
+    const long long w = p.largura, h = p.altura;
+    if (p.repete) {
+        X = NaCelula(X, w);
+        Y = NaCelula(Y, h);
+    }
+    if (p.valores[Y * p.passo + X] == v)
+        return true;
+    for (long long dy = -2; dy <= 2; ++dy) {
+        long long y = Y + dy;
+        if (p.repete)
+            y = y < 0 ? NaCelula(y, h) : (y >= h ? NaCelula(y, h) : y);
+        else if (y < 0 || y >= h)
+            continue;
+        const uint32_t *linha = p.valores + y * p.passo;
+        for (long long dx = -2; dx <= 2; ++dx) {
+            long long x = X + dx;
+            if (p.repete)
+                x = x < 0 ? NaCelula(x, w) : (x >= w ? NaCelula(x, w) : x);
+            else if (x < 0 || x >= w)
+                continue;
+            if (linha[x] == v)
+                return true;
+        }
+    }
+    return false;
+}
+
+// v to the nearest whole number, a half away from zero (as std::lround, without its call).
+inline long long Arredonda(double v) {
+    const long long i = static_cast<long long>(v);
+    const double f = v - double(i);
+    return i + (f >= 0.5) - (f <= -0.5);
+}
+
+// How the pattern holds a motion on a canvas: of its pixels whose image under `imagem`, rounded
+// to a pixel, lies on it, those for which a pixel within 2 of the image has their value. The
+// copies round every turn and shift to whole pixels, so their pattern is the group's only to a
+// pixel or two. A motion that cannot hold on more than `bater` of the canvas is given up on as
+// soon as that shows (its count then says less than it holds on, which is all that is asked).
+template <class Imagem>
+Contagem Concorda(const Padrao &p, const TelaDeProva &t, Imagem imagem, double bater = 0) {
+    Contagem c;
+    const double falhasAte = (1 - bater) * double(t.amostras.size());
+    for (size_t i = 0; i < t.amostras.size(); ++i) {
+        const PontoR q = imagem(double(t.amostras[i].X), double(t.amostras[i].Y));
+        const long long X = Arredonda(q.x), Y = Arredonda(q.y);
+        if (X < t.area.left() || X > t.area.right() || Y < t.area.top() || Y > t.area.bottom() ||
+            !p.Existe(X, Y))
+            continue;
+        ++c.contados;
+        if (TemPerto(p, X, Y, t.valores[i]))
+            ++c.concordam;
+        else if (c.contados - c.concordam > falhasAte)
+            break;
+    }
+    return c;
+}
+
+// The reflection across the line through o with the unit normal n, then the shift g.
+auto Reflexao(PontoR o, PontoR n, PontoR g) {
+    return [o, n, g](double x, double y) {
+        const double d = 2 * ((x - o.x) * n.x + (y - o.y) * n.y);
+        return PontoR{x - d * n.x + g.x, y - d * n.y + g.y};
+    };
+}
+
+// The turn about c by 360/ordem degrees, counter-clockwise on the screen.
+auto Giro(PontoR c, int ordem) {
+    const double t = 2 * M_PI / ordem, cs = std::cos(t), sn = std::sin(t);
+    return [c, cs, sn](double x, double y) {
+        const double dx = x - c.x, dy = y - c.y;
+        return PontoR{c.x + dx * cs + dy * sn, c.y - dx * sn + dy * cs};
+    };
+}
+
+// The canvas over which an element should hold: the pattern's.
+QSize TelaToda(const Padrao &p, QSize celula) {
+    return p.tela.isEmpty() ? celula : p.tela;
+}
+
+// The canvas of three cells across and down about an element, or the pattern's when that is
+// smaller: where the pattern holds the element if it has it at all. A cell whose width rounds
+// far from 2 L/√3 is not quite of the hexagonal lattice, and over a larger canvas its turns and
+// slanting lines drift off the pattern by more than a pixel or two; over three cells by less
+// than one.
+QSize TelaPerto(const Padrao &p, QSize celula) {
+    return TelaToda(p, celula).boundedTo(celula * 3);
+}
+
+// An element that the pattern holds on less than this share of the canvas about it (TelaPerto)
+// is not one the pattern has: a wrong one holds on a tenth or so, the pattern's own on three
+// quarters or more.
+constexpr double ParteMinima = 0.3;
+
+// Whether the pattern has the motion `imagem` of an element at `meio` (see TelaPerto and
+// ParteMinima); a canvas of too few pixels to tell says yes.
+template <class Imagem> bool Tem(const Padrao &p, PontoR meio, QSize celula, Imagem imagem) {
+    const Contagem c = Concorda(p, TelaEm(p, meio, TelaPerto(p, celula)), imagem);
+    return c.contados < MinimoDeAmostras || c.Parte() >= ParteMinima;
+}
+
+// How far a centre or a line is sought from where its pieces or its centres put it: their
+// rounding leaves it a pixel or two of play.
+constexpr double Alcance = 3;
+
+// A turn centre where the whole of a canvas holds it best: from where its pair of pieces puts
+// it, a step of a pixel, then of half a pixel, to a place around that holds better, while one
+// does and lies within Alcance. Where the pattern does not have it there (a
+// small cell far from the hexagonal lattice holds it best over the canvas where no few cells
+// hold it), where the pair puts it; none when the pattern does not have it there either.
+std::optional<PontoR> AjustaCentro(const Padrao &p, PontoR c, int ordem, QSize celula) {
+    const TelaDeProva t = TelaEm(p, c, TelaToda(p, celula));
+    Contagem melhor = Concorda(p, t, Giro(c, ordem));
+    const PontoR inicio = c;
+    // Across and down before the corners; the first place that holds better is taken.
+    constexpr int Vizinhas[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                    {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (double passo : {1.0, 0.5})
+        for (bool andou = true; andou;) {
+            andou = false;
+            for (const auto &v : Vizinhas) {
+                const PontoR q{c.x + v[0] * passo, c.y + v[1] * passo};
+                if (std::abs(q.x - inicio.x) > Alcance || std::abs(q.y - inicio.y) > Alcance)
+                    continue;
+                const Contagem k = Concorda(p, t, Giro(q, ordem), melhor.Parte());
+                if (k.contados >= MinimoDeAmostras && k.Parte() > melhor.Parte()) {
+                    melhor = k;
+                    c = q;
+                    andou = true;
+                    break;
+                }
+            }
+        }
+    if (Tem(p, c, celula, Giro(c, ordem)))
+        return c;
+    if (Tem(p, inicio, celula, Giro(inicio, ordem)))
+        return inicio;
+    return std::nullopt;
+}
+
+// Where the group's line `l` lies across as the pattern has it, as a distance from where the
+// stretched lattice puts it: the place within Alcance of where its centres put it that the whole
+// of a canvas holds best (the nearest among equals), held on its copy that passes nearest the
+// middle of the pattern's plane. Where the pattern does not have it there, where its centres put
+// it (see AjustaCentro); none when the pattern does not have it there either.
+std::optional<double> Coloca(const LinhaDoGrupo &l, const Padrao *padrao, QSize celula) {
+    const double desvio = l.pontos ? l.desvios / l.pontos : 0;
+    if (!padrao)
+        return desvio;
+    const PontoR meio{padrao->largura / 2.0, padrao->altura / 2.0};
+    double atraves = l.ideal + desvio;
+    const double copia = l.periodo * std::round((Escalar(l.n, meio) - atraves) / l.periodo);
+    atraves += copia;
+    const auto ponto = [&](double a) {
+        const double d = Escalar(l.n, meio) - a;
+        return PontoR{meio.x - d * l.n.x, meio.y - d * l.n.y};
+    };
+    // Every half pixel, the nearest first, which keeps a tie; then every quarter about the best,
+    // on more pixels: near it the places hold nearly alike.
+    Contagem melhor;
+    double onde = atraves;
+    const auto tenta = [&](const TelaDeProva &t, double a) {
+        const Contagem c = Concorda(*padrao, t, Reflexao(ponto(a), l.n, l.desloca), melhor.Parte());
+        if (c.contados >= MinimoDeAmostras && c.Parte() > melhor.Parte()) {
+            melhor = c;
+            onde = a;
+        }
+    };
+    const TelaDeProva t = TelaEm(*padrao, ponto(atraves), TelaToda(*padrao, celula));
+    for (int k = 0; k <= int(Alcance * 2) * 2; ++k)
+        tenta(t, atraves + (k % 2 ? 1 : -1) * ((k + 1) / 2) * 0.5);
+    const double grosso = onde;
+    const TelaDeProva fina =
+        TelaEm(*padrao, ponto(atraves), TelaToda(*padrao, celula), AmostrasFinas);
+    melhor = {};
+    for (double d : {0.0, 0.25, -0.25})
+        tenta(fina, grosso + d);
+    for (double a : {onde, atraves})
+        if (Tem(*padrao, ponto(a), celula, Reflexao(ponto(a), l.n, l.desloca)))
+            return a - copia - l.ideal;
+    return std::nullopt;
+}
+
+// The stretches of the line `l` of the cell, on the line `desvio` across from where the
+// stretched lattice puts it, each from where its end centres fall on it to where the other's do.
+void Trechos(const LinhaDoGrupo &l, double desvio, std::vector<Elemento> &e) {
+    for (const Trecho &t : l.trechos) {
+        const double atraves = Escalar(l.n, t.de) + desvio;
+        const auto sobre = [&](PontoR x) {
+            const double d = Escalar(l.n, x) - atraves;
+            return PontoR{x.x - d * l.n.x, x.y - d * l.n.y};
+        };
+        Elemento s;
+        s.tipo = l.tipo;
+        s.de = sobre(t.deReal);
+        s.ate = sobre(t.ateReal);
+        if (l.tipo == TipoElemento::Deslizamento)
+            s.desloca = l.desloca;
+        e.push_back(s);
+    }
+}
+
+// The centre that one of the analysis's lists makes for the side Lado: where its first pair
+// puts it without a pattern; with one, where the whole of a canvas holds it best, sought from
+// where the pair that the canvas holds best puts it (see AjustaCentro). None when no pair makes
+// it, or the pattern does not hold it.
+std::optional<Elemento> CentroDe(const std::vector<Definicao> &candidatos, Movimentos &movimentos,
+                                 const Padrao *padrao, QSize celula) {
+    std::optional<Elemento> melhor;
+    std::optional<TelaDeProva> t;
+    Contagem nota;
+    for (const Definicao &d : candidatos) {
+        const std::optional<Elemento> c = Monta(d, movimentos);
+        if (!c)
+            continue;
+        if (!padrao)
+            return c;
+        // The pairs of a centre put it a pixel or two apart: one canvas for them all.
+        if (!t)
+            t = TelaEm(*padrao, c->centro, TelaToda(*padrao, celula));
+        const Contagem k = Concorda(*padrao, *t, Giro(c->centro, c->ordem), nota.Parte());
+        if (!melhor || k.Parte() > nota.Parte()) {
+            melhor = c;
+            nota = k;
+        }
+    }
+    if (!melhor)
+        return melhor;
+    const std::optional<PontoR> onde = AjustaCentro(*padrao, melhor->centro, melhor->ordem, celula);
+    if (!onde)
+        return std::nullopt;
+    melhor->centro = *onde;
+    return melhor;
+}
+
 } // namespace
 
 void SimetriaPelasCopias(const ConstrucaoPorCopias &k, int32_t Lado, const Padrao *padrao,
                          std::vector<Elemento> &e) {
     const Estrutura &s = EstruturaDe(k);
     Movimentos movimentos(k, s.rotulos, Lado);
-    const auto distinto = [&](long long x, long long y) {
-        return padrao->existe(x, y) && DistintoEm(padrao->valor, x, y);
-    };
-    for (const std::vector<Definicao> &candidatos : s.elementos) {
-        // The first pair, in the order of how well they held on the cells of the analysis, whose
-        // element the pattern holds; failing that, the first whose witness the pattern shows too
-        // little of to tell. An element that the pattern denies wherever its pairs put it is not
-        // one the pattern has.
-        std::optional<Elemento> sem;
-        bool achou = false;
-        for (const Definicao &d : candidatos) {
-            const std::optional<Elemento> el = Monta(d, movimentos, Lado);
-            if (!el)
-                continue;
-            if (!padrao) {
-                e.push_back(*el);
-                achou = true;
-                break;
-            }
-            int n = 0;
-            const double c =
-                ConcordanciaDaTestemunha(padrao->valor, distinto, *el, Lado, padrao->existe, &n);
-            if (n >= MinimoDaTestemunha && c >= ConcordanciaMinima) {
-                e.push_back(*el);
-                achou = true;
-                break;
-            }
-            if (n < MinimoDaTestemunha && !sem)
-                sem = el;
+    const QSize celula = k.Celula(Lado);
+    const double fator = double(celula.width() / (2 * Lado / sqrtl(3)));
+    std::vector<Ancora> ancoras;
+    for (const std::vector<Definicao> &candidatos : s.elementos)
+        if (const std::optional<Elemento> c = CentroDe(candidatos, movimentos, padrao, celula)) {
+            e.push_back(*c);
+            ancoras.push_back({Esticado(IdealDe(candidatos.front(), Lado), fator), c->centro});
         }
-        if (!achou && sem)
-            e.push_back(*sem);
-    }
+    const PlanoIdeal ideal = k.Ideal(Lado);
+    for (const LinhaDoGrupo &l : LinhasDoGrupo(ideal, ancoras, celula, fator))
+        if (const std::optional<double> desvio = Coloca(l, padrao, celula))
+            Trechos(l, *desvio, e);
 }
 
 } // namespace tessamura

@@ -1,19 +1,25 @@
 // The mirrors, glide axes and turn centres of a pattern whose cell is built by copying triangles
-// of the cell onto the cell (groups 13 to 17), read off the construction's own copies.
+// of the cell onto the cell (groups 13 to 17).
 //
 // Such a cell is made of pieces: the triangles of the motif that the construction starts from,
 // and every copy of them, each copy placed by a turn, a mirror or a shift that the construction
 // rounds to whole pixels. Two pieces that show the same part of the motif are carried onto each
 // other by the motion of one followed by the inverse of the other's: where they meet, that motion
-// is a symmetry of the pattern as the construction made it. A turn centre sits where it fixes the
-// plane, a mirror or a glide axis where it reflects it. An exact lattice would put the two pieces'
-// motions together into the group's ideal elements; the construction's rounding moves each by a
-// pixel or so, and it is there, not at the ideal place, that the pattern has it.
+// is a symmetry of the pattern as the construction made it. The turn centres are read off such
+// pairs: a centre sits where a pair's turn fixes the plane, moved by a pixel or so to where the
+// whole pattern holds it best.
+//
+// A pair's reflection holds only near where the pair meets: the copies' rounding tilts its axis
+// by a fraction of a degree, which over a canvas carries it off the pattern's real axis. So the
+// mirrors and glide axes are placed as elements of the pattern's group: each runs along a
+// translation of the pattern (the cell's (W, 0) and (W/2, H/2), and their sums), a glide shifts
+// by half such a translation, and each lies where the group puts it among the turn centres (a
+// mirror through its centres, a glide between its mirrors), moved across by the fraction of a
+// pixel or two that the whole pattern holds best.
 #pragma once
 
 #include "grupo.h"
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,9 +55,10 @@ struct PecaInicial {
 };
 
 // The group's elements as an exact lattice would place them, for the side L: turn centres, and
-// lines whose ends are centres or midpoints between two of them. They cover the cell and the
-// cells around it; those whose reference point (the centre, the middle of the line) falls in
-// the cell [0, 2 L/√3) x [0, 2 L) are the cell's own.
+// stretches of the mirrors and glide axes, each from a centre or the middle of two to another:
+// which centres a line joins tells where it lies among the real ones. They cover the cell and
+// the cells around it; the centres that fall in the cell [0, 2 L/√3) x [0, 2 L) are the cell's
+// own.
 struct PlanoIdeal {
     std::vector<Elemento> centros; // TipoElemento::Rotacao
     struct Linha {
@@ -71,32 +78,13 @@ struct ConstrucaoPorCopias {
     PlanoIdeal (*Ideal)(int32_t Lado);
 };
 
-// The share of the pixels of an element's witness (see Testemunha) whose value `valor` gives is
-// that of their image under it, rounded to a pixel (for a line, or a pixel along it either way,
-// since the construction rounds its shifts and corners). Only the pixels for which `conta` is
-// true count, and only those whose image is a pixel for which `existe`, when given, is true;
-// `contados`, when given, receives how many did.
-// The pixels are those within RaioDaTestemunha of a turn centre, or half that of a line, along
-// the stretch of the witness.
-double ConcordanciaDaTestemunha(const std::function<uint32_t(long long, long long)> &valor,
-                                const std::function<bool(long long, long long)> &conta,
-                                const Elemento &e, int32_t Lado,
-                                const std::function<bool(long long, long long)> &existe = {},
-                                int *contados = nullptr);
-double RaioDaTestemunha(int32_t Lado);
-
-// Measured with random colours over sides from 30 to 400, an element listed where the pair of its
-// pieces puts it has at least this share of its witness holding; moved by one pixel, or given
-// twice its order, well under it (see the tests).
-constexpr double ConcordanciaMinima = 0.3;
-// Fewer pixels of a witness than this tell nothing.
-constexpr int MinimoDaTestemunha = 20;
-
-// The elements of one cell of the pattern of side `Lado`. Which pairs of pieces make each element
-// is worked out once per group, on cells of a few middling sides; where they put it, for every
-// side. Of the pairs kept for an element, the one whose witness holds best on `padrao` is taken,
-// or without it the one that held best on those cells; an element whose witness holds on less
-// than ConcordanciaMinima of `padrao` is left out.
+// The elements of one cell of the pattern of side `Lado`. Which pairs of pieces make each turn
+// centre is worked out once per group, on cells of a few middling sides; where they put it, for
+// every side. With `padrao`, a centre is taken from the pair whose turn a canvas of the pattern
+// holds best and moved to where the canvas holds it best, and the mirrors and glide axes placed
+// among the centres are moved across to where it holds them best; an element that the few cells
+// about it do not hold is left out. Without it, each centre is where the pair that held best on
+// those cells puts it, and the lines lie among the centres.
 void SimetriaPelasCopias(const ConstrucaoPorCopias &k, int32_t Lado, const Padrao *padrao,
                          std::vector<Elemento> &e);
 

@@ -314,23 +314,11 @@ void RecompoeDanos(Estado &s, const Danos &d) {
     PavimentaEm(s.Image2, d.naTela, destino, m.largura(), m.altura(), passo);
 }
 
-// The map as a pattern to hold elements against: the whole cell repeats; of a part, only its
-// pixels are had.
-Padrao PadraoDoMapa(std::shared_ptr<const Mapa> mapa) {
-    const Matriz &m = mapa->indices;
-    const long long w = m.largura(), h = m.altura();
-    const bool inteiro = mapa->Inteiro();
-    const auto existe = [inteiro, w, h](long long x, long long y) {
-        return inteiro || (x >= 0 && y >= 0 && x < w && y < h);
-    };
-    return {[mapa, existe, inteiro, w, h](long long x, long long y) -> uint32_t {
-                if (!existe(x, y))
-                    return 0x80000000u; // no motif pixel's index reaches it
-                const Matriz &m = mapa->indices;
-                return inteiro ? m.Linha(int32_t(((y % h) + h) % h))[((x % w) + w) % w]
-                               : m.Linha(int32_t(y))[x];
-            },
-            existe};
+// The map as a pattern to hold elements against, over a canvas of `tela`: the whole cell
+// repeats; of a part, only its pixels are had. It reads the map, which must outlive it.
+Padrao PadraoDoMapa(const Mapa &mapa, QSize tela) {
+    const Matriz &m = mapa.indices;
+    return {m.Linha(0), m.largura(), m.altura(), m.largura(), mapa.Inteiro(), tela};
 }
 
 // The mirrors, glide axes and turn centres of the current pattern, cell by cell: what the
@@ -347,7 +335,7 @@ const SimetriaDoPadrao &SimetriaAtual(Estado &s) {
         s.simetria = SimetriaDisposta(g, {s.Larg, s.Alt, s.Lado}, s.TamanhoTela.width(),
                                       s.TamanhoTela.height());
     } else if (g.Simetria && !s.simetria.celula.isEmpty()) {
-        const Padrao padrao = PadraoDoMapa(s.mapa);
+        const Padrao padrao = PadraoDoMapa(*s.mapa, s.TamanhoTela);
         g.Simetria({s.Larg, s.Alt, s.Lado}, &padrao, s.simetria.elementos);
     }
     s.simetriaFeita = true;
