@@ -824,11 +824,18 @@ void TForm1::Image2MouseUp() {
 }
 
 void TForm1::Desfaz() {
-    Executa([this] { return motor_.Desfaz(); });
+    MostraDesfeito(motor_.Desfaz());
 }
 
 void TForm1::Refaz() {
-    Executa([this] { return motor_.Refaz(); });
+    MostraDesfeito(motor_.Refaz());
+}
+
+void TForm1::MostraDesfeito(const tessamura::Falha &falha) {
+    // What came back is painted where it changed, as a stroke is: a stroke's pixels, or both
+    // pictures whole for a load or a new motif.
+    MostraRisco(falha);
+    AtualizaAcoes();
 }
 
 void TForm1::NovoMotivo() {

@@ -157,6 +157,8 @@ class TForm1 : public QWidget {
     void CriaBarraDaCaneta();
     // What a move of a stroke changed: the thumbnail's and the canvas's pixels to paint again.
     void MostraRisco(const tessamura::Falha &falha);
+    // After an undo or a redo.
+    void MostraDesfeito(const tessamura::Falha &falha);
     // The menu's and the tool bar's state as the engine's is: undo and redo, the pen.
     void AtualizaAcoes();
     // The pen's outline, of its width, over the thumbnail and the canvas.

@@ -163,6 +163,16 @@ void MovimentoDesenhando(benchmark::State &estado, bool naTela, int grupo, QImag
     Envia(alvo, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, centro);
     int passo = 0;
     for (auto _ : estado) {
+        // A stroke never draws a pixel twice over: once round the circle, the pen is lifted and
+        // put down again, untimed, so that every move draws.
+        if (passo > 0 && passo % 80 == 0) {
+            estado.PauseTiming();
+            Envia(alvo, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
+            Envia(alvo, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  NoCirculo(centro, passo - 1, altura));
+            QApplication::processEvents();
+            estado.ResumeTiming();
+        }
         Envia(alvo, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
               NoCirculo(centro, passo++, altura));
         QApplication::processEvents();

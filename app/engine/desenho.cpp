@@ -99,6 +99,11 @@ std::vector<Traco::Ladrilho> Traco::Entrega() {
     ultimo_ = nullptr;
     // What a tile held before is all that an undo needs of it.
     for (Ladrilho &l : entregues) {
+        const QRect r = RetanguloDoLadrilho(l, imagem_->size());
+        for (int32_t y = r.top(); y <= r.bottom(); ++y)
+            for (int32_t x = r.left(); x <= r.right(); ++x)
+                if (l.cobertura[size_t(y - r.top()) * LadoDoLadrilho + size_t(x - r.left())])
+                    l.mudou |= QRect(x, y, 1, 1);
         l.cobertura.reset();
         l.visto.reset();
     }

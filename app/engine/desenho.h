@@ -77,6 +77,7 @@ class Traco {
         std::unique_ptr<QRgb[]> antes; // LadoDoLadrilho^2 pixels, row by row
         std::unique_ptr<uint8_t[]> cobertura;
         std::unique_ptr<uint8_t[]> visto; // while the stroke is under way: see Ve
+        QRect mudou; // once the stroke has ended: the pixels of the picture that it changed
     };
 
     Traco() = default;

@@ -869,12 +869,13 @@ Falha Motor::TrocaTraco(Mudanca &m) {
     std::vector<QRect> mudancas;
     for (Traco::Ladrilho &l : m.motivo) {
         TrocaLadrilho(l, s->Image3);
-        mudancas.push_back(RetanguloDoLadrilho(l, s->Image3.size()));
+        if (!l.mudou.isEmpty())
+            mudancas.push_back(l.mudou);
     }
     s->UltimoRisco = QRect();
     for (Traco::Ladrilho &l : m.miniatura) {
         TrocaLadrilho(l, s->Image1);
-        s->UltimoRisco |= RetanguloDoLadrilho(l, s->Image1.size());
+        s->UltimoRisco |= l.mudou;
     }
     s->UltimaMudancaNaTela = QRegion();
     return SegueOMotivo(mudancas);
