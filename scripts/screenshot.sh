@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the window in a virtual X display, group D(632), a stroke drawn
-# on the thumbnail, the symmetry overlay on (Ctrl+G). Writes docs/window.png. Needs a build
-# (scripts/setup.sh).
+# Takes the README's screenshot as a user would make it, in a virtual X display with a window
+# manager: a picture loaded and scaled (the first argument, if given; else the built-in motif),
+# group D(632) from the Groups menu, a red pen 20 pixels wide with a soft edge, a stroke across
+# the canvas, undone and redone, part of it erased, and the symmetry overlay on (Ctrl+G). Writes
+# docs/window.png, and the steps' screenshots to docs/steps/ when SCREENSHOT_STEPS is set. Needs
+# a build (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+picture=${1:-}
 
 source scripts/instala.sh
-instala_o_que_falta xvfb xdotool imagemagick xauth
+instala_o_que_falta xvfb xdotool imagemagick xauth openbox
 
-# Tall enough for the smallest window: the buttons, the thumbnail and the Symmetry button.
 width=1440 height=900 display=:97
 Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp &
 xvfb=$!
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT
+trap 'kill $app $wm $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
+sleep 1
+openbox &
+wm=$!
 sleep 1
 QT_QPA_PLATFORM=xcb ./build/tessamura &
 app=$!
@@ -23,24 +29,62 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 [ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
-# No window manager runs here to maximize it, so fill the screen by hand.
 xdotool windowmove "$window" 0 0 windowsize "$window" "$width" "$height"
 sleep 1
+steps=${SCREENSHOT_STEPS:+docs/steps}
+[ -n "$steps" ] && mkdir -p "$steps"
+shot() { [ -n "$steps" ] && import -window root "$steps/$1.png" || true; }
 
-panel=$((width - 125))
-xdotool mousemove $((panel + 60)) $((565 + 15)) click 1 # D(632)
+if [ -n "$picture" ]; then
+    xdotool key ctrl+o
+    sleep 1.5
+    xdotool type --delay 20 "$(realpath "$picture")"
+    xdotool key Return
+    sleep 1.5
+    xdotool key Return # "Scale to W x H"
+    sleep 1.5
+fi
+# D(632), the seventeenth of the Groups menu.
+xdotool key alt+g
 sleep 0.5
-# A stroke on the thumbnail: the pattern follows it.
-thumb_x=$((panel + 14)) thumb_y=608
-xdotool mousemove $((thumb_x + 4)) $((thumb_y + 30)) mousedown 1
-for i in $(seq 0 2 26); do
-    xdotool mousemove $((thumb_x + 4 + i)) $((thumb_y + 30 - i / 2))
-done
-xdotool mouseup 1
-sleep 0.5
-# The symmetry overlay: the mirrors, glide axes, turn centres and cell of the pattern.
-xdotool mousemove $((panel + 60)) $((748 + 15)) click 1 # Symmetry
+for _ in $(seq 16); do xdotool key Down; done
+xdotool key Return
 sleep 1
+# Edit > Pen colour: red, the second of the basic colours' fourth row, then OK.
+xdotool key alt+e c
+sleep 1.5
+dialog=$(xdotool search --name '^Pen colour$' | head -n1)
+xdotool mousemove --window "$dialog" 52 117 click 1
+sleep 0.3
+xdotool key Return
+sleep 0.5
+for _ in $(seq 19); do xdotool key bracketright; done
+xdotool key alt+e s # Soft edge
+sleep 0.5
+stroke() { # x0 y0 dx dy steps
+    xdotool mousemove "$1" "$2" mousedown 1
+    for i in $(seq 0 "$5"); do
+        xdotool mousemove $(($1 + i * $3)) $(($2 + i * $4 + (i % 6) * 3))
+    done
+    xdotool mouseup 1
+    sleep 0.5
+}
+stroke 120 260 9 4 90
+shot 1-stroke
+xdotool key ctrl+z
+sleep 0.7
+shot 2-undo
+xdotool key ctrl+shift+z
+sleep 0.7
+shot 3-redo
+xdotool key e # the eraser
+stroke 420 330 6 2 40
+xdotool key e
+shot 4-erased
+xdotool key ctrl+g # the symmetry overlay
+sleep 1
+xdotool mousemove 1200 860
+sleep 0.5
 mkdir -p docs
 import -window root docs/window.png
 echo "wrote docs/window.png"
