@@ -771,13 +771,9 @@ void TForm1::SimetriaClick(bool mostra) {
 }
 
 void TForm1::Image1MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers teclas) {
-    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier)) {
-        if (const auto cor = motor_.CorDaMiniatura(X, Y)) {
-            tessamura::Caneta c = motor_.CanetaAtual();
-            c.cor = *cor;
-            MudaCaneta(c);
-        }
-    } else if (Button == Botao::Direito)
+    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier))
+        TomaCor(motor_.CorDaMiniatura(X, Y));
+    else if (Button == Botao::Direito)
         Executa([this, Button, X, Y] { return motor_.Image1MouseDown(Button, X, Y); });
     else
         motor_.Image1MouseDown(Button, X, Y);
@@ -802,13 +798,9 @@ void TForm1::Image1MouseUp() {
 }
 
 void TForm1::Image2MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers teclas) {
-    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier)) {
-        if (const auto cor = motor_.CorDaTela(X, Y)) {
-            tessamura::Caneta c = motor_.CanetaAtual();
-            c.cor = *cor;
-            MudaCaneta(c);
-        }
-    } else if (Button == Botao::Direito)
+    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier))
+        TomaCor(motor_.CorDaTela(X, Y));
+    else if (Button == Botao::Direito)
         Executa([this, Button] { return motor_.Image2MouseDown(Button); });
     else
         motor_.Image2MouseDown(Button, X, Y);
@@ -855,6 +847,14 @@ void TForm1::EscolheCorDaCaneta() {
         c.borracha = false;
         MudaCaneta(c);
     }
+}
+
+void TForm1::TomaCor(std::optional<QRgb> cor) {
+    if (!cor)
+        return;
+    tessamura::Caneta c = motor_.CanetaAtual();
+    c.cor = *cor;
+    MudaCaneta(c);
 }
 
 void TForm1::MudaCaneta(const tessamura::Caneta &caneta) {

@@ -139,6 +139,8 @@ class TForm1 : public QWidget {
     // The pen: its colour (through the colour dialog), its width, soft edge and the eraser.
     void EscolheCorDaCaneta();
     void MudaCaneta(const tessamura::Caneta &caneta);
+    // Ctrl+click: the pen takes the colour of the pixel under the mouse, if there is one.
+    void TomaCor(std::optional<QRgb> cor);
     // Ctrl+E: asks for a name and writes the whole cell there, the tile that repeats seamlessly.
     void SalvaTileComo();
     void GrupoClick(int grupo); // ToroClick ... DxClick

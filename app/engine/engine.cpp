@@ -553,6 +553,19 @@ void FechaBuracos(Estado &s, const QRect &area, const Caneta &c, Mudancas &mudan
         }
 }
 
+// The pattern of a motif that has just become the motif. With the map and the canvas in hand,
+// only a cell that is gathered whole may still want memory; then the canvas keeps the pattern of
+// the old motif, and the pen says why.
+Falha SegueOutroMotivo(Estado &s) {
+    if (Falha f = DesenvolveAtual(s, true)) {
+        s.AvisouQueNaoSegue = true;
+        return QStringLiteral("the pattern cannot follow the new motif: %1. Press a group button "
+                              "to try again")
+            .arg(*f);
+    }
+    return std::nullopt;
+}
+
 // The state as a load or a new motif finds it: what taking that change back gives back.
 Mudanca LadoAnterior(const Estado &s) {
     Mudanca m;
@@ -915,13 +928,7 @@ Falha Motor::TrocaInteira(Mudanca &m) {
     PadraoMudou(*s);
     s->UltimoRisco = s->Image1.rect();
     s->UltimaMudancaNaTela = QRegion(QRect(QPoint(0, 0), s->TamanhoTela));
-    if (Falha f = tessamura::DesenvolveAtual(*s, true)) {
-        s->AvisouQueNaoSegue = true;
-        return QStringLiteral("the pattern cannot follow the motif: %1. Press a group button to "
-                              "try again")
-            .arg(*f);
-    }
-    return std::nullopt;
+    return SegueOutroMotivo(*s);
 }
 
 Falha Motor::Troca(Mudanca &m) {
@@ -1043,15 +1050,7 @@ Falha Motor::TrocaMotivo(QImage &motivo) {
     DesenhaMotivoNaMiniatura(*s);
     // Toro's cell is the motif: its lines move with the motif's size.
     PadraoMudou(*s);
-    // With the map and the canvas in hand, only a cell that is gathered whole may still want
-    // memory; then the canvas keeps the pattern of the old motif, and the pen says why.
-    if (Falha f = tessamura::DesenvolveAtual(*s, true)) {
-        s->AvisouQueNaoSegue = true;
-        return QStringLiteral("the pattern cannot follow the new motif: %1. Press a group button "
-                              "to try again")
-            .arg(*f);
-    }
-    return std::nullopt;
+    return SegueOutroMotivo(*s);
 }
 
 Escala Motor::OfereceReducao(QSize tamanho, QSize *reduzido) {
