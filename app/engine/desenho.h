@@ -55,6 +55,12 @@ class Rasterizador {
     void Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano, Cobre &&cobre,
                   bool todos = false);
 
+    // A stroke has ended: a mask of a large plane is given back rather than kept for the next.
+    void Solta() {
+        if (mascara_.sizeInBytes() > (qsizetype(4) << 20))
+            mascara_ = QImage();
+    }
+
   private:
     // How far past the pen's edge `todos` reaches.
     static constexpr double Perto = 1.5;

@@ -494,6 +494,7 @@ void ComecaTraco(Estado &s) {
 void TerminaTraco(Estado &s) {
     s.Escreve = false;
     s.EscreveNaTela = false;
+    s.rasterMotivo.Solta();
     if (s.tracoMotivo.Vazio() && s.tracoMiniatura.Vazio())
         return;
     Mudanca m;
@@ -564,6 +565,17 @@ Falha SegueOutroMotivo(Estado &s) {
             .arg(*f);
     }
     return std::nullopt;
+}
+
+// A segment wants memory for the tiles it reaches (and the thin pen on a large motif a mask of
+// the motif's size): without it the segment is not drawn, and the user is told, rather than
+// the program ended.
+template <class Risca> Falha ComMemoriaParaDesenhar(Risca &&risca) {
+    try {
+        return risca();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("There is not enough memory to draw on this motif.");
+    }
 }
 
 // The state as a load or a new motif finds it: what taking that change back gives back.
@@ -746,6 +758,10 @@ Danos DanosDe(Estado &s, const std::vector<QRect> &mudancas) {
 }
 
 Falha Motor::Image1MouseMove(int X, int Y) {
+    return ComMemoriaParaDesenhar([&] { return RiscaNaMiniatura(X, Y); });
+}
+
+Falha Motor::RiscaNaMiniatura(int X, int Y) {
     s->UltimoRisco = QRect();
     s->UltimaMudancaNaTela = QRegion();
     Mudancas mudancas;
@@ -811,6 +827,10 @@ Falha Motor::Image2MouseDown(Botao botao, int X, int Y) {
 }
 
 Falha Motor::Image2MouseMove(int X, int Y) {
+    return ComMemoriaParaDesenhar([&] { return RiscaNaTela(X, Y); });
+}
+
+Falha Motor::RiscaNaTela(int X, int Y) {
     s->UltimoRisco = QRect();
     s->UltimaMudancaNaTela = QRegion();
     if (!s->EscreveNaTela)

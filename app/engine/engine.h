@@ -227,6 +227,10 @@ class Motor {
     // Puts the offer to shrink a picture of `tamanho` too large to repeat on the canvas to
     // `reduzido`, and returns the answer; a picture that fits is kept without asking.
     Escala OfereceReducao(QSize tamanho, QSize *reduzido);
+    // A mouse move's segment on the thumbnail or on the canvas (see Image1MouseMove and
+    // Image2MouseMove).
+    Falha RiscaNaMiniatura(int X, int Y);
+    Falha RiscaNaTela(int X, int Y);
     // After the motif changed within `mudancas`: the pattern follows, rebuilt where they show when
     // the canvas showed the pattern before (see UltimaMudancaNaTela).
     Falha SegueOMotivo(const std::vector<QRect> &mudancas);
