@@ -914,7 +914,7 @@ Falha Motor::TrocaTraco(Mudanca &m) {
     return SegueOMotivo(mudancas);
 }
 
-Falha Motor::TrocaInteira(Mudanca &m) {
+Falha Motor::TrocaInteira(Mudanca &m, bool *trocou) {
     if (s->Pinta && s->Tela().isNull())
         return SemMemoriaParaATela(s->TamanhoTela);
     // While the pattern is still the one of this side of the change, the other side comes back
@@ -931,6 +931,7 @@ Falha Motor::TrocaInteira(Mudanca &m) {
             return f;
     }
     Mudanca outro = LadoAnterior(*s);
+    *trocou = true;
     s->Image3 = std::move(m.motivoInteiro);
     s->Original = std::move(m.original);
     s->Larg = t.Larg;
@@ -951,41 +952,40 @@ Falha Motor::TrocaInteira(Mudanca &m) {
     return SegueOutroMotivo(*s);
 }
 
-Falha Motor::Troca(Mudanca &m) {
-    return m.inteira ? TrocaInteira(m) : TrocaTraco(m);
+Falha Motor::Troca(Mudanca &m, bool *trocou) {
+    if (!m.inteira) {
+        *trocou = true; // a stroke's tiles always swap; only the rebuild after them can fail
+        return TrocaTraco(m);
+    }
+    return TrocaInteira(m, trocou);
 }
 
 Falha Motor::Desfaz() {
-    TerminaTraco(*s);
-    if (!s->historico.PodeDesfazer())
-        return std::nullopt;
-    Mudanca m = s->historico.TiraUltimaFeita();
-    if (Falha f = Troca(m)) {
-        if (m.inteira && m.mapaDeste != s->mapa)
-            s->historico.Desfeita(std::move(m)); // it was swapped after all
-        else
-            s->historico.Refeita(std::move(m));
-        return QStringLiteral("Cannot undo: %1.").arg(*f);
-    }
-    s->historico.Desfeita(std::move(m));
-    s->Alterado = true;
-    return std::nullopt;
+    return Volta(true);
 }
 
 Falha Motor::Refaz() {
+    return Volta(false);
+}
+
+Falha Motor::Volta(bool desfaz) {
     TerminaTraco(*s);
-    if (!s->historico.PodeRefazer())
+    Historico &h = s->historico;
+    if (desfaz ? !h.PodeDesfazer() : !h.PodeRefazer())
         return std::nullopt;
-    Mudanca m = s->historico.TiraUltimaDesfeita();
-    if (Falha f = Troca(m)) {
-        if (m.inteira && m.mapaDeste != s->mapa)
-            s->historico.Refeita(std::move(m));
-        else
-            s->historico.Desfeita(std::move(m));
-        return QStringLiteral("Cannot redo: %1.").arg(*f);
-    }
-    s->historico.Refeita(std::move(m));
-    s->Alterado = true;
+    Mudanca m = desfaz ? h.TiraUltimaFeita() : h.TiraUltimaDesfeita();
+    bool trocou = false;
+    const Falha f = Troca(m, &trocou);
+    // Swapped, the change stands on its other side; not swapped, where it stood.
+    if (trocou == desfaz)
+        h.Desfeita(std::move(m));
+    else
+        h.Refeita(std::move(m));
+    if (trocou)
+        s->Alterado = true;
+    if (f)
+        return (desfaz ? QStringLiteral("Cannot undo: %1.") : QStringLiteral("Cannot redo: %1."))
+            .arg(*f);
     return std::nullopt;
 }
 

@@ -234,10 +234,13 @@ class Motor {
     // After the motif changed within `mudancas`: the pattern follows, rebuilt where they show when
     // the canvas showed the pattern before (see UltimaMudancaNaTela).
     Falha SegueOMotivo(const std::vector<QRect> &mudancas);
-    // Swaps a change with the state: what takes it back and puts it back.
-    Falha Troca(Mudanca &m);
+    // Takes back (desfaz) or puts back the newest change that can be.
+    Falha Volta(bool desfaz);
+    // Swaps a change with the state: what takes it back and puts it back. `trocou` says whether
+    // it did, also when what follows the swap fails.
+    Falha Troca(Mudanca &m, bool *trocou);
     Falha TrocaTraco(Mudanca &m);
-    Falha TrocaInteira(Mudanca &m);
+    Falha TrocaInteira(Mudanca &m, bool *trocou);
 
     std::unique_ptr<Estado> s;
 };
