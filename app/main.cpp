@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 
 #include <cstdio>
@@ -42,9 +43,45 @@ bool TemTela(int argc, char *argv[]) {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+const char *const Uso =
+    "usage: tessamura [FILE]\n"
+    "Draws symmetric patterns: one motif repeated by the turns, mirrors and glides of a plane\n"
+    "symmetry group, a border or a rosette, and drawn on in every copy at once.\n"
+    "\n"
+    "  FILE        a Tessamura pattern (.ora) or a picture to open at start\n"
+    "  --help      this text\n"
+    "  --version   the program's version\n";
+
+// The options that answer on the terminal without a window; -1 when there are none, else the
+// exit code.
+int RespondeNoTerminal(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            std::fputs(Uso, stdout);
+            return 0;
+        }
+        if (qstrcmp(argv[i], "--version") == 0) {
+            std::printf("tessamura %s\n", TESSAMURA_VERSAO);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+// The file named on the command line, if any: the first argument that is not an option (Qt has
+// taken its own by then).
+QString ArquivoPedido(const QStringList &argumentos) {
+    for (qsizetype i = 1; i < argumentos.size(); ++i)
+        if (!argumentos[i].startsWith(u'-'))
+            return argumentos[i];
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (const int codigo = RespondeNoTerminal(argc, argv); codigo >= 0)
+        return codigo;
     // Qt would abort, blaming the installation; with nothing to open a window on, say so.
     if (!TemTela(argc, argv)) {
         PrecisaDeTela("DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are all unset");
@@ -57,5 +94,17 @@ int main(int argc, char *argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessamura.ico")));
     TForm1 Form1;
     Form1.showMaximized();
+    // A logout or a shutdown keeps the unsaved work for the next start.
+    tessamura::AoPedidoDeFim(&Form1, [&Form1] { Form1.FimPedido(); });
+    const QString arquivo = ArquivoPedido(QCoreApplication::arguments());
+    // Once the window shows: what a crash left is offered first, then the file asked for.
+    QMetaObject::invokeMethod(
+        &Form1,
+        [&Form1, arquivo] {
+            Form1.OfereceRecuperacao();
+            if (!arquivo.isEmpty() && !Form1.motor().Alterado())
+                Form1.AbreArquivo(arquivo);
+        },
+        Qt::QueuedConnection);
     return app.exec();
 }

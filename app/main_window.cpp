@@ -312,7 +312,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
     OpenPictureDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenPictureDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenPictureDialog1->setNameFilters({tessamura::FiltroDeLeitura(), tr("All files (*)")});
+    OpenPictureDialog1->setNameFilters(
+        {tessamura::FiltroDeLeitura().replace(QStringLiteral("Pictures ("),
+                                              QStringLiteral("Patterns and pictures (*.ora ")),
+         QStringLiteral("Tessamura pattern (*.ora)"), tessamura::FiltroDeLeitura(),
+         tr("All files (*)")});
     SavePictureDialog1 = new QFileDialog(this);
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     SavePictureDialog1->setWindowTitle(QStringLiteral("Save file as"));
@@ -326,6 +330,20 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     SaveTileDialog->setNameFilters(tessamura::FiltrosDoTile());
     SaveTileDialog->setDefaultSuffix(QStringLiteral("png"));
     EscolheArquivoDoTile = [this] { return MostraDialogo(SaveTileDialog); };
+    SaveDocumentDialog = new QFileDialog(this);
+    SaveDocumentDialog->setObjectName(QStringLiteral("SaveDocumentDialog"));
+    SaveDocumentDialog->setWindowTitle(QStringLiteral("Save pattern as"));
+    SaveDocumentDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDocumentDialog->setNameFilters({QStringLiteral("Tessamura pattern (*.ora)")});
+    SaveDocumentDialog->setDefaultSuffix(QStringLiteral("ora"));
+    EscolheNomeDoDocumento = [this] { return MostraDialogo(SaveDocumentDialog); };
+    ExportCanvasDialog = new QFileDialog(this);
+    ExportCanvasDialog->setObjectName(QStringLiteral("ExportCanvasDialog"));
+    ExportCanvasDialog->setWindowTitle(QStringLiteral("Export canvas as"));
+    ExportCanvasDialog->setAcceptMode(QFileDialog::AcceptSave);
+    ExportCanvasDialog->setNameFilters(tessamura::FiltrosDoTile());
+    ExportCanvasDialog->setDefaultSuffix(QStringLiteral("png"));
+    EscolheNomeDaExportacao = [this] { return MostraDialogo(ExportCanvasDialog); };
 
     motor_.EscolheArquivoParaAbrir = [this] { return MostraDialogo(OpenPictureDialog1); };
     motor_.EscolheArquivoParaSalvar = [this] { return MostraDialogo(SavePictureDialog1); };
@@ -333,6 +351,24 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         QMessageBox::warning(this, QStringLiteral("Tessamura"), texto);
     };
     PerguntaAoFechar = [this] { return PerguntaSeSalva(); };
+    PerguntaRecupera = [this](const QDateTime &quando) { return PerguntaSeRecupera(quando); };
+    MostraAviso = [this](const QString &texto) {
+        QMessageBox::information(this, QStringLiteral("Tessamura"), texto);
+    };
+    autosalva_ = std::make_unique<tessamura::Autosalvamento>();
+    autosalva_->Tira = [this]() -> std::optional<tessamura::Instantaneo> {
+        if (motor_.Escrevendo() || !motor_.Alterado())
+            return std::nullopt;
+        tessamura::Instantaneo c{motor_.DocumentoAtual(), motor_.Tela()};
+        c.documento.origem = documento_;
+        return c;
+    };
+    autosalva_->AoFalhar = [this](const QString &motivo) {
+        // Said once: the work goes on, and each change tries again.
+        static bool dito = false;
+        if (!std::exchange(dito, true))
+            MostraErro(motivo);
+    };
     motor_.PerguntaEscala = [this](QSize tamanho, QSize reduzido) {
         return PerguntaEscala(tamanho, reduzido);
     };
@@ -368,6 +404,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
 TForm1::~TForm1() {
     if (preparo_.joinable())
         preparo_.join();
+    // A window that ends normally leaves no autosave; one ended for a logout leaves its work.
+    if (!fimPedido_)
+        autosalva_->Descarta();
 }
 
 void TForm1::CriaMenus() {
@@ -384,20 +423,7 @@ void TForm1::CriaMenus() {
         return a;
     };
 
-    MenuArquivo = MenuBar->addMenu(QStringLiteral("&File"));
-    AcaoNovo = acao(MenuArquivo, QStringLiteral("&New motif…"), QKeySequence::New,
-                    [this] { NovoMotivo(); });
-    AcaoAbrir = acao(MenuArquivo, QStringLiteral("&Open…"), QKeySequence::Open,
-                     [this] { Image1MouseDown(Botao::Direito, 0, 0); });
-    AcaoSalvar = acao(MenuArquivo, QStringLiteral("&Save canvas…"), QKeySequence::Save,
-                      [this] { Image2MouseDown(Botao::Direito); });
-    AcaoSalvarTile = acao(MenuArquivo, QStringLiteral("Save &tile…"),
-                          QKeySequence(Qt::CTRL | Qt::Key_E), [this] { SalvaTileComo(); });
-    MenuArquivo->addSeparator();
-    // Ctrl+Q where the platform names no key of its own for quitting.
-    const QKeySequence sair =
-        QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    AcaoSair = acao(MenuArquivo, QStringLiteral("&Quit"), sair, [this] { close(); });
+    CriaMenuArquivo(acao);
 
     MenuEditar = MenuBar->addMenu(QStringLiteral("&Edit"));
     AcaoDesfazer =
@@ -650,6 +676,7 @@ void TForm1::AtualizaAcoes() {
     }
     AcaoMaisLarga->setEnabled(c.largura < tessamura::Caneta::LarguraMaxima);
     AcaoMaisFina->setEnabled(c.largura > tessamura::Caneta::LarguraMinima);
+    AposMudanca();
 }
 
 void TForm1::AtualizaCursor() {
@@ -773,8 +800,11 @@ void TForm1::SimetriaClick(bool mostra) {
 void TForm1::Image1MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers teclas) {
     if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier))
         TomaCor(motor_.CorDaMiniatura(X, Y));
-    else if (Button == Botao::Direito)
-        Executa([this, Button, X, Y] { return motor_.Image1MouseDown(Button, X, Y); });
+    else if (Button == Botao::Direito) {
+        // Documents and pictures alike, as Ctrl+O.
+        if (const auto nome = EscolheArquivoParaAbrir()())
+            AbreArquivo(*nome);
+    }
     else
         motor_.Image1MouseDown(Button, X, Y);
 }
@@ -827,6 +857,8 @@ void TForm1::MostraDesfeito(const tessamura::Falha &falha) {
     // What came back is painted where it changed, as a stroke is: a stroke's pixels, or both
     // pictures whole for a load or a new motif.
     MostraRisco(falha);
+    // Taking back an opened document brings back the pattern before it.
+    MostraGrupoAtual();
     AtualizaAcoes();
 }
 
@@ -863,32 +895,6 @@ void TForm1::MudaCaneta(const tessamura::Caneta &caneta) {
     AtualizaCursor();
 }
 
-QMessageBox::StandardButton TForm1::PerguntaSeSalva() {
-    QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Tessamura"),
-                      QStringLiteral("Save the canvas before closing?"),
-                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    caixa.setInformativeText(QStringLiteral("A stroke or a loaded motif has not been saved; "
-                                            "closing without saving loses it."));
-    caixa.setDefaultButton(QMessageBox::Save);
-    caixa.setEscapeButton(QMessageBox::Cancel);
-    return QMessageBox::StandardButton(caixa.exec());
-}
-
-void TForm1::closeEvent(QCloseEvent *e) {
-    if (!motor_.Alterado())
-        return e->accept();
-    switch (PerguntaAoFechar()) {
-    case QMessageBox::Save:
-        // The canvas's own save, dialog and all; the window closes only once it has saved.
-        Image2MouseDown(Botao::Direito);
-        return motor_.Alterado() ? e->ignore() : e->accept();
-    case QMessageBox::Discard:
-        return e->accept();
-    default:
-        return e->ignore();
-    }
-}
-
 void TForm1::SalvaTileComo() {
     const auto nome = EscolheArquivoDoTile();
     if (!nome)
@@ -911,12 +917,7 @@ void TForm1::dropEvent(QDropEvent *e) {
     // wait on the load, or on a message about it.
     const QString nome = *ArquivoArrastado(e->mimeData());
     QMetaObject::invokeMethod(
-        this, [this, nome] { CarregaArquivo(nome); }, Qt::QueuedConnection);
-}
-
-void TForm1::CarregaArquivo(const QString &nome) {
-    // The same load, checks and messages as a file chosen in the open dialog.
-    Executa([this, &nome] { return motor_.CarregaMotivo(nome); });
+        this, [this, nome] { AbreArquivo(nome); }, Qt::QueuedConnection);
 }
 
 void TForm1::resizeEvent(QResizeEvent *) {

@@ -3,6 +3,7 @@
 // be painted again where the pictures changed.
 #pragma once
 
+#include "autosalvamento.h"
 #include "engine.h"
 
 #include <QAction>
@@ -90,7 +91,10 @@ class TForm1 : public QWidget {
     // The menu bar and its actions: every action of the program, with its keys.
     QMenuBar *MenuBar;
     QMenu *MenuArquivo, *MenuEditar, *MenuVer, *MenuGrupos, *MenuAjuda;
-    QAction *AcaoNovo, *AcaoAbrir, *AcaoSalvar, *AcaoSalvarTile, *AcaoSair;
+    QAction *AcaoNovo, *AcaoAbrir, *AcaoSalvar, *AcaoSalvarComo, *AcaoExportarTela,
+        *AcaoSalvarTile, *AcaoSair;
+    // File › Open Recent: the last files opened or saved, kept across runs, and "Clear".
+    QMenu *MenuRecentes;
     QAction *AcaoDesfazer, *AcaoRefazer, *AcaoCor, *AcaoBorracha, *AcaoMaisLarga, *AcaoMaisFina,
         *AcaoSuave;
     QAction *AcaoSimetria, *AcaoTeclas, *AcaoSobre;
@@ -109,8 +113,19 @@ class TForm1 : public QWidget {
     // How what went wrong reaches the user; by default a message box.
     std::function<void(const QString &)> MostraErro;
     // The question on closing with unsaved work: Save, Discard or Cancel. By default a message
-    // box, where Escape is Cancel.
+    // box, where Return is Save and Escape is Cancel.
     std::function<QMessageBox::StandardButton()> PerguntaAoFechar;
+    // The name to save the document under (Save As, and Save the first time), or nothing when
+    // the user cancels; by default the "Save pattern as" dialog.
+    std::function<std::optional<QString>()> EscolheNomeDoDocumento;
+    // The name to export the canvas under, in any format of the writer table; by default the
+    // "Export canvas as" dialog.
+    std::function<std::optional<QString>()> EscolheNomeDaExportacao;
+    // At start, for an autosave left by a window that has gone: Save to recover it (Return),
+    // Discard to remove it, Cancel (closing the question) to leave it for the next start.
+    std::function<QMessageBox::StandardButton(const QDateTime &quando)> PerguntaRecupera;
+    // Tells something that went as asked but the user should know; by default a message box.
+    std::function<void(const QString &)> MostraAviso;
     // The name for the tile (Ctrl+E), or nothing when the user cancels; by default the dialog.
     std::function<std::optional<QString>()> EscolheArquivoDoTile;
     // The pen's new colour, or nothing when the user cancels; by default the colour dialog.
@@ -143,6 +158,24 @@ class TForm1 : public QWidget {
     void TomaCor(std::optional<QRgb> cor);
     // Ctrl+E: asks for a name and writes the whole cell there, the tile that repeats seamlessly.
     void SalvaTileComo();
+    // Ctrl+S: saves the document, asking for a name the first time; Ctrl+Shift+S: under a name
+    // asked for. Each returns whether the work is now saved.
+    bool Salva();
+    bool SalvaComo();
+    // File › Export canvas…: the canvas in the format its name's extension names.
+    void ExportaTela();
+    // Opens a document or a picture, as Ctrl+O does once a file is chosen.
+    void AbreArquivo(const QString &nome);
+    // The document shown: its file, or empty for Untitled.
+    const QString &NomeDoDocumento() const { return documento_; }
+    // At start: offers the autosaves of windows that have gone, newest first.
+    void OfereceRecuperacao();
+    // A logout or a shutdown (SIGTERM, SIGHUP): the unsaved work is autosaved at once and left
+    // for the next start, and the window closes without asking.
+    void FimPedido();
+    tessamura::Autosalvamento &autosalvamento() { return *autosalva_; }
+    // The files of File › Open Recent, newest first.
+    QStringList Recentes() const;
     void GrupoClick(int grupo); // ToroClick ... DxClick
     // The "Symmetry" button and Ctrl+G: the overlay on or off.
     void SimetriaClick(bool mostra);
@@ -170,8 +203,16 @@ class TForm1 : public QWidget {
     // now are and what went wrong, if anything.
     void Executa(const std::function<std::optional<QString>()> &operacao);
     QMessageBox::StandardButton PerguntaSeSalva();
-    // Loads a picture file as the motif, as when it is chosen in the open dialog.
-    void CarregaArquivo(const QString &nome);
+    QMessageBox::StandardButton PerguntaSeRecupera(const QDateTime &quando);
+    // After anything that may have changed the work: the title, and the autosave told.
+    void AposMudanca();
+    void AtualizaTitulo();
+    // What the title and the close question call the document.
+    QString NomeMostrado() const;
+    void CriaMenuArquivo(const std::function<QAction *(QMenu *, const QString &, QKeySequence,
+                                                      const std::function<void()> &)> &acao);
+    void LembraRecente(const QString &nome);
+    void MostraRecentes();
     // Lights the button of the current group, and no other.
     void MostraGrupoAtual();
     // The "Borders" and "Rosette" buttons and their menus.
@@ -185,6 +226,11 @@ class TForm1 : public QWidget {
     static void EscondeSobrasDoDialogo(QFileDialog *dialogo);
 
     tessamura::Motor motor_;
+    QString documento_;        // the document's file; empty until one is opened or saved
+    uint64_t versaoVista_ = 0; // the engine's changes that the title and the autosave know of
+    bool fimPedido_ = false;   // closing for a logout or a shutdown
+    std::unique_ptr<tessamura::Autosalvamento> autosalva_;
+    QFileDialog *SaveDocumentDialog, *ExportCanvasDialog;
     // The group buttons, by group number (the first is group 1's).
     std::vector<QPushButton *> botoes_;
     // The Groups menu's actions, likewise.

@@ -19,9 +19,10 @@ heading() {
 }
 # libheif-dev: HEIC and AVIF pictures; its libheif1 brings the encoders that make the tests' own.
 # liblcms2-dev: the colour profiles of the pictures read and written.
+# libzip-dev: documents, which are zip archives. desktop-file-utils: the desktop entry's check.
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins
           libheif-dev libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev
-          fonts-dejavu-core libpng-dev libtiff-dev libjpeg-dev liblcms2-dev zlib1g-dev)
+          fonts-dejavu-core libpng-dev libtiff-dev libjpeg-dev liblcms2-dev zlib1g-dev libzip-dev desktop-file-utils)
 
 heading "Install: the Debian packages that are missing"
 source scripts/instala.sh

@@ -4,6 +4,7 @@
 #include "estado.h"
 #include "lattice_hex.h"
 #include "lattice_rect.h"
+#include "openraster.h"
 #include "parte.h"
 #include "rosetas.h"
 #include "sobreposicao.h"
@@ -383,7 +384,7 @@ Falha MapaDoBotao(Estado &s, const Grupo &g, const Tamanhos &t, QSize celula,
 // map of the part of it that the canvas shows, rebuild, redraw the thumbnail and shade it where
 // the group reads only part of the motif. Everything is made before anything changes, so that
 // a press that cannot have its memory leaves the state exactly as it was.
-Falha Clica(Estado &s, const Grupo &g) {
+Falha Clica(Estado &s, const Grupo &g, std::optional<Tamanhos> dados = std::nullopt) {
     if (!g.Desenvolve) {
         // The motif is the cell: no map to keep.
         if (s.Pinta && s.Tela().isNull())
@@ -395,7 +396,8 @@ Falha Clica(Estado &s, const Grupo &g) {
         PadraoMudou(s);
         return std::nullopt;
     }
-    Tamanhos t{s.Image3.width(), s.Image3.height(), s.Lado};
+    // A press sizes the pattern for the motif; a document gives back the sizes of its last one.
+    Tamanhos t = dados ? *dados : Tamanhos{s.Image3.width(), s.Image3.height(), s.Lado};
     const QSize tamanho = g.Dimensiona(t);
     std::shared_ptr<const Mapa> mapa;
     QImage bitmap;
@@ -587,6 +589,7 @@ Mudanca LadoAnterior(const Estado &s) {
     m.miniaturaInteira = s.Image1;
     m.tamanhos = {s.Larg, s.Alt, s.Lado};
     m.mapa = s.mapa;
+    m.grupo = s.Orbifold;
     return m;
 }
 
@@ -731,6 +734,7 @@ Falha Motor::Clica(int32_t grupo) {
             .arg(s->Image3.height())
             .arg(*f);
     s->AvisouQueNaoSegue = false;
+    MarcaMudanca(*s);
     return std::nullopt;
 }
 
@@ -781,7 +785,7 @@ Falha Motor::RiscaNaMiniatura(int X, int Y) {
                                             risco |= QRect(x, y, 1, 1);
                                     });
         if (!mudancas.Vazia() || !risco.isEmpty())
-            s->Alterado = true;
+            MarcaMudanca(*s);
     }
     // Where the canvas already shows the pattern, only what the segment changed needs a rebuild,
     // and a move that drew nothing changed nothing.
@@ -863,7 +867,7 @@ Falha Motor::RiscaNaTela(int X, int Y) {
         return std::nullopt;
     for (const QRect &r : mudancas.Retangulos())
         FechaBuracos(*s, r.adjusted(-1, -1, 1, 1), c, mudancas, risco);
-    s->Alterado = true;
+    MarcaMudanca(*s);
     return SegueOMotivo(mudancas.Retangulos());
 }
 
@@ -923,9 +927,11 @@ Falha Motor::TrocaInteira(Mudanca &m, bool *trocou) {
     const bool mesmoPadrao = s->Orbifold == m.grupoDeste && s->mapa == m.mapaDeste;
     std::shared_ptr<const Mapa> mapa = s->mapa;
     Tamanhos t{s->Larg, s->Alt, s->Lado};
+    int32_t grupo = s->Orbifold;
     if (mesmoPadrao) {
         mapa = m.mapa;
         t = m.tamanhos;
+        grupo = m.grupo; // an opened document brought its own pattern
     } else if (s->mapa && !MapaServe(*s, *s->mapa, m.motivoInteiro)) {
         if (Falha f = MapaPara(*s, m.motivoInteiro, &mapa))
             return f;
@@ -934,6 +940,7 @@ Falha Motor::TrocaInteira(Mudanca &m, bool *trocou) {
     *trocou = true;
     s->Image3 = std::move(m.motivoInteiro);
     s->Original = std::move(m.original);
+    s->Orbifold = grupo;
     s->Larg = t.Larg;
     s->Alt = t.Alt;
     s->Lado = t.Lado;
@@ -982,7 +989,7 @@ Falha Motor::Volta(bool desfaz) {
     else
         h.Refeita(std::move(m));
     if (trocou)
-        s->Alterado = true;
+        MarcaMudanca(*s);
     if (f)
         return (desfaz ? QStringLiteral("Cannot undo: %1.") : QStringLiteral("Cannot redo: %1."))
             .arg(*f);
@@ -1034,7 +1041,7 @@ Falha Motor::NovoMotivo(std::optional<QSize> tamanho) {
             .arg(*f);
     }
     s->AvisouQueNaoSegue = false;
-    s->Alterado = true;
+    MarcaMudanca(*s);
     Registra(*s, std::move(antes));
     return std::nullopt;
 }
@@ -1064,7 +1071,7 @@ Falha Motor::TrocaMotivo(QImage &motivo) {
     }
     s->Image3 = std::move(motivo);
     s->Original = s->Image3;
-    s->Alterado = true;
+    MarcaMudanca(*s);
     s->AvisouQueNaoSegue = false;
     Registra(*s, std::move(antes));
     DesenhaMotivoNaMiniatura(*s);
@@ -1079,11 +1086,40 @@ Escala Motor::OfereceReducao(QSize tamanho, QSize *reduzido) {
 }
 
 Falha Motor::CarregaMotivo(const QString &nome) {
-    // The header first: the offer to shrink a large picture comes before any of its pixels is
-    // decoded, and the answer says how far they need to be.
+    return CarregaMotivo(nome, nullptr);
+}
+
+Falha Motor::CarregaMotivo(const QString &nome, bool *documento) {
+    if (documento)
+        *documento = false;
     ImagemAberta aberta;
-    if (Falha f = AbreImagem(nome, &aberta))
+    if (EhOpenRaster(nome)) {
+        OpenRasterLido lido;
+        if (Falha f = LeOpenRaster(nome, &lido))
+            return QStringLiteral("Cannot open \"%1\": %2.").arg(nome, *f);
+        if (lido.documento) {
+            if (Falha f = AbreDocumento(std::move(*lido.documento)))
+                return QStringLiteral("Cannot open \"%1\": %2.").arg(nome, *f);
+            if (documento)
+                *documento = true;
+            return std::nullopt;
+        }
+        // Another program's file: its picture, loaded as any picture is.
+        aberta.nome = nome;
+        aberta.formato = "ora";
+        aberta.tamanho = lido.imagem.size();
+        aberta.contexto = QStringLiteral("%1");
+        aberta.inteira = std::move(lido.imagem);
+    } else if (Falha f = AbreImagem(nome, &aberta)) {
+        // The header first: the offer to shrink a large picture comes before any of its pixels
+        // is decoded, and the answer says how far they need to be.
         return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *f);
+    }
+    return CarregaAberta(aberta);
+}
+
+Falha Motor::CarregaAberta(const ImagemAberta &aberta) {
+    const QString &nome = aberta.nome;
     QSize reduzido;
     const Escala resposta = OfereceReducao(aberta.tamanho, &reduzido);
     if (resposta == Escala::Cancela)
@@ -1094,6 +1130,98 @@ Falha Motor::CarregaMotivo(const QString &nome) {
     if (Falha f = TrocaMotivo(motivo))
         return QStringLiteral("Cannot load \"%1\": %2.").arg(nome, *f);
     return std::nullopt;
+}
+
+Falha Motor::Abre(const QString &nome, bool *documento) {
+    return CarregaMotivo(nome, documento);
+}
+
+Documento Motor::DocumentoAtual() const {
+    Documento d;
+    d.motivo = s->Image3;
+    d.original = s->Original;
+    d.grupo = s->Orbifold;
+    d.tamanhos = {s->Larg, s->Alt, s->Lado};
+    d.caneta = s->caneta;
+    return d;
+}
+
+Falha Motor::AbreDocumento(Documento d) {
+    TerminaTraco(*s);
+    const Grupo *g = GrupoDe(d.grupo);
+    if (!g)
+        return QStringLiteral("its pattern, number %1, is not one that Tessamura makes")
+            .arg(d.grupo);
+    if (d.motivo.isNull() || d.original.size() != d.motivo.size())
+        return QStringLiteral("its motif is missing, or its eraser's picture is another size");
+    d.motivo = d.motivo.convertToFormat(QImage::Format_RGB32);
+    d.original = d.original.convertToFormat(QImage::Format_RGB32);
+    if (d.motivo.isNull() || d.original.isNull())
+        return SemMemoria(d.motivo.size());
+    if (s->Pinta && s->Tela().isNull())
+        return SemMemoriaParaATela(s->TamanhoTela);
+    Mudanca antes = LadoAnterior(*s);
+    s->Image3 = std::move(d.motivo);
+    s->Original = std::move(d.original);
+    // The pattern pressed as its last press did, with the sizes it set: the canvas comes back
+    // as it was, whatever size the motif has had since.
+    if (Falha f = tessamura::Clica(*s, *g, d.tamanhos)) {
+        s->Image3 = std::move(antes.motivoInteiro);
+        s->Original = std::move(antes.original);
+        return f;
+    }
+    if (!g->Desenvolve) {
+        // Toro's press sets no sizes; the ones the document kept stay for what follows.
+        s->Larg = d.tamanhos.Larg;
+        s->Alt = d.tamanhos.Alt;
+        s->Lado = d.tamanhos.Lado;
+    }
+    Caneta c = d.caneta;
+    c.largura = std::clamp(c.largura, Caneta::LarguraMinima, Caneta::LarguraMaxima);
+    c.borracha = false;
+    s->caneta = c;
+    s->AvisouQueNaoSegue = false;
+    Registra(*s, std::move(antes));
+    MarcaMudanca(*s);
+    // What is shown is what the document holds.
+    s->Alterado = false;
+    s->UltimoRisco = s->Image1.rect();
+    s->UltimaMudancaNaTela = QRegion(QRect(QPoint(0, 0), s->TamanhoTela));
+    return std::nullopt;
+}
+
+QImage Motor::PadraoMostrado() const {
+    if (s->Pinta && !s->Image2.isNull())
+        return s->Image2;
+    ParteMostrada parte;
+    if (const_cast<Motor *>(this)->ParteQueMostra(s->TamanhoTela.width(),
+                                                   s->TamanhoTela.height(), &parte))
+        return {};
+    QImage celula(parte.largura(), parte.altura(), QImage::Format_RGB32);
+    QImage tela(s->TamanhoTela, QImage::Format_RGB32);
+    if (celula.isNull() || tela.isNull())
+        return {};
+    for (int32_t y = 0; y < parte.altura(); ++y)
+        parte.Linha(y, reinterpret_cast<QRgb *>(celula.scanLine(y)));
+    tela.fill(Branco);
+    Tessamura(tela, celula);
+    return tela;
+}
+
+Falha Motor::SalvaDocumento(const QString &nome) {
+    TerminaTraco(*s);
+    if (Falha f = GravaOpenRaster(DocumentoAtual(), PadraoMostrado(), nome))
+        return QStringLiteral("Cannot save \"%1\": %2.").arg(nome, *f);
+    s->Alterado = false;
+    return std::nullopt;
+}
+
+void Motor::MarcaAlterado() {
+    MarcaMudanca(*s);
+}
+
+uint64_t Motor::Versao() const {
+    return s->Versao;
 }
 
 Falha Motor::UsaMotivo(QImage motivo) {
@@ -1115,7 +1243,6 @@ Falha Motor::SalvaTela(const QString &nome) {
             .arg(nome, *SemMemoriaParaATela(s->TamanhoTela));
     if (Falha f = SalvaBmp(s->Image2, nome))
         return QStringLiteral("Cannot save \"%1\": %2.").arg(nome, *f);
-    s->Alterado = false;
     return std::nullopt;
 }
 
@@ -1172,7 +1299,6 @@ Falha Motor::SalvaTile(const QString &nome) {
         return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, *f);
     if (Falha f = SalvaImagem(tile, arquivo))
         return QStringLiteral("Cannot save the tile \"%1\": %2.").arg(arquivo, *f);
-    s->Alterado = false;
     return std::nullopt;
 }
 

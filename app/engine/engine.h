@@ -6,6 +6,7 @@
 
 #include "cores.h"
 #include "desenho.h"
+#include "documento.h"
 #include "falha.h"
 #include "grupo.h"
 #include "picture_files.h"
@@ -165,8 +166,24 @@ class Motor {
     // The load of a right click on the thumbnail once a file is chosen; a load dropped at the
     // offer to shrink the picture changes nothing and is no failure.
     Falha CarregaMotivo(const QString &nome);
+    // With `documento` given, it tells whether the file was a document (see Abre).
+    Falha CarregaMotivo(const QString &nome, bool *documento);
+    // Opens a file, a document or a picture alike: a Tessamura document gives back its motif,
+    // eraser's picture, pattern and pen, and the canvas as it was, without the offer to shrink
+    // it; another program's OpenRaster file or any picture is loaded as a picture. Either is a
+    // change that Desfaz takes back. `documento` tells which it was.
+    Falha Abre(const QString &nome, bool *documento = nullptr);
     // A picture as the new motif, as a loaded file becomes one.
     Falha UsaMotivo(QImage motivo);
+    // What a document keeps of the work as it now is, and the work as a document gives it back
+    // (a change that Desfaz takes back, after which nothing is unsaved).
+    Documento DocumentoAtual() const;
+    Falha AbreDocumento(Documento documento);
+    // The pattern as a canvas of the engine's size shows it: the canvas itself, or made for it
+    // when the engine shows none.
+    QImage PadraoMostrado() const;
+    // Writes the work as a document under `nome` (an OpenRaster file); then nothing is unsaved.
+    Falha SalvaDocumento(const QString &nome);
     Falha SalvaTela(const QString &nome);
     // Writes the tile of the current pattern, its whole cell (see CelulaCompleta), which repeats
     // seamlessly, in the format its extension names at 72 dots per inch; a name without an
@@ -217,13 +234,20 @@ class Motor {
     // motif pixels of its segment show, or the whole canvas when the move made it; empty when
     // it changed nothing.
     QRegion UltimaMudancaNaTela() const;
-    // Whether there is a stroke or a loaded motif that no save has kept yet.
+    // Whether there is a change (a stroke, a load, a new motif, an undo, a redo, a press) that
+    // no save of the document has kept yet.
     bool Alterado() const;
+    // Marks the work as unsaved (a recovered autosave is unsaved work).
+    void MarcaAlterado();
+    // Grows with every change, so that a copy of the work can be told apart from the work.
+    uint64_t Versao() const;
 
   private:
     friend struct SondaDoMotor;
     // Makes `motivo` the motif, with a map that refers to it: a change that Desfaz takes back.
     Falha TrocaMotivo(QImage &motivo);
+    // A picture opened (see ImagemAberta) as the motif, after the offer to shrink it.
+    Falha CarregaAberta(const ImagemAberta &aberta);
     // Puts the offer to shrink a picture of `tamanho` too large to repeat on the canvas to
     // `reduzido`, and returns the answer; a picture that fits is kept without asking.
     Escala OfereceReducao(QSize tamanho, QSize *reduzido);

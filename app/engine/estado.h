@@ -29,8 +29,11 @@ struct Reservas {
 struct Estado {
     int32_t Orbifold = 0; // current group, by its number in the group tables
     bool Escreve = false; // a stroke is under way
-    // A stroke or a load since the canvas (or the tile) was last saved: closing would lose it.
+    // A change since the document was last saved or opened: closing would lose it.
     bool Alterado = false;
+    // Counts the changes (strokes' moves, loads, new motifs, undos, redos, presses, openings), so
+    // that whoever keeps a copy of the work can tell that it has aged.
+    uint64_t Versao = 0;
     // The cell in colours. A rebuild makes it whole when it fits the canvas; of a larger cell only
     // the part the canvas shows is made, and CelulaCompleta makes the whole.
     QImage Bitmap;
@@ -86,5 +89,11 @@ struct Estado {
     // memory for it cannot be had.
     QImage &Tela();
 };
+
+// A change to the work: the document no longer holds it.
+inline void MarcaMudanca(Estado &s) {
+    s.Alterado = true;
+    ++s.Versao;
+}
 
 } // namespace tessamura

@@ -23,6 +23,7 @@ struct Mudanca {
     QImage motivoInteiro, original, miniaturaInteira;
     Tamanhos tamanhos;
     std::shared_ptr<const Mapa> mapa;
+    int32_t grupo = 0; // the pattern they were shown in, which an opened document changes
     // The pattern on this side of the change: while the state still shows it (no group was
     // pressed since), the other side's pattern comes back with its pictures.
     int32_t grupoDeste = 0;

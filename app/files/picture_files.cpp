@@ -7,6 +7,7 @@
 #include "tiff_reader.h"
 
 #include <QColorSpace>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -744,6 +745,55 @@ Falha DecodificaImagem(const ImagemAberta &aberta, QSize reduzida, QImage *image
             return aberta.contexto.arg(*erro);
     *imagem = std::move(motivo);
     return std::nullopt;
+}
+
+Falha DecodificaPng(const QByteArray &png, bool opaca, QImage *imagem) {
+    QBuffer buffer;
+    buffer.setData(png);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QStringLiteral("the picture cannot be read");
+    Decodificada d;
+    {
+        const CalaDecodificadores cala;
+        QImageReader::setAllocationLimit(int(LimiteDeDecodificacao >> 20));
+        QImageReader leitor(&buffer, "png");
+        leitor.setAutoDetectImageFormat(false);
+        leitor.setDecideFormatFromContent(false);
+        const QSize declarado = leitor.size();
+        if (!declarado.isValid())
+            return QStringLiteral("it is not a PNG picture");
+        if (PassaDoLimite(declarado))
+            return AlemDoLimite(declarado);
+        d.imagem = leitor.read();
+        if (d.imagem.isNull()) {
+            if (!CabeNaMemoria(declarado))
+                return SemMemoria(declarado);
+            const QString motivo = leitor.errorString();
+            return motivo.isEmpty() ? QStringLiteral("the picture cannot be read") : motivo;
+        }
+        if (d.imagem.size() != declarado)
+            return QStringLiteral("its header claims %1 x %2 pixels, but it holds %3 x %4")
+                .arg(declarado.width())
+                .arg(declarado.height())
+                .arg(d.imagem.width())
+                .arg(d.imagem.height());
+    }
+    buffer.seek(0);
+    d.cor.icc = PerfilDoPng(buffer);
+    if (opaca)
+        return ComoMotivo(d, imagem);
+    if (auto erro = ParaSrgb(&d))
+        return erro;
+    QImage com = d.imagem.convertToFormat(QImage::Format_ARGB32);
+    if (com.isNull())
+        return SemMemoria(d.imagem.size());
+    com.setColorSpace(QColorSpace());
+    *imagem = std::move(com);
+    return std::nullopt;
+}
+
+QImage Achatada(const QImage &imagem) {
+    return Opaca(imagem);
 }
 
 Falha CarregaImagem(const QString &nome, QImage *imagem) {

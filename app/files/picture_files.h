@@ -99,6 +99,13 @@ Falha AbreImagem(const QString &nome, ImagemAberta *aberta);
 // reason.
 Falha DecodificaImagem(const ImagemAberta &aberta, QSize reduzida, QImage *imagem);
 
+// The bytes of a PNG held in memory (a layer of a document), decoded with the checks of a
+// loaded file and its colours made sRGB: with `opaca`, as a motif (flattened onto white, RGB32);
+// without, keeping its transparency (ARGB32). On failure returns the reason.
+Falha DecodificaPng(const QByteArray &png, bool opaca, QImage *imagem);
+// A picture flattened onto white as opaque RGB32; null when the memory cannot be had.
+QImage Achatada(const QImage &imagem);
+
 // Loads a picture file whole as the motif (AbreImagem, then DecodificaImagem). On failure
 // returns the reason and changes nothing.
 Falha CarregaImagem(const QString &nome, QImage *imagem);

@@ -117,7 +117,9 @@ bool LinhasPng(png_structp png, png_infop info, FILE *f, Linhas &linhas, qint64 
                qint64 altura, int ppi, const Avanco &avanco) {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_init_io(png, f);
+    // Without a stream, the caller has set where the bytes go.
+    if (f)
+        png_init_io(png, f);
     png_set_user_limits(png, png_uint_32(MaxLadoPoster), png_uint_32(MaxLadoPoster));
     png_set_IHDR(png, info, png_uint_32(largura), png_uint_32(altura), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -149,6 +151,22 @@ Falha EscrevePng(FILE *f, Linhas &linhas, qint64 largura, qint64 altura, int ppi
         return erro.Texto("the PNG writer failed");
     return std::nullopt;
 }
+
+// Where a PNG made in memory goes: its bytes appended as libpng hands them over.
+void AcrescentaPng(png_structp png, png_bytep dados, size_t n) {
+    auto *destino = static_cast<QByteArray *>(png_get_io_ptr(png));
+    // No exception may cross libpng's C frames: its own error jump instead.
+    bool coube = true;
+    try {
+        destino->append(reinterpret_cast<const char *>(dados), qsizetype(n));
+    } catch (const std::bad_alloc &) {
+        coube = false;
+    }
+    if (!coube)
+        png_error(png, "not enough memory for the PNG's bytes");
+}
+
+void NadaAEsvaziar(png_structp) {}
 
 // ---- JPEG
 
@@ -361,6 +379,38 @@ Falha GravaLinhas(Linhas &linhas, qint64 largura, qint64 altura, const QString &
         break;
     }
     return EscreveInteiro(linhas, largura, altura, nome, f, ppi);
+}
+
+Falha CodificaPng(const QImage &imagem, QByteArray *png, int ppi) {
+    const QImage rgb = imagem.format() == QImage::Format_RGB32
+                           ? imagem
+                           : imagem.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull() && !imagem.isNull())
+        return QStringLiteral("not enough memory to convert the picture");
+    QByteArray saida;
+    ErroC erro;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &erro, ErroPng, AvisoPng);
+    if (!p)
+        return QStringLiteral("not enough memory for the PNG writer");
+    png_infop info = png_create_info_struct(p);
+    bool escreveu = false;
+    try {
+        LinhasDaImagem linhas(rgb);
+        if (info) {
+            png_set_write_fn(p, &saida, AcrescentaPng, NadaAEsvaziar);
+            escreveu = LinhasPng(p, info, nullptr, linhas, rgb.width(), rgb.height(), ppi, {});
+        }
+    } catch (const std::bad_alloc &) {
+        png_destroy_write_struct(&p, &info);
+        return QStringLiteral("not enough memory for a PNG of %1 x %2 pixels")
+            .arg(rgb.width())
+            .arg(rgb.height());
+    }
+    png_destroy_write_struct(&p, &info);
+    if (!escreveu)
+        return erro.Texto("the PNG writer failed");
+    *png = std::move(saida);
+    return std::nullopt;
 }
 
 Falha SalvaImagem(const QImage &imagem, const QString &nome, int ppi) {

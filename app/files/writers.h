@@ -56,4 +56,8 @@ bool PrecisaBigTiff(qint64 largura, qint64 altura);
 Falha GravaLinhas(Linhas &linhas, qint64 largura, qint64 altura, const QString &nome,
                   const FormatoDeGravacao &f, int ppi, const Avanco &avanco = {});
 
+// A picture as the bytes of a PNG file, 8-bit RGB marked sRGB and `ppi` dots per inch, made in
+// memory by the same writer as the PNG files.
+Falha CodificaPng(const QImage &imagem, QByteArray *png, int ppi = PpiPadrao);
+
 } // namespace tessamura
