@@ -804,8 +804,7 @@ void TForm1::Image1MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers t
         // Documents and pictures alike, as Ctrl+O.
         if (const auto nome = EscolheArquivoParaAbrir()())
             AbreArquivo(*nome);
-    }
-    else
+    } else
         motor_.Image1MouseDown(Button, X, Y);
 }
 

@@ -91,8 +91,8 @@ class TForm1 : public QWidget {
     // The menu bar and its actions: every action of the program, with its keys.
     QMenuBar *MenuBar;
     QMenu *MenuArquivo, *MenuEditar, *MenuVer, *MenuGrupos, *MenuAjuda;
-    QAction *AcaoNovo, *AcaoAbrir, *AcaoSalvar, *AcaoSalvarComo, *AcaoExportarTela,
-        *AcaoSalvarTile, *AcaoSair;
+    QAction *AcaoNovo, *AcaoAbrir, *AcaoSalvar, *AcaoSalvarComo, *AcaoExportarTela, *AcaoSalvarTile,
+        *AcaoSair;
     // File › Open Recent: the last files opened or saved, kept across runs, and "Clear".
     QMenu *MenuRecentes;
     QAction *AcaoDesfazer, *AcaoRefazer, *AcaoCor, *AcaoBorracha, *AcaoMaisLarga, *AcaoMaisFina,
@@ -210,7 +210,7 @@ class TForm1 : public QWidget {
     // What the title and the close question call the document.
     QString NomeMostrado() const;
     void CriaMenuArquivo(const std::function<QAction *(QMenu *, const QString &, QKeySequence,
-                                                      const std::function<void()> &)> &acao);
+                                                       const std::function<void()> &)> &acao);
     void LembraRecente(const QString &nome);
     void MostraRecentes();
     // Lights the button of the current group, and no other.

@@ -36,7 +36,7 @@ constexpr int MaiorPpi = 10000;
 const char *const Uso =
     "usage: tessamura-render [--motif FILE] [--fit] [--group G] [--out FILE] [--cell FILE]\n"
     "                        [--thumbnail FILE] [--size WxH] [--ppi N] [--symmetry]\n"
-    "                        [--elements FILE] [--list] [--help]\n"
+    "                        [--elements FILE] [--document FILE] [--list] [--help]\n"
     "\n"
     "Builds the pattern of group G (a number 1-%5, a button name such as Mobius or D222,\n"
     "or a caption such as \"Möbius\" or \"D2(22)\"; default 1) from the built-in motif or\n"
@@ -61,7 +61,10 @@ const char *const Uso =
     "pixel. Its colours are converted to sRGB from the ICC profile or the HEIF colour box\n"
     "that it carries, if any. --fit shrinks a motif larger than %1x%2 to the largest size\n"
     "with its proportions that fits %1x%2, each pixel the average of the area it covers,\n"
-    "so that its patterns repeat on the canvas.\n"
+    "so that its patterns repeat on the canvas. A Tessamura pattern (.ora) gives its motif\n"
+    "and its pattern, which --group overrides; --document writes one (an OpenRaster file)\n"
+    "of the motif and the pattern that the command builds, which the window opens as it\n"
+    "was.\n"
     "Formats read:    %3\n"
     "Formats written: %4\n"
     "\n"
@@ -200,7 +203,8 @@ Falha FolhaDeContato(const Folha &f, const QString &motivo, bool reduz, bool sim
 
 // What the command line asks for.
 struct Pedido {
-    QString motivo, saida, celula, miniatura, elementos, grupo = QStringLiteral("1");
+    QString motivo, saida, celula, miniatura, elementos, documento, grupo = QStringLiteral("1");
+    bool grupoDado = false; // --group was given: it overrides a document's pattern
     qint64 largura = TamanhoDaTela.width(), altura = TamanhoDaTela.height(); // of --out
     int ppi = PpiPadrao;
     bool ajuda = false, lista = false, cabe = false, simetria = false;
@@ -260,10 +264,15 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
             p->simetria = true;
             continue;
         }
-        const std::pair<const char *, QString *> comValor[] = {
-            {"--motif", &p->motivo},        {"--group", &p->grupo},       {"--out", &p->saida},
-            {"--cell", &p->celula},         {"--size", nullptr},          {"--ppi", nullptr},
-            {"--thumbnail", &p->miniatura}, {"--elements", &p->elementos}};
+        const std::pair<const char *, QString *> comValor[] = {{"--motif", &p->motivo},
+                                                               {"--group", &p->grupo},
+                                                               {"--out", &p->saida},
+                                                               {"--cell", &p->celula},
+                                                               {"--size", nullptr},
+                                                               {"--ppi", nullptr},
+                                                               {"--thumbnail", &p->miniatura},
+                                                               {"--elements", &p->elementos},
+                                                               {"--document", &p->documento}};
         const auto opcao = std::find_if(std::begin(comValor), std::end(comValor),
                                         [&](const auto &o) { return a == QLatin1String(o.first); });
         if (opcao == std::end(comValor))
@@ -273,6 +282,8 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
         const QString &valor = args[++i];
         if (opcao->second)
             *opcao->second = valor;
+        if (opcao->second == &p->grupo)
+            p->grupoDado = true;
         else if (const auto erro =
                      a == QLatin1String("--ppi") ? LePpi(valor, p) : LeTamanho(valor, p))
             return erro;
@@ -285,7 +296,7 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
 
 int FolhaParaArquivo(const Pedido &p, const Folha &f) {
     if (p.saida.isEmpty() || !p.celula.isEmpty() || !p.miniatura.isEmpty() ||
-        !p.elementos.isEmpty()) {
+        !p.elementos.isEmpty() || !p.documento.isEmpty()) {
         Erro(QStringLiteral("--group %1 writes only --out, and needs it (see --help)")
                  .arg(p.grupo.toLower()));
         return ErroDeUso;
@@ -407,22 +418,26 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
                       int(std::min<qint64>(p.altura, TamanhoDaTela.height()))),
                 false);
     RespondeEscala(motor, p.cabe);
+    bool documento = false;
     if (!p.motivo.isEmpty())
-        if (const auto erro = motor.CarregaMotivo(p.motivo)) {
+        if (const auto erro = motor.CarregaMotivo(p.motivo, &documento)) {
             Erro(*erro);
             return Falhou;
         }
-    if (const auto erro = motor.Clica(g.numero)) {
-        Erro(*erro);
-        return Falhou;
-    }
+    // A document brings its own pattern, which --group overrides.
+    if (!documento || p.grupoDado)
+        if (const auto erro = motor.Clica(g.numero)) {
+            Erro(*erro);
+            return Falhou;
+        }
+    const Grupo &atual = motor.GrupoAtual();
     if (!p.saida.isEmpty())
         if (const auto erro = GravaTela(motor, p, relogio)) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.saida, *erro));
             return Falhou;
         }
     if (!p.elementos.isEmpty())
-        if (const auto erro = GravaElementos(motor, p, g)) {
+        if (const auto erro = GravaElementos(motor, p, atual)) {
             Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.elementos, *erro));
             return Falhou;
         }
@@ -444,6 +459,11 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
             return Falhou;
         }
     }
+    if (!p.documento.isEmpty())
+        if (const Falha erro = motor.SalvaDocumento(p.documento)) {
+            Erro(*erro);
+            return Falhou;
+        }
     return 0;
 }
 
@@ -475,7 +495,7 @@ int main(int argc, char *argv[]) {
         return ErroDeUso;
     }
     if (pedido.saida.isEmpty() && pedido.celula.isEmpty() && pedido.miniatura.isEmpty() &&
-        pedido.elementos.isEmpty()) {
+        pedido.elementos.isEmpty() && pedido.documento.isEmpty()) {
         // Nothing to write: a run would build the pattern only to throw it away, silently.
         std::fputs(TextoDeUso().constData(), stderr);
         return ErroDeUso;

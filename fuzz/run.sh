@@ -15,13 +15,13 @@ esac
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTESSAMURA_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build build-fuzz -j "${FUZZ_JOBS:-$(nproc)}" --target fuzz_triangulo fuzz_rebuild fuzz_loader
+cmake --build build-fuzz -j "${FUZZ_JOBS:-$(nproc)}" --target fuzz_triangulo fuzz_rebuild fuzz_loader fuzz_documento
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-for name in triangulo rebuild loader; do
+for name in triangulo rebuild loader documento; do
     target=fuzz_$name
     work=build-fuzz/corpus/$name
     crashes=build-fuzz/crashes/$name

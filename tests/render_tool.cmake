@@ -328,3 +328,31 @@ run(1 --motif cut.png --out not-written.bmp)
 if(EXISTS ${WORK}/not-written.bmp)
   message(FATAL_ERROR "a motif that cannot be loaded still gave a canvas")
 endif()
+
+# Documents: --document writes the pattern that the command builds, and --motif takes a
+# document's motif and pattern back, which --group overrides.
+run(0 --motif canvas.bmp --fit --group D632 --size 300x200 --out from-picture.bmp
+    --document built.ora)
+if(NOT EXISTS ${WORK}/built.ora)
+  message(FATAL_ERROR "--document wrote no file")
+endif()
+file(READ ${WORK}/built.ora head LIMIT 54)
+if(NOT head MATCHES "^PK.*mimetypeimage/openraster")
+  message(FATAL_ERROR "built.ora does not start as an OpenRaster file: ${head}")
+endif()
+run(0 --motif built.ora --size 300x200 --out from-document.bmp)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/from-picture.bmp
+                        ${WORK}/from-document.bmp RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "the document's pattern differs from the one it was built from")
+endif()
+run(0 --motif built.ora --group 5 --size 300x200 --out document-as-5.bmp)
+run(0 --motif canvas.bmp --fit --group 5 --size 300x200 --out picture-as-5.bmp)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/document-as-5.bmp
+                        ${WORK}/picture-as-5.bmp RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "--group does not override the document's pattern")
+endif()
+file(WRITE ${WORK}/broken.ora "PK not really")
+run(1 --motif broken.ora --out not-written.bmp)
+run(1 --group 3 --document no/such/folder/x.ora)

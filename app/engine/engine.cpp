@@ -1194,8 +1194,8 @@ QImage Motor::PadraoMostrado() const {
     if (s->Pinta && !s->Image2.isNull())
         return s->Image2;
     ParteMostrada parte;
-    if (const_cast<Motor *>(this)->ParteQueMostra(s->TamanhoTela.width(),
-                                                   s->TamanhoTela.height(), &parte))
+    if (const_cast<Motor *>(this)->ParteQueMostra(s->TamanhoTela.width(), s->TamanhoTela.height(),
+                                                  &parte))
         return {};
     QImage celula(parte.largura(), parte.altura(), QImage::Format_RGB32);
     QImage tela(s->TamanhoTela, QImage::Format_RGB32);
