@@ -32,10 +32,8 @@ void TForm1::CriaMenuArquivo(const std::function<QAction *(QMenu *, const QStrin
     MenuArquivo = MenuBar->addMenu(QStringLiteral("&File"));
     AcaoNovo = acao(MenuArquivo, QStringLiteral("&New motif…"), QKeySequence::New,
                     [this] { NovoMotivo(); });
-    AcaoAbrir = acao(MenuArquivo, QStringLiteral("&Open…"), QKeySequence::Open, [this] {
-        if (const auto nome = EscolheArquivoParaAbrir()())
-            AbreArquivo(*nome);
-    });
+    AcaoAbrir = acao(MenuArquivo, QStringLiteral("&Open…"), QKeySequence::Open,
+                     [this] { Image1MouseDown(tessamura::Botao::Direito, 0, 0); });
     MenuRecentes = MenuArquivo->addMenu(QStringLiteral("Open &Recent"));
     MenuRecentes->setObjectName(QStringLiteral("MenuRecentes"));
     connect(MenuRecentes, &QMenu::aboutToShow, this, [this] { MostraRecentes(); });

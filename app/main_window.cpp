@@ -79,7 +79,8 @@ const char *const DicaDaMiniatura =
 const char *const DicaDaTela =
     "The pattern: draw on it with the left button, and every copy follows the pen; Ctrl+click "
     "takes the pen's colour from it.\n"
-    "Right click or Ctrl+S saves it as a BMP file; Ctrl+E saves its tile.";
+    "Right click saves it as a BMP file; Ctrl+S saves the pattern as a document that opens as "
+    "it was; Ctrl+E exports its tile.";
 
 // Help's "Mouse and keys".
 const char *const TextoDasTeclas =
@@ -92,10 +93,13 @@ const char *const TextoDasTeclas =
     "Ctrl+Z: undo the last stroke, load or new motif; Ctrl+Shift+Z or Ctrl+Y: redo.</p>"
     "<p><b>Pictures</b><br>"
     "Ctrl+N: a new motif, white or the built-in one.<br>"
-    "Ctrl+O, a right click on the motif, or a picture file dropped on the window: a picture as "
-    "the motif.<br>"
-    "Ctrl+S or a right click on the pattern: saves the canvas as a BMP file.<br>"
-    "Ctrl+E: saves the tile, the cell that repeats seamlessly.</p>"
+    "Ctrl+O, a right click on the motif, or a file dropped on the window: opens a pattern "
+    "(.ora), or a picture as the motif.<br>"
+    "Ctrl+S: saves the pattern as a document (.ora) that opens as it was; Ctrl+Shift+S: under "
+    "another name. Unsaved work is autosaved, and offered back after a crash.<br>"
+    "A right click on the pattern: saves the canvas as a BMP file; File, Export canvas: in any "
+    "format.<br>"
+    "Ctrl+E: exports the tile, the cell that repeats seamlessly.</p>"
     "<p><b>Patterns</b><br>"
     "The buttons on the right, or the Groups menu: the pattern of a symmetry group.<br>"
     "Ctrl+G: shows the pattern's mirrors, glide axes, turn centres and cell.<br>"
@@ -802,7 +806,12 @@ void TForm1::Image1MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers t
         TomaCor(motor_.CorDaMiniatura(X, Y));
     else if (Button == Botao::Direito) {
         // Documents and pictures alike, as Ctrl+O.
-        if (const auto nome = EscolheArquivoParaAbrir()())
+        std::optional<QString> nome;
+        {
+            const CursorOcupado ocupado(ocupado_);
+            nome = EscolheArquivoParaAbrir()();
+        }
+        if (nome)
             AbreArquivo(*nome);
     } else
         motor_.Image1MouseDown(Button, X, Y);

@@ -199,7 +199,7 @@ void DesenhoTeste::desfazerContaComoMudancaAoFechar() {
     TForm1 f;
     QVERIFY(janela::MostraAtiva(f));
     Traca(f.Image1, {{10, 10}, {60, 60}});
-    f.EscolheArquivoParaSalvar() = [&] { return std::optional(dir.filePath("t.bmp")); };
+    f.EscolheNomeDoDocumento = [&] { return std::optional(dir.filePath("t.ora")); };
     Tecla(f, QKeySequence::Save);
     QVERIFY(!f.motor().Alterado());
     // The undo itself is work that no save has kept.
@@ -226,8 +226,9 @@ void DesenhoTeste::menusTemTodasAsAcoes() {
     };
     QCOMPARE(textos(f.MenuArquivo),
              (QStringList{QStringLiteral("New motif…"), QStringLiteral("Open…"),
-                          QStringLiteral("Save canvas…"), QStringLiteral("Save tile…"),
-                          QStringLiteral("Quit")}));
+                          QStringLiteral("Open Recent"), QStringLiteral("Save"),
+                          QStringLiteral("Save As…"), QStringLiteral("Export canvas…"),
+                          QStringLiteral("Export tile…"), QStringLiteral("Quit")}));
     QCOMPARE(
         textos(f.MenuEditar),
         (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Pen colour…"),

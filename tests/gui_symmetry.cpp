@@ -111,7 +111,7 @@ void SimetriaTeste::botaoECtrlGLigamEDesligam() {
 }
 
 // On, the view shows marks over the canvas; off, the canvas alone. Either way the canvas, the
-// BMP that Ctrl+S and the right click write and the tile are the same.
+// BMP that the right click writes and the tile are the same.
 void SimetriaTeste::marcasSobreATelaNuncaNela() {
     QTemporaryDir dir;
     TForm1 f;
@@ -128,8 +128,13 @@ void SimetriaTeste::marcasSobreATelaNuncaNela() {
     f.EscolheArquivoDoTile = [&] { return std::optional(nome); };
     QStringList avisos;
     f.MostraErro = [&](const QString &t) { avisos << t; };
+    const auto cliqueDireito = [&f] {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), f.Image2->mapToGlobal(QPointF(5, 5)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(f.Image2, &e);
+    };
     nome = dir.filePath("sem.bmp");
-    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    cliqueDireito();
     nome = dir.filePath("tile-sem.png");
     QTest::keyClick(&f, Qt::Key_E, Qt::ControlModifier);
 
@@ -143,13 +148,9 @@ void SimetriaTeste::marcasSobreATelaNuncaNela() {
         QCOMPARE(Diferentes(Vista(f.Image2), TelaComSimetria(f.motor()), onde), 0);
     }
     nome = dir.filePath("com.bmp");
-    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    cliqueDireito();
     nome = dir.filePath("clique.bmp");
-    {
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), f.Image2->mapToGlobal(QPointF(5, 5)),
-                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(f.Image2, &e);
-    }
+    cliqueDireito();
     nome = dir.filePath("tile-com.png");
     QTest::keyClick(&f, Qt::Key_E, Qt::ControlModifier);
     QVERIFY(avisos.isEmpty());

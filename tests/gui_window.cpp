@@ -1,6 +1,7 @@
 // The real window on the offscreen platform: layout, captions, mouse, load and save seams.
 #include "gui_comum.h"
 #include "main_window.h"
+#include "openraster.h"
 #include "sonda.h"
 
 #include <QAbstractItemView>
@@ -451,8 +452,8 @@ void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
     QCOMPARE(vistos, todos);
 }
 
-// Ctrl+O is the thumbnail's right click (open a motif), Ctrl+S the canvas's (save it), wherever
-// the focus is in the window.
+// Ctrl+O is the thumbnail's right click (open a motif), Ctrl+S saves the document, wherever the
+// focus is in the window.
 void JanelaTeste::atalhosFazemOsCliquesDireitos_data() {
     QTest::addColumn<int>("tecla");
     QTest::addColumn<int>("modificador");
@@ -479,9 +480,9 @@ void JanelaTeste::atalhosFazemOsCliquesDireitos() {
         ++abertas;
         return std::optional(dir.filePath("m.png"));
     };
-    f.EscolheArquivoParaSalvar() = [&] {
+    f.EscolheNomeDoDocumento = [&] {
         ++gravadas;
-        return std::optional(dir.filePath("tela.bmp"));
+        return std::optional(dir.filePath("obra.ora"));
     };
     f.D42->setFocus();
     QTest::keyClick(f.D42, Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
@@ -494,9 +495,12 @@ void JanelaTeste::atalhosFazemOsCliquesDireitos() {
     } else {
         QCOMPARE(s.Motivo(), tessamura::MotivoEmbutido());
     }
-    QCOMPARE(QFile::exists(dir.filePath("tela.bmp")), gravacoes == 1);
-    if (gravacoes)
-        QCOMPARE(QImage(dir.filePath("tela.bmp")).convertToFormat(QImage::Format_RGB32), s.Tela());
+    QCOMPARE(QFile::exists(dir.filePath("obra.ora")), gravacoes == 1);
+    if (gravacoes) {
+        tessamura::OpenRasterLido lido;
+        QVERIFY(!tessamura::LeOpenRaster(dir.filePath("obra.ora"), &lido));
+        QCOMPARE(lido.documento->motivo, s.Motivo());
+    }
     // No shortcut presses a group button.
     QCOMPARE(Destacados(f), QList<int>{1});
 }
@@ -655,8 +659,9 @@ void JanelaTeste::dialogoNaoDeixaACompletacaoNaTela() {
         QVERIFY2(w == &f || !w->isVisible(), w->metaObject()->className());
 }
 
-// Closing asks only when a stroke or a load has not been saved; Save goes through the save
-// dialog and closes only once the canvas is written, Cancel keeps the window.
+// Closing asks only when a change (a stroke, a load, a press) has not been saved; Save goes
+// through the document's save dialog and closes only once the document is written, Cancel keeps
+// the window.
 void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta_data() {
     QTest::addColumn<QString>("passos");  // in order: t a stroke, l a load, f a failed load,
                                           // s a save, g a group press
@@ -667,7 +672,7 @@ void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta_data() {
     const int salva = QMessageBox::Save, descarta = QMessageBox::Discard,
               cancela = QMessageBox::Cancel;
     QTest::newRow("nothing done") << "" << cancela << "" << false << true;
-    QTest::newRow("a group pressed") << "g" << cancela << "" << false << true;
+    QTest::newRow("a group pressed") << "g" << cancela << "" << true << false;
     QTest::newRow("a failed load") << "f" << cancela << "" << false << true;
     QTest::newRow("stroke, saved") << "ts" << cancela << "" << false << true;
     QTest::newRow("stroke, Discard") << "t" << descarta << "" << true << true;
@@ -675,9 +680,9 @@ void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta_data() {
     QTest::newRow("load, Cancel") << "l" << cancela << "" << true << false;
     QTest::newRow("saved, then a load") << "sl" << cancela << "" << true << false;
     QTest::newRow("saved, then a stroke") << "stg" << cancela << "" << true << false;
-    QTest::newRow("stroke, Save") << "t" << salva << "fim.bmp" << true << true;
+    QTest::newRow("stroke, Save") << "t" << salva << "fim.ora" << true << true;
     QTest::newRow("stroke, Save, dialog cancelled") << "t" << salva << "" << true << false;
-    QTest::newRow("stroke, Save that fails") << "t" << salva << "falta/fim.bmp" << true << false;
+    QTest::newRow("stroke, Save that fails") << "t" << salva << "falta/fim.ora" << true << false;
 }
 
 void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta() {
@@ -702,8 +707,8 @@ void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta() {
             f.EscolheArquivoParaAbrir() = [nome] { return std::optional(nome); };
             Envia(f.Image1, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
         } else if (passo == u's') {
-            f.EscolheArquivoParaSalvar() = [&] { return std::optional(dir.filePath("antes.bmp")); };
-            Envia(f.Image2, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {5, 5});
+            f.EscolheNomeDoDocumento = [&] { return std::optional(dir.filePath("antes.ora")); };
+            QVERIFY(f.Salva());
         } else {
             QTest::mouseClick(f.D442, Qt::LeftButton);
         }
@@ -715,7 +720,7 @@ void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta() {
         return QMessageBox::StandardButton(resposta);
     };
     int dialogos = 0;
-    f.EscolheArquivoParaSalvar() = [&] {
+    f.EscolheNomeDoDocumento = [&] {
         ++dialogos;
         return salvaEm.isEmpty() ? std::optional<QString>() : std::optional(dir.filePath(salvaEm));
     };
@@ -724,10 +729,10 @@ void JanelaTeste::fecharComTrabalhoNaoSalvoPergunta() {
     QCOMPARE(f.isVisible(), !fecha);
     QCOMPARE(dialogos, resposta == QMessageBox::Save ? 1 : 0);
     if (resposta == QMessageBox::Save && !salvaEm.isEmpty()) {
-        const QImage salva(dir.filePath(salvaEm));
-        QCOMPARE(salva.isNull(), !fecha);
+        tessamura::OpenRasterLido salvo;
+        QCOMPARE(!tessamura::LeOpenRaster(dir.filePath(salvaEm), &salvo), fecha);
         if (fecha)
-            QCOMPARE(salva.convertToFormat(QImage::Format_RGB32), f.motor().Tela());
+            QCOMPARE(salvo.documento->motivo, f.motor().Motivo());
         QCOMPARE(erros.size(), passos.count(u'f') + (fecha ? 0 : 1));
     }
 }
@@ -740,7 +745,7 @@ void JanelaTeste::perguntaAoFecharEscapeCancela() {
     Envia(f.Image1, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {40, 30});
     Envia(f.Image1, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {40, 30});
     int salvos = 0;
-    f.EscolheArquivoParaSalvar() = [&] {
+    f.EscolheNomeDoDocumento = [&] {
         ++salvos;
         return std::optional<QString>();
     };
@@ -887,7 +892,8 @@ void JanelaTeste::ctrlEGravaOTile() {
     QTest::keyClick(f.D42, Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(perguntas, 1);
     QCOMPARE(avisos, QStringList());
-    QVERIFY(!f.motor().Alterado());
+    // The tile is a picture of the result, not the work: that is still unsaved.
+    QVERIFY(f.motor().Alterado());
     const QImage tela = f.motor().Tela().copy();
     QImage celula;
     QVERIFY(!f.motor().CelulaCompleta(&celula));
@@ -970,7 +976,11 @@ void JanelaTeste::perguntaAntesDeReduzirUmaFiguraGrande() {
 void JanelaTeste::filtroDoDialogoDeAbrirListaOsFormatosLidos() {
     TForm1 f;
     const QStringList filtros = f.OpenPictureDialog1->nameFilters();
-    QCOMPARE(filtros.value(0), tessamura::FiltroDeLeitura());
+    // Patterns and every picture format first, then patterns alone, then pictures alone.
+    QVERIFY2(filtros.value(0).startsWith(QStringLiteral("Patterns and pictures (*.ora *.bmp")),
+             qPrintable(filtros.value(0)));
+    QCOMPARE(filtros.value(1), QStringLiteral("Tessamura pattern (*.ora)"));
+    QCOMPARE(filtros.value(2), tessamura::FiltroDeLeitura());
     for (const char *ext : {"*.heic", "*.heif", "*.avif", "*.dib", "*.xbm", "*.jpg", "*.tga"})
         QVERIFY2(filtros.value(0).contains(QLatin1String(ext)), ext);
 }
