@@ -2,9 +2,11 @@
 // the cost of touching every byte of the canvas once.
 #include "engine.h"
 #include "main_window.h"
+#include "picture_files.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
@@ -205,6 +207,103 @@ void DesfazTraco(benchmark::State &estado) {
     }
 }
 
+// A photograph's size and smoothness: the built-in photograph enlarged to 4000 x 3000.
+QImage Fotografia() {
+    return MotivoEmbutido()
+        .scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Saving a document of `foto` in D(632): as loaded (its "As loaded" layer is the motif), or with
+// a stroke drawn, when the two layers are two pictures to encode.
+void SalvaDocumento(benchmark::State &estado, const QImage &foto, bool riscado) {
+    Motor m;
+    if (m.UsaMotivo(foto) || m.Clica(17))
+        return estado.SkipWithError("the motif could not be had");
+    if (riscado) {
+        m.Image2MouseDown(Botao::Esquerdo, 100, 100);
+        m.Image2MouseMove(900, 700);
+        m.Image2MouseUp();
+    }
+    QTemporaryDir dir;
+    const QString nome = dir.filePath(QStringLiteral("doc.ora"));
+    for (auto _ : estado)
+        if (m.SalvaDocumento(nome))
+            return estado.SkipWithError("the document could not be written");
+}
+
+// The motif alone as one PNG file, by the same writer and settings (level 6, no row filter) as
+// libvips's PNG saver uses by default: what a document's save is held against.
+void SalvaPng(benchmark::State &estado, const QImage &foto) {
+    QTemporaryDir dir;
+    const QString nome = dir.filePath(QStringLiteral("motif.png"));
+    for (auto _ : estado)
+        if (SalvaImagem(foto, nome))
+            return estado.SkipWithError("the PNG could not be written");
+}
+
+// Opening that document, up to the canvas shown; and, to hold it against, loading the motif's
+// PNG and pressing D(632).
+void AbreDocumento(benchmark::State &estado, const QImage &foto, bool documento) {
+    QTemporaryDir dir;
+    const QString ora = dir.filePath(QStringLiteral("doc.ora"));
+    const QString png = dir.filePath(QStringLiteral("motif.png"));
+    {
+        Motor m;
+        if (m.UsaMotivo(foto) || m.Clica(17) || m.SalvaDocumento(ora) || SalvaImagem(foto, png))
+            return estado.SkipWithError("the files could not be written");
+    }
+    for (auto _ : estado) {
+        Motor m;
+        const Falha f =
+            documento ? m.Abre(ora) : (m.CarregaMotivo(png) ? Falha(QString()) : m.Clica(17));
+        if (f) {
+            static std::string motivo;
+            motivo = f->toStdString();
+            return estado.SkipWithError(motivo.c_str());
+        }
+        benchmark::DoNotOptimize(m.Tela().constBits());
+    }
+}
+
+// A pen move on the canvas over the photograph's document, while its autosave is being
+// written beside the event loop (a new one starts, untimed, whenever the last has ended); and
+// the same move without it.
+void MovimentoAutosalvando(benchmark::State &estado, const QImage &foto, bool autosalvando) {
+    Caneta fina;
+    const auto janela = JanelaPronta(estado, 17, foto, fina);
+    if (!janela)
+        return;
+    Autosalvamento &a = janela->autosalvamento();
+    const QPoint centro(300, 300);
+    Envia(janela->Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, centro);
+    int passo = 0;
+    long escritas = 0;
+    for (auto _ : estado) {
+        if ((passo > 0 && passo % 80 == 0) || (autosalvando && !a.Escrevendo())) {
+            estado.PauseTiming();
+            Envia(janela->Image2, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
+            QApplication::processEvents();
+            if (autosalvando && !a.Escrevendo()) {
+                a.Mudou();
+                a.Escreve();
+                ++escritas;
+            }
+            Envia(janela->Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  NoCirculo(centro, passo, 10));
+            QApplication::processEvents();
+            estado.ResumeTiming();
+        }
+        Envia(janela->Image2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+              NoCirculo(centro, passo++, 10));
+        QApplication::processEvents();
+    }
+    Envia(janela->Image2, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
+    a.Espera();
+    a.Descarta();
+    estado.counters["autosaves"] = double(escritas);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -269,6 +368,22 @@ int main(int argc, char **argv) {
                                  Aleatoria(400), larga, false, QPoint(300, 300), 10)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("undo", DesfazTraco)->Unit(benchmark::kMicrosecond);
+    // Documents of a 4000 x 3000 photograph.
+    const QImage fotografia = Fotografia();
+    benchmark::RegisterBenchmark("png/save", SalvaPng, fotografia)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("document/save", SalvaDocumento, fotografia, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("document/save/drawn", SalvaDocumento, fotografia, true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("png/open+press", AbreDocumento, fotografia, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("document/open", AbreDocumento, fotografia, true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("drawing/move/photograph", MovimentoAutosalvando, fotografia,
+                                 false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("drawing/move/autosaving", MovimentoAutosalvando, fotografia, true)
+        ->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

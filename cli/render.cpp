@@ -280,10 +280,9 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
         if (i + 1 >= args.size())
             return QStringLiteral("%1 needs a value (see --help)").arg(a);
         const QString &valor = args[++i];
+        p->grupoDado = p->grupoDado || opcao->second == &p->grupo;
         if (opcao->second)
             *opcao->second = valor;
-        if (opcao->second == &p->grupo)
-            p->grupoDado = true;
         else if (const auto erro =
                      a == QLatin1String("--ppi") ? LePpi(valor, p) : LeTamanho(valor, p))
             return erro;

@@ -336,8 +336,9 @@ run(0 --motif canvas.bmp --fit --group D632 --size 300x200 --out from-picture.bm
 if(NOT EXISTS ${WORK}/built.ora)
   message(FATAL_ERROR "--document wrote no file")
 endif()
-file(READ ${WORK}/built.ora head LIMIT 54)
-if(NOT head MATCHES "^PK.*mimetypeimage/openraster")
+file(READ ${WORK}/built.ora head LIMIT 100 HEX)
+# "PK\3\4", the name "mimetype" at byte 30, then its content, stored.
+if(NOT head MATCHES "^504b0304.*6d696d6574797065.*696d6167652f6f70656e726173746572")
   message(FATAL_ERROR "built.ora does not start as an OpenRaster file: ${head}")
 endif()
 run(0 --motif built.ora --size 300x200 --out from-document.bmp)

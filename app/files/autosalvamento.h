@@ -64,6 +64,10 @@ class Autosalvamento : public QObject {
 
     // A change was made and the pen is up: a write is due.
     void Mudou();
+    // Starts the write that is due now, beside the event loop, without waiting for the timers.
+    void Escreve();
+    // Whether a write is under way.
+    bool Escrevendo() const { return escrevendo_; }
     // Writes at once, on this thread, whatever is unsaved (a logout, a shutdown). Returns the
     // failure, if any.
     Falha Agora();
@@ -87,7 +91,6 @@ class Autosalvamento : public QObject {
     static void Remove(Abandonado a);
 
   private:
-    void Escreve();
     void Terminou(const Falha &falha);
     bool Trava();
 

@@ -1,6 +1,7 @@
 #include "openraster.h"
 
 #include "cores.h"
+#include "diagnostics.h"
 #include "picture_files.h"
 #include "writers.h"
 
@@ -274,12 +275,26 @@ Falha LeDocumento(const Arquivo &a, const Pilha &p, Documento *d) {
         return QStringLiteral("the document lacks its %1 layer")
             .arg(motivo ? QStringLiteral("\"As loaded\"") : QStringLiteral("\"Motif\""));
     Documento lido;
-    // The two layers are decoded side by side: they are the larger part of opening a document.
+    // The archive is read by one thread at a time; the two layers are then decoded side by
+    // side, which is the larger part of opening a document.
+    QByteArray pngMotivo, pngOriginal;
+    if (Falha f = a.Le(motivo->src, LimiteDeDecodificacao, &pngMotivo))
+        return f;
+    if (Falha f = a.Le(original->src, LimiteDeDecodificacao, &pngOriginal))
+        return f;
+    // Silencing the decoders and their limit are the whole process's, set once around both.
+    const CalaDecodificadores cala;
+    PreparaDecodificacao();
+    const auto decodifica = [](const QString &src, const QByteArray &png, QImage *imagem) -> Falha {
+        if (Falha f = DecodificaPng(png, true, imagem, false))
+            return QStringLiteral("the layer \"%1\": %2").arg(src, *f);
+        return std::nullopt;
+    };
     Falha erroOriginal;
     auto outra = std::async(std::launch::async, [&] {
-        erroOriginal = LeCamada(a, original->src, true, &lido.original);
+        erroOriginal = decodifica(original->src, pngOriginal, &lido.original);
     });
-    Falha erroMotivo = LeCamada(a, motivo->src, true, &lido.motivo);
+    Falha erroMotivo = decodifica(motivo->src, pngMotivo, &lido.motivo);
     outra.get();
     if (erroMotivo)
         return erroMotivo;

@@ -6,8 +6,8 @@
 #include "jpeg_reader.h"
 #include "tiff_reader.h"
 
-#include <QColorSpace>
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -747,15 +747,23 @@ Falha DecodificaImagem(const ImagemAberta &aberta, QSize reduzida, QImage *image
     return std::nullopt;
 }
 
-Falha DecodificaPng(const QByteArray &png, bool opaca, QImage *imagem) {
+void PreparaDecodificacao() {
+    // Qt's decoders refuse pictures past a process-wide limit of their own, 128 MB unless set.
+    QImageReader::setAllocationLimit(int(LimiteDeDecodificacao >> 20));
+}
+
+Falha DecodificaPng(const QByteArray &png, bool opaca, QImage *imagem, bool cala) {
     QBuffer buffer;
     buffer.setData(png);
     if (!buffer.open(QIODevice::ReadOnly))
         return QStringLiteral("the picture cannot be read");
     Decodificada d;
     {
-        const CalaDecodificadores cala;
-        QImageReader::setAllocationLimit(int(LimiteDeDecodificacao >> 20));
+        std::optional<CalaDecodificadores> calado;
+        if (cala) {
+            calado.emplace();
+            PreparaDecodificacao();
+        }
         QImageReader leitor(&buffer, "png");
         leitor.setAutoDetectImageFormat(false);
         leitor.setDecideFormatFromContent(false);

@@ -101,8 +101,13 @@ Falha DecodificaImagem(const ImagemAberta &aberta, QSize reduzida, QImage *image
 
 // The bytes of a PNG held in memory (a layer of a document), decoded with the checks of a
 // loaded file and its colours made sRGB: with `opaca`, as a motif (flattened onto white, RGB32);
-// without, keeping its transparency (ARGB32). On failure returns the reason.
-Falha DecodificaPng(const QByteArray &png, bool opaca, QImage *imagem);
+// without, keeping its transparency (ARGB32). On failure returns the reason. The decoders'
+// complaints are kept off stderr and their limit set, which touches the whole process: to
+// decode several at once on several threads, do both once around them (`cala` false, a
+// CalaDecodificadores alive and PreparaDecodificacao called).
+Falha DecodificaPng(const QByteArray &png, bool opaca, QImage *imagem, bool cala = true);
+// Sets the decoders' process-wide limit to LimiteDeDecodificacao.
+void PreparaDecodificacao();
 // A picture flattened onto white as opaque RGB32; null when the memory cannot be had.
 QImage Achatada(const QImage &imagem);
 
