@@ -26,3 +26,19 @@ foreach(case IN LISTS cases)
     message(FATAL_ERROR "${env}: printed on stdout:\n${out}")
   endif()
 endforeach()
+
+# --help and --version answer on the terminal, with no display needed.
+foreach(option --help --version)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          --unset=QT_QPA_PLATFORM ${PROGRAM} ${option}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "tessamura ${option}: exit ${rc}\n${out}${err}")
+  endif()
+  if(option STREQUAL "--help" AND NOT out MATCHES "^usage: tessamura \\[FILE\\]\n.*--version")
+    message(FATAL_ERROR "tessamura --help prints no usage:\n${out}")
+  endif()
+  if(option STREQUAL "--version" AND NOT out MATCHES "^tessamura [0-9]+\\.[0-9]+\n$")
+    message(FATAL_ERROR "tessamura --version prints no version:\n${out}")
+  endif()
+endforeach()
