@@ -139,9 +139,9 @@ void TForm1::AbreArquivo(const QString &nome) {
     if (erro)
         return;
     if (documento) {
+        // The autosave, if any, still holds the unsaved work from before, which the undo
+        // history alone would not outlive a crash; the next change writes over it.
         documento_ = nome;
-        // The document holds the work now; the autosave of what came before is not needed.
-        autosalva_->Descarta();
         AtualizaCursor();
     }
     LembraRecente(nome);

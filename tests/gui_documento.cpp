@@ -96,6 +96,7 @@ class DocumentoTeste : public QObject {
     void recuperaDepoisDeKill9();
     void sigtermGuardaOTrabalho();
     void recuperacaoDescartaOuDeixa();
+    void autosaveDeixadoNuncaEhReescrito();
 
   private:
     QTemporaryDir dados_;
@@ -437,6 +438,24 @@ void DocumentoTeste::recuperacaoDescartaOuDeixa() {
     f.OfereceRecuperacao();
     QVERIFY(!QFile::exists(sobra));
     QCOMPARE(f.motor().GrupoAtual().numero, 1);
+}
+
+// Process numbers come round again: an autosave left under this process's number is another
+// window's work, offered, never written over.
+void DocumentoTeste::autosaveDeixadoNuncaEhReescrito() {
+    const QString pasta = TForm1().autosalvamento().Pasta();
+    QVERIFY(QDir().mkpath(pasta));
+    const qint64 pid = QCoreApplication::applicationPid();
+    tessamura::Motor m;
+    QByteArray deixado;
+    QVERIFY(!tessamura::CodificaOpenRaster(m.DocumentoAtual(), m.PadraoMostrado(), &deixado));
+    for (int k = 1; k <= 100; ++k) {
+        QFile f(QStringLiteral("%1/autosave-%2-%3.ora").arg(pasta).arg(pid).arg(k));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(deixado) == deixado.size());
+    }
+    TForm1 f;
+    QVERIFY(!QFileInfo::exists(f.autosalvamento().Arquivo()));
+    QCOMPARE(f.autosalvamento().Abandonados().size(), size_t(100));
 }
 
 int main(int argc, char *argv[]) {

@@ -24,13 +24,19 @@ QString PastaPadrao() {
            QStringLiteral("/autosave");
 }
 
-// This window's file: the process and a count, so that several windows never share one.
+// This window's file: the process and a count, so that several windows never share one. A
+// name that a crashed process left (process numbers come round again) is another's to offer,
+// never this window's to write over.
 QString NomeProprio(const QString &pasta) {
     static std::atomic<int> janelas{0};
-    return QStringLiteral("%1/autosave-%2-%3.ora")
-        .arg(pasta)
-        .arg(QCoreApplication::applicationPid())
-        .arg(++janelas);
+    for (;;) {
+        const QString nome = QStringLiteral("%1/autosave-%2-%3.ora")
+                                 .arg(pasta)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(++janelas);
+        if (!QFileInfo::exists(nome) && !QFileInfo::exists(nome + QStringLiteral(".lock")))
+            return nome;
+    }
 }
 
 QString NomeDaTrava(const QString &arquivo) {
