@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tessamura {
@@ -38,6 +40,10 @@ QString NomeProprio(const QString &pasta) {
             return nome;
     }
 }
+
+// The writer's niceness: a tenth of the pen's share of a processor when both want it, never
+// none, so that an autosave still ends on a machine that is never idle.
+constexpr int PrioridadeDoEscritor = 10;
 
 QString NomeDaTrava(const QString &arquivo) {
     return arquivo + QStringLiteral(".lock");
@@ -112,6 +118,8 @@ void Autosalvamento::Escreve() {
         escritor_.join();
     escrevendo_ = true;
     escritor_ = std::thread([this, c = std::move(*copia), nome = arquivo_]() mutable {
+        // Work in the background: on a busy machine the pen's thread goes first.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), PrioridadeDoEscritor);
         Falha f = GravaOpenRaster(c.documento, c.padrao, nome);
         // The pictures are let go here, not on the window's thread.
         c = Instantaneo();

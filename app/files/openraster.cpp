@@ -290,16 +290,23 @@ Falha LeDocumento(const Arquivo &a, const Pilha &p, Documento *d) {
             return QStringLiteral("the layer \"%1\": %2").arg(src, *f);
         return std::nullopt;
     };
+    // Untouched since its load, the motif is its eraser's picture: one decode, shared.
+    const bool mesma = pngMotivo == pngOriginal;
     Falha erroOriginal;
-    auto outra = std::async(std::launch::async, [&] {
-        erroOriginal = decodifica(original->src, pngOriginal, &lido.original);
-    });
+    std::future<void> outra;
+    if (!mesma)
+        outra = std::async(std::launch::async, [&] {
+            erroOriginal = decodifica(original->src, pngOriginal, &lido.original);
+        });
     Falha erroMotivo = decodifica(motivo->src, pngMotivo, &lido.motivo);
-    outra.get();
+    if (outra.valid())
+        outra.get();
     if (erroMotivo)
         return erroMotivo;
     if (erroOriginal)
         return erroOriginal;
+    if (mesma)
+        lido.original = lido.motivo;
     const QSize tamanho(p.largura, p.altura);
     if (lido.motivo.size() != tamanho || lido.original.size() != tamanho)
         return QStringLiteral("its layers are not the image's %1 x %2 pixels")
