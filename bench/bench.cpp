@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -302,6 +303,11 @@ void MovimentoAutosalvando(benchmark::State &estado, const QImage &foto, bool au
     a.Espera();
     a.Descarta();
     estado.counters["autosaves"] = double(escritas);
+    // The process's peak, to run alone (--benchmark_filter) and hold against the same without
+    // the autosave: what the autosave's copies cost.
+    rusage uso;
+    getrusage(RUSAGE_SELF, &uso);
+    estado.counters["peak_MiB"] = double(uso.ru_maxrss) / 1024;
 }
 
 } // namespace

@@ -321,8 +321,11 @@ Falha LeDocumento(const Arquivo &a, const Pilha &p, Documento *d) {
     };
     const auto grupo = numero("pattern");
     const auto larg = numero("larg"), alt = numero("alt"), lado = numero("lado");
-    if (!grupo || !larg || !alt || !lado || *larg < 0 || *alt < 0 || *lado < 0)
-        return QStringLiteral("its pattern or sizes are missing or not numbers");
+    // No motif that may be decoded has a side longer than the limit's pixels.
+    constexpr int maior = int(LimiteDeDecodificacao / 4);
+    const auto fora = [](std::optional<int> v) { return !v || *v < 0 || *v > maior; };
+    if (!grupo || fora(larg) || fora(alt) || fora(lado))
+        return QStringLiteral("its pattern or sizes are missing, not numbers or out of range");
     lido.grupo = *grupo;
     lido.tamanhos = {*larg, *alt, *lado};
     Caneta &c = lido.caneta;
