@@ -160,7 +160,9 @@ void JanelaTeste::tituloLegendasEGeometria() {
     QVERIFY(f.Simetria->isCheckable() && !f.Simetria->isChecked());
     QCOMPARE(f.Image1->parentWidget(), f.Panel1);
     QCOMPARE(f.Image1->geometry(), QRect(14, 608, 100, 100));
-    QCOMPARE(f.Image2->parentWidget(), f.Panel2);
+    // The canvas lies in the view's viewport, where it starts as it always has.
+    QCOMPARE(f.Image2->parentWidget()->parentWidget(), f.Panel2);
+    QCOMPARE(f.Image2->parentWidget()->pos(), QPoint(0, 0));
     QCOMPARE(f.Image2->geometry(), QRect(-8, 8, 1200, 1000));
     QVERIFY(f.Image3->isHidden());
     QCOMPARE(f.SavePictureDialog1->windowTitle(), QStringLiteral("Save file as"));
