@@ -86,12 +86,7 @@ void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &
             for (QLineF &l : linhas)
                 l = lugar.map(l);
     };
-    // A dash pattern is in widths of its pen, so it grows with the pen.
-    const auto escala = [&](QPen caneta) {
-        if (tamanho != 1)
-            caneta.setWidthF(caneta.widthF() * tamanho);
-        return caneta;
-    };
+
     const QRectF perto = area.adjusted(-2 * r, -2 * r, 2 * r, 2 * r);
     pintor.save();
     pintor.setRenderHint(QPainter::Antialiasing, true);
@@ -116,9 +111,9 @@ void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &
             if (y >= area.top() && y <= area.bottom())
                 bordas.emplace_back(Ponto({area.left(), y}), Ponto({area.right(), y}));
     leva(bordas);
-    pintor.setPen(escala(Caneta(QColor(255, 255, 255, 150), 2.2)));
+    pintor.setPen(Caneta(QColor(255, 255, 255, 150), 2.2));
     pintor.drawLines(bordas.data(), int(bordas.size()));
-    pintor.setPen(escala(Tracejada(Escuro, 1.0, 1.5, 2.5)));
+    pintor.setPen(Tracejada(Escuro, 1.0, 1.5, 2.5));
     pintor.drawLines(bordas.data(), int(bordas.size()));
 
     std::vector<QLineF> espelhos, deslizamentos;
@@ -133,15 +128,15 @@ void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &
     leva(espelhos);
     leva(deslizamentos);
     // Every light outline first, then every dark line, so that no outline cuts a dark line.
-    pintor.setPen(escala(Caneta(Claro, 4.2)));
+    pintor.setPen(Caneta(Claro, 4.2));
     pintor.drawLines(espelhos.data(), int(espelhos.size()));
     pintor.drawLines(deslizamentos.data(), int(deslizamentos.size()));
-    pintor.setPen(escala(Caneta(Escuro, 1.8)));
+    pintor.setPen(Caneta(Escuro, 1.8));
     pintor.drawLines(espelhos.data(), int(espelhos.size()));
-    pintor.setPen(escala(Tracejada(Escuro, 1.8, 6, 4)));
+    pintor.setPen(Tracejada(Escuro, 1.8, 6, 4));
     pintor.drawLines(deslizamentos.data(), int(deslizamentos.size()));
 
-    pintor.setPen(escala(Caneta(Claro, 1.6)));
+    pintor.setPen(Caneta(Claro, 1.6));
     pintor.setBrush(Escuro);
     for (const Elemento &e : centros)
         pintor.drawPath(Marca(e, r * tamanho, lugar));

@@ -20,8 +20,8 @@ namespace tessamura {
 //  - turn centres: a lens for 2, a triangle for 3, a square for 4, a hexagon for 6.
 //
 // `lugar` takes the pattern's points to the painter's, for a view that shows the pattern zoomed:
-// the marks are then drawn at the painter's own resolution, their lines and turn centres as thick
-// and as large as at a pixel a pixel, times `tamanho`.
+// the marks are then drawn at the painter's own resolution, their lines as thin as at a pixel a
+// pixel and their turn centres `tamanho` times as large.
 void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &area,
                      const QTransform &lugar = QTransform(), double tamanho = 1);
 
