@@ -529,10 +529,21 @@ void CanvasView::DefineNivel(int i, std::optional<QPointF> sobre) {
     const long double antes = zoom();
     nivel_ = i;
     const long double depois = zoom();
-    // The canvas point under `ponto` stays there.
+    // The canvas point under the middle of the device pixel at `ponto` stays there, as near as
+    // the pan's whole points allow, and always in the same canvas pixel while one canvas pixel
+    // is a device pixel or more.
+    const long double r = imagem_->devicePixelRatioF();
     const auto eixo = [&](qreal p, int d) {
-        const long double naTela = (static_cast<long double>(p) - d) / antes;
-        return int(std::nearbyint(static_cast<long double>(p) - naTela * depois));
+        const long double meio = (std::floor(static_cast<long double>(p) * r) + 0.5L) / r;
+        const long double naTela = (meio - d) / antes;
+        const int alvo = Piso(naTela);
+        int novo = int(std::nearbyint(meio - naTela * depois));
+        const auto pixel = [&](int desvio) { return Piso((meio - desvio) / depois); };
+        if (pixel(novo) > alvo && pixel(novo + 1) == alvo)
+            ++novo;
+        else if (pixel(novo) < alvo && pixel(novo - 1) == alvo)
+            --novo;
+        return novo;
     };
     desvio_ = QPoint(eixo(ponto.x(), desvio_.x()), eixo(ponto.y(), desvio_.y()));
     inicial_ = false;
@@ -620,7 +631,10 @@ void CanvasView::AtualizaEstado() {
 }
 
 void CanvasView::wheelEvent(QWheelEvent *e) {
-    const QPointF sobre = visor_->mapFrom(this, e->position());
+    Roda(e, visor_->mapFrom(this, e->position()));
+}
+
+void CanvasView::Roda(QWheelEvent *e, QPointF sobre) {
     if (e->modifiers() & Qt::ControlModifier) {
         // A notch is 120; a touchpad's smaller turns add up to one.
         rodaAcumulada_ += e->angleDelta().y();
@@ -701,6 +715,13 @@ bool CanvasView::eventFilter(QObject *objeto, QEvent *evento) {
     if (objeto != imagem_ && objeto != visor_)
         return false;
     switch (evento->type()) {
+    case QEvent::Wheel: {
+        // Here rather than where it would reach the view: a wheel event that a program sends is
+        // not handed on to the parents.
+        auto *e = static_cast<QWheelEvent *>(evento);
+        Roda(e, static_cast<QWidget *>(objeto)->mapTo(visor_, e->position()));
+        return true;
+    }
     case QEvent::MouseMove: {
         const auto *e = static_cast<QMouseEvent *>(evento);
         mouse_ = static_cast<QWidget *>(objeto)->mapTo(visor_, e->position().toPoint());

@@ -185,13 +185,14 @@ class CanvasView : public QWidget {
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
   private:
-    void Dispoe();                     // places the viewport, the scroll bars and the canvas
-    void PoeDesvio(QPoint desvio);     // within range, the canvas moved there
-    void AtualizaBarras();             // the scroll bars as the pan is
-    void AtualizaEstado();             // the status bar's text
-    void AtualizaCursor();             // the pen's outline at the current zoom
-    bool Arrasta(QObject *, QEvent *); // Space+drag and middle-drag
-    bool TeclaEspaco(QEvent *);        // Space held over the view
+    void Roda(QWheelEvent *e, QPointF sobre); // the wheel at `sobre`, in the viewport
+    void Dispoe();                            // places the viewport, the scroll bars and the canvas
+    void PoeDesvio(QPoint desvio);            // within range, the canvas moved there
+    void AtualizaBarras();                    // the scroll bars as the pan is
+    void AtualizaEstado();                    // the status bar's text
+    void AtualizaCursor();                    // the pen's outline at the current zoom
+    bool Arrasta(QObject *, QEvent *);        // Space+drag and middle-drag
+    bool TeclaEspaco(QEvent *);               // Space held over the view
     QPoint DesvioValido(QPoint desvio) const;
     std::optional<QPointF> MouseNaVista() const;
 
