@@ -73,129 +73,23 @@ int Teto(long double v) {
     return int(std::ceil(v));
 }
 
+// Qt shares a blit of many rows among its threads; for the small strips that a pan or a stroke
+// repaints, waking them costs more than it saves, so the view draws in bands of fewer rows.
+constexpr int LinhasPorFaixa = 64;
+
+// The region's rectangles cut into bands of LinhasPorFaixa rows at most.
+std::vector<QRect> Faixas(const QRegion &regiao) {
+    std::vector<QRect> faixas;
+    for (const QRect &r : regiao)
+        for (int y = r.top(); y <= r.bottom(); y += LinhasPorFaixa)
+            faixas.emplace_back(r.left(), y, r.width(),
+                                std::min(LinhasPorFaixa, r.bottom() + 1 - y));
+    return faixas;
+}
+
 // A pixel of the grid: half way to a mid grey.
 QRgb Grade(QRgb p) {
     return 0xFF000000u | (((p & 0xFEFEFEu) >> 1) + 0x404040u);
-}
-
-// The weights of the canvas pixels that each device pixel of a row covers, in 1/4096ths that sum
-// to 4096 for each: the device pixel i covers canvas pixels [primeiro[i], primeiro[i] + n[i]).
-struct Pesos {
-    static constexpr uint32_t Um = 4096;
-    std::vector<int> primeiro, n;
-    std::vector<size_t> inicio;
-    std::vector<uint32_t> peso;
-
-    Pesos(int de, int quantos, long double escala, int lado) {
-        primeiro.resize(size_t(quantos));
-        n.resize(size_t(quantos));
-        inicio.resize(size_t(quantos));
-        for (int i = 0; i < quantos; ++i) {
-            const long double a = std::max(0.0L, static_cast<long double>(de + i) / escala);
-            const long double b = std::min(static_cast<long double>(lado),
-                                           static_cast<long double>(de + i + 1) / escala);
-            inicio[size_t(i)] = peso.size();
-            if (!(b > a)) {
-                primeiro[size_t(i)] = 0;
-                n[size_t(i)] = 0;
-                continue;
-            }
-            const int p0 = Piso(a), p1 = std::min(lado, Teto(b));
-            const long double comprimento = b - a;
-            long double antes = 0;
-            for (int p = p0; p < p1; ++p) {
-                const long double ate = std::nearbyint(
-                    Um * ((std::min(b, static_cast<long double>(p + 1)) - a) / comprimento));
-                peso.push_back(uint32_t(ate - antes));
-                antes = ate;
-            }
-            primeiro[size_t(i)] = p0;
-            n[size_t(i)] = p1 - p0;
-        }
-    }
-};
-
-void AmostraMaisPerto(const QImage &tela, long double escala, QRect area, QImage &quadro,
-                      QRgb fundo, bool grade) {
-    const int w = area.width(), h = area.height();
-    // The canvas pixel whose square holds a device pixel's middle, -1 past the canvas.
-    const auto origem = [&](int d, int lado) {
-        const int p = Piso((static_cast<long double>(d) + 0.5L) / escala);
-        return p >= 0 && p < lado ? p : -1;
-    };
-    std::vector<int> colunas(size_t(w) + 1);
-    for (int i = -1; i < w; ++i)
-        colunas[size_t(i + 1)] = origem(area.left() + i, tela.width());
-    const QRgb *base = reinterpret_cast<const QRgb *>(tela.constBits());
-    const qsizetype passo = tela.bytesPerLine() / qsizetype(sizeof(QRgb));
-    int anterior = origem(area.top() - 1, tela.height());
-    for (int y = 0; y < h; ++y) {
-        QRgb *linha = reinterpret_cast<QRgb *>(quadro.scanLine(y));
-        const int sy = origem(area.top() + y, tela.height());
-        const bool linhaDaGrade = grade && sy != anterior;
-        anterior = sy;
-        if (sy < 0) {
-            std::fill(linha, linha + w, fundo);
-            continue;
-        }
-        const QRgb *fonte = base + qsizetype(sy) * passo;
-        for (int x = 0; x < w; ++x) {
-            const int sx = colunas[size_t(x + 1)];
-            QRgb p = sx >= 0 ? fonte[sx] | 0xFF000000u : fundo;
-            if (grade && sx >= 0 && (linhaDaGrade || sx != colunas[size_t(x)]))
-                p = Grade(p);
-            linha[x] = p;
-        }
-    }
-}
-
-void AmostraPorArea(const QImage &tela, long double escala, QRect area, QImage &quadro,
-                    QRgb fundo) {
-    const int w = area.width(), h = area.height();
-    const Pesos colunas(area.left(), w, escala, tela.width());
-    const Pesos linhas(area.top(), h, escala, tela.height());
-    const QRgb *base = reinterpret_cast<const QRgb *>(tela.constBits());
-    const qsizetype passo = tela.bytesPerLine() / qsizetype(sizeof(QRgb));
-    std::vector<uint64_t> soma(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        QRgb *destino = reinterpret_cast<QRgb *>(quadro.scanLine(y));
-        if (linhas.n[size_t(y)] == 0) {
-            std::fill(destino, destino + w, fundo);
-            continue;
-        }
-        std::fill(soma.begin(), soma.end(), 0);
-        for (int j = 0; j < linhas.n[size_t(y)]; ++j) {
-            const uint64_t py = linhas.peso[linhas.inicio[size_t(y)] + size_t(j)];
-            if (py == 0)
-                continue;
-            const QRgb *fonte = base + qsizetype(linhas.primeiro[size_t(y)] + j) * passo;
-            for (int x = 0; x < w; ++x) {
-                const int n = colunas.n[size_t(x)];
-                const QRgb *p = fonte + colunas.primeiro[size_t(x)];
-                const uint32_t *px = colunas.peso.data() + colunas.inicio[size_t(x)];
-                uint32_t r = 0, g = 0, b = 0;
-                for (int i = 0; i < n; ++i) {
-                    r += px[i] * ((p[i] >> 16) & 0xFFu);
-                    g += px[i] * ((p[i] >> 8) & 0xFFu);
-                    b += px[i] * (p[i] & 0xFFu);
-                }
-                soma[size_t(x) * 3] += py * r;
-                soma[size_t(x) * 3 + 1] += py * g;
-                soma[size_t(x) * 3 + 2] += py * b;
-            }
-        }
-        constexpr uint64_t metade = uint64_t(Pesos::Um) * Pesos::Um / 2;
-        for (int x = 0; x < w; ++x) {
-            if (colunas.n[size_t(x)] == 0) {
-                destino[x] = fundo;
-                continue;
-            }
-            const auto canal = [&](int c) {
-                return uint32_t((soma[size_t(x) * 3 + size_t(c)] + metade) >> 24);
-            };
-            destino[x] = 0xFF000000u | (canal(0) << 16) | (canal(1) << 8) | canal(2);
-        }
-    }
 }
 
 } // namespace
@@ -262,7 +156,7 @@ void TImage::PintaUmPorUm(QPainter &pintor, const QRegion &regiao) {
     // each takes its marks right after its pixels.
     const bool marcas = sobreposicao_ && !sobreposicao_->isNull();
     const int w = marcas ? sobreposicao_->width() : 0, h = marcas ? sobreposicao_->height() : 0;
-    for (const QRect &r : regiao &area) {
+    for (const QRect &r : Faixas(regiao & area)) {
         pintor.drawImage(r.topLeft(), *picture_, r);
         if (marcas)
             for (int y = r.top() / h * h; y <= r.bottom(); y += h)
@@ -332,12 +226,144 @@ QSize MapaDaVista::TamanhoNaVista(QSize tela) const {
     return {Teto(tela.width() * zoom_), Teto(tela.height() * zoom_)};
 }
 
-void AmostraTela(const QImage &tela, long double escala, QRect area, QImage &quadro, QRgb fundo,
-                 bool grade) {
+Amostrador::Eixo::Eixo(long double escala, int lado) {
+    // The device pixels that show some of the canvas.
+    const int quantos = Teto(lado * escala);
+    perto.resize(size_t(quantos));
+    primeiro.resize(size_t(quantos));
+    n.resize(size_t(quantos));
+    inicio.resize(size_t(quantos));
+    for (int d = 0; d < quantos; ++d) {
+        const int p = Piso((static_cast<long double>(d) + 0.5L) / escala);
+        perto[size_t(d)] = p < lado ? p : -1;
+        if (escala >= 1)
+            continue;
+        // The canvas pixels that device pixel d covers, each weighed by how much of it, the
+        // weights rounded so that they sum to Um exactly.
+        const long double a = static_cast<long double>(d) / escala;
+        const long double b =
+            std::min(static_cast<long double>(lado), static_cast<long double>(d + 1) / escala);
+        const int p0 = Piso(a), p1 = std::min(lado, Teto(b));
+        inicio[size_t(d)] = peso.size();
+        primeiro[size_t(d)] = p0;
+        n[size_t(d)] = p1 - p0;
+        const long double comprimento = b - a;
+        long double antes = 0;
+        for (int q = p0; q < p1; ++q) {
+            const long double ate = std::nearbyint(
+                Um * ((std::min(b, static_cast<long double>(q + 1)) - a) / comprimento));
+            peso.push_back(uint32_t(ate - antes));
+            antes = ate;
+        }
+    }
+}
+
+void Amostrador::Prepara(long double escala, QSize tela) {
+    if (escala == escala_ && tela == tela_)
+        return;
+    escala_ = escala;
+    tela_ = tela;
+    colunas_ = Eixo(escala, tela.width());
+    linhas_ = Eixo(escala, tela.height());
+}
+
+void Amostrador::Amostra(const QImage &tela, long double escala, QRect area, QImage &quadro,
+                         QRgb fundo, bool grade) {
+    Prepara(escala, tela.size());
     if (escala >= 1)
-        AmostraMaisPerto(tela, escala, area, quadro, fundo, grade);
+        MaisPerto(tela, area, quadro, fundo, grade);
     else
-        AmostraPorArea(tela, escala, area, quadro, fundo);
+        PorArea(tela, area, quadro, fundo);
+}
+
+void Amostrador::MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb fundo,
+                           bool grade) const {
+    const int w = area.width(), h = area.height();
+    const auto origem = [](const Eixo &e, int d) {
+        return d >= 0 && d < int(e.perto.size()) ? e.perto[size_t(d)] : -1;
+    };
+    const QRgb *base = reinterpret_cast<const QRgb *>(tela.constBits());
+    const qsizetype passo = tela.bytesPerLine() / qsizetype(sizeof(QRgb));
+    int anterior = origem(linhas_, area.top() - 1), copiada = -1;
+    for (int y = 0; y < h; ++y) {
+        QRgb *linha = reinterpret_cast<QRgb *>(quadro.scanLine(y));
+        const int sy = origem(linhas_, area.top() + y);
+        const bool linhaDaGrade = grade && sy != anterior;
+        anterior = sy;
+        if (sy < 0) {
+            std::fill(linha, linha + w, fundo);
+            continue;
+        }
+        // A row like the one above it is a copy of it.
+        if (y > 0 && sy == copiada && !linhaDaGrade) {
+            std::memcpy(linha, quadro.constScanLine(y - 1), sizeof(QRgb) * size_t(w));
+            continue;
+        }
+        // A row of the grid is no row to copy.
+        copiada = linhaDaGrade ? -1 : sy;
+        const QRgb *fonte = base + qsizetype(sy) * passo;
+        int antes = origem(colunas_, area.left() - 1);
+        for (int x = 0; x < w; ++x) {
+            const int sx = origem(colunas_, area.left() + x);
+            QRgb p = sx >= 0 ? fonte[sx] | 0xFF000000u : fundo;
+            if (grade && sx >= 0 && (linhaDaGrade || sx != antes))
+                p = Grade(p);
+            antes = sx;
+            linha[x] = p;
+        }
+    }
+}
+
+void Amostrador::PorArea(const QImage &tela, QRect area, QImage &quadro, QRgb fundo) const {
+    const int w = area.width(), h = area.height();
+    const auto dentro = [](const Eixo &e, int d) { return d >= 0 && d < int(e.perto.size()); };
+    const QRgb *base = reinterpret_cast<const QRgb *>(tela.constBits());
+    const qsizetype passo = tela.bytesPerLine() / qsizetype(sizeof(QRgb));
+    soma_.resize(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        QRgb *destino = reinterpret_cast<QRgb *>(quadro.scanLine(y));
+        const int dy = area.top() + y;
+        if (!dentro(linhas_, dy) || linhas_.n[size_t(dy)] == 0) {
+            std::fill(destino, destino + w, fundo);
+            continue;
+        }
+        std::fill(soma_.begin(), soma_.end(), 0);
+        for (int j = 0; j < linhas_.n[size_t(dy)]; ++j) {
+            const uint64_t py = linhas_.peso[linhas_.inicio[size_t(dy)] + size_t(j)];
+            if (py == 0)
+                continue;
+            const QRgb *fonte = base + qsizetype(linhas_.primeiro[size_t(dy)] + j) * passo;
+            for (int x = 0; x < w; ++x) {
+                const int dx = area.left() + x;
+                if (!dentro(colunas_, dx))
+                    break;
+                const int n = colunas_.n[size_t(dx)];
+                const QRgb *p = fonte + colunas_.primeiro[size_t(dx)];
+                const uint32_t *px = colunas_.peso.data() + colunas_.inicio[size_t(dx)];
+                uint32_t r = 0, g = 0, b = 0;
+                for (int i = 0; i < n; ++i) {
+                    r += px[i] * ((p[i] >> 16) & 0xFFu);
+                    g += px[i] * ((p[i] >> 8) & 0xFFu);
+                    b += px[i] * (p[i] & 0xFFu);
+                }
+                soma_[size_t(x) * 3] += py * r;
+                soma_[size_t(x) * 3 + 1] += py * g;
+                soma_[size_t(x) * 3 + 2] += py * b;
+            }
+        }
+        constexpr uint64_t metade = uint64_t(Um) * Um / 2;
+        for (int x = 0; x < w; ++x) {
+            const int dx = area.left() + x;
+            if (!dentro(colunas_, dx) || colunas_.n[size_t(dx)] == 0) {
+                destino[x] = fundo;
+                continue;
+            }
+            const auto canal = [&](int c) {
+                return uint32_t((soma_[size_t(x) * 3 + size_t(c)] + metade) >> 24);
+            };
+            destino[x] = 0xFF000000u | (canal(0) << 16) | (canal(1) << 8) | canal(2);
+        }
+    }
 }
 
 ImagemDaTela::ImagemDaTela(const tessamura::Motor &motor, QWidget *parent)
@@ -357,39 +383,56 @@ void ImagemDaTela::paintEvent(QPaintEvent *e) {
     const bool marcas = temFigura && sobreposicao() && !sobreposicao()->isNull();
     const QSize tela = temFigura ? figura->size() : tamanho_;
     for (const QRect &q : e->region()) {
-        // The device pixels of the damaged rectangle.
+        // The device pixels of the damaged rectangle, a band at a time.
         const QRect area(QPoint(Piso(q.left() * r), Piso(q.top() * r)),
                          QPoint(Teto((static_cast<long double>(q.right()) + 1) * r) - 1,
                                 Teto((static_cast<long double>(q.bottom()) + 1) * r) - 1));
-        QImage quadro(area.size(), QImage::Format_RGB32);
-        if (quadro.isNull())
-            continue;
-        if (temFigura) {
-            AmostraTela(*figura, escala, area, quadro, CinzaNeutro,
-                        grade_ && m.zoom() >= ZoomDaGrade);
-        } else {
-            // A canvas not made yet is white.
-            quadro.fill(CinzaNeutro);
-            const QRect branca(QPoint(0, 0),
-                               QSize(Teto(tela.width() * escala), Teto(tela.height() * escala)));
-            QPainter(&quadro).fillRect(branca.translated(-area.topLeft()), Qt::white);
+        for (int y = area.top(); y <= area.bottom(); y += LinhasPorFaixa) {
+            const QRect faixa(area.left(), y, area.width(),
+                              std::min(LinhasPorFaixa, area.bottom() + 1 - y));
+            QImage quadro = Rascunho(faixa.size());
+            if (quadro.isNull())
+                continue;
+            if (temFigura) {
+                amostrador_.Amostra(*figura, escala, faixa, quadro, CinzaNeutro,
+                                    grade_ && m.zoom() >= ZoomDaGrade);
+            } else {
+                // A canvas not made yet is white.
+                quadro.fill(CinzaNeutro);
+                const QRect branca(
+                    QPoint(0, 0), QSize(Teto(tela.width() * escala), Teto(tela.height() * escala)));
+                QPainter(&quadro).fillRect(branca.translated(-faixa.topLeft()), Qt::white);
+            }
+            if (marcas)
+                DesenhaMarcas(quadro, faixa, m);
+            quadro.setDevicePixelRatio(double(r));
+            pintor.drawImage(QPointF(double(faixa.left() / r), double(faixa.top() / r)), quadro);
         }
-        if (marcas) {
-            // The marks at the device's own resolution: the pattern's point (x, y) falls at
-            // ((x + 1/2) s, (y + 1/2) s) of the device, s its pixels to a canvas pixel.
-            QPainter lapis(&quadro);
-            const double s = double(escala);
-            const QTransform lugar(s, 0, 0, s, -area.left(), -area.top());
-            const double folga = 12 * double(r) / s;
-            const QRectF naTela(area.left() / s - 0.5, area.top() / s - 0.5, area.width() / s,
-                                area.height() / s);
-            tessamura::DesenhaSimetria(lapis, motor_.Simetria(),
-                                       naTela.adjusted(-folga, -folga, folga, folga), lugar,
-                                       double(r));
-        }
-        quadro.setDevicePixelRatio(double(r));
-        pintor.drawImage(QPointF(double(area.left() / r), double(area.top() / r)), quadro);
     }
+}
+
+QImage ImagemDaTela::Rascunho(QSize tamanho) {
+    const size_t n = size_t(tamanho.width()) * size_t(tamanho.height());
+    if (rascunho_.size() < n)
+        rascunho_.resize(n);
+    return QImage(reinterpret_cast<uchar *>(rascunho_.data()), tamanho.width(), tamanho.height(),
+                  qsizetype(tamanho.width()) * qsizetype(sizeof(QRgb)), QImage::Format_RGB32);
+}
+
+void ImagemDaTela::DesenhaMarcas(QImage &quadro, QRect faixa, const MapaDaVista &m) {
+    // The marks at the device's own resolution: the pattern's point (x, y) falls at
+    // ((x + 1/2) s, (y + 1/2) s) of the device, s its pixels to a canvas pixel.
+    QPainter lapis(&quadro);
+    const double s = double(m.escala()), r = m.razao();
+    const QTransform lugar(s, 0, 0, s, -faixa.left(), -faixa.top());
+    const double folga = 12 * r / s;
+    const QRectF naTela(faixa.left() / s - 0.5, faixa.top() / s - 0.5, faixa.width() / s,
+                        faixa.height() / s);
+    // The turn centres' marks shrink with the view below 100 %, so that they do not bury a
+    // pattern seen whole.
+    const double tamanho = r * std::clamp(double(m.zoom()), 0.4, 1.0);
+    tessamura::DesenhaSimetria(lapis, motor_.Simetria(),
+                               naTela.adjusted(-folga, -folga, folga, folga), lugar, tamanho);
 }
 
 void ImagemDaTela::mousePressEvent(QMouseEvent *e) {

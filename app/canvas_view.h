@@ -99,9 +99,34 @@ class MapaDaVista {
 // pixel its middle lies in (nearest pixel, no smoothing); below that, the average of the canvas
 // pixels it covers, each weighed by how much of it it covers (area filtering). Device pixels past
 // the canvas's edge are `fundo`. With `grade`, the first row and column of each canvas pixel are
-// shaded: the pixel grid.
-void AmostraTela(const QImage &tela, long double escala, QRect area, QImage &quadro, QRgb fundo,
+// shaded: the pixel grid. What each device pixel row and column covers is worked out once for a
+// zoom and a canvas size, and kept.
+class Amostrador {
+  public:
+    void Amostra(const QImage &tela, long double escala, QRect area, QImage &quadro, QRgb fundo,
                  bool grade = false);
+
+  private:
+    static constexpr uint32_t Um = 4096; // the weights of a device pixel sum to this
+    // Along one axis, for each device pixel: the canvas pixel its middle lies in (-1 past the
+    // canvas), and below a device pixel to a canvas pixel the canvas pixels
+    // [primeiro, primeiro + n) it covers, with their weights from peso[inicio].
+    struct Eixo {
+        Eixo() = default;
+        Eixo(long double escala, int lado);
+        std::vector<int> perto, primeiro, n;
+        std::vector<size_t> inicio;
+        std::vector<uint32_t> peso;
+    };
+    void Prepara(long double escala, QSize tela);
+    void MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb fundo, bool grade) const;
+    void PorArea(const QImage &tela, QRect area, QImage &quadro, QRgb fundo) const;
+
+    long double escala_ = 0;
+    QSize tela_;
+    Eixo colunas_, linhas_;
+    mutable std::vector<uint64_t> soma_;
+};
 
 // The canvas itself, at the view's zoom: its own coordinates are the view's points.
 class ImagemDaTela : public TImage {
@@ -127,7 +152,14 @@ class ImagemDaTela : public TImage {
     void mouseReleaseEvent(QMouseEvent *) override;
 
   private:
+    // A picture of `tamanho` over memory kept from one paint to the next.
+    QImage Rascunho(QSize tamanho);
+    // The overlay's marks over the device pixels `faixa`, held in `quadro`.
+    void DesenhaMarcas(QImage &quadro, QRect faixa, const MapaDaVista &m);
+
     const tessamura::Motor &motor_;
+    std::vector<QRgb> rascunho_;
+    Amostrador amostrador_;
     long double zoom_ = 1;
     bool grade_ = false;
     QSize tamanho_;
