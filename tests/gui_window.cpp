@@ -414,12 +414,12 @@ void JanelaTeste::grupoQueFalhaDeixaODestaqueNoAtual() {
     QCOMPARE(Destacados(f), QList<int>{1});
 }
 
-// Every button's tooltip gives the symmetry and the line of the README's table of the buttons,
+// Every button's tooltip gives the symmetry and the line of the manual's table of the buttons,
 // and, for D2(22) and the three quarter-turn groups alone, that the motif is taken to be square;
 // Möbius's says that it and P22 make the same kind of pattern, and that D(×) completes the
 // seventeen groups.
 void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
-    const QString caminho = QFINDTESTDATA("../README.md");
+    const QString caminho = QFINDTESTDATA("../docs/manual.md");
     QVERIFY(!caminho.isEmpty());
     QFile readme(caminho);
     QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
