@@ -92,6 +92,20 @@ QRgb Grade(QRgb p) {
     return 0xFF000000u | (((p & 0xFEFEFEu) >> 1) + 0x404040u);
 }
 
+// The viewport: the neutral grey wherever the canvas does not cover it, painted in bands (see
+// LinhasPorFaixa).
+class Visor : public QWidget {
+  public:
+    explicit Visor(QWidget *pai) : QWidget(pai) { setAttribute(Qt::WA_OpaquePaintEvent, true); }
+
+  protected:
+    void paintEvent(QPaintEvent *e) override {
+        QPainter pintor(this);
+        for (const QRect &r : Faixas(e->region()))
+            pintor.fillRect(r, QColor::fromRgb(CinzaNeutro));
+    }
+};
+
 } // namespace
 
 Botao BotaoDe(Qt::MouseButton b) {
@@ -316,53 +330,69 @@ void Amostrador::MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb 
 
 void Amostrador::PorArea(const QImage &tela, QRect area, QImage &quadro, QRgb fundo) const {
     const int w = area.width(), h = area.height();
-    const auto dentro = [](const Eixo &e, int d) { return d >= 0 && d < int(e.perto.size()); };
-    const QRgb *base = reinterpret_cast<const QRgb *>(tela.constBits());
-    const qsizetype passo = tela.bytesPerLine() / qsizetype(sizeof(QRgb));
-    soma_.resize(size_t(w) * 3);
+    // The device pixels of the area that show some of the canvas: columns [x0, x1), rows
+    // [y0, y1) of the area; the rest is the background.
+    const int x0 = std::clamp(-area.left(), 0, w);
+    const int x1 = std::clamp(int(colunas_.perto.size()) - area.left(), x0, w);
+    const int y0 = std::clamp(-area.top(), 0, h);
+    const int y1 = std::clamp(int(linhas_.perto.size()) - area.top(), y0, h);
     for (int y = 0; y < h; ++y) {
         QRgb *destino = reinterpret_cast<QRgb *>(quadro.scanLine(y));
-        const int dy = area.top() + y;
-        if (!dentro(linhas_, dy) || linhas_.n[size_t(dy)] == 0) {
+        if (y < y0 || y >= y1) {
             std::fill(destino, destino + w, fundo);
             continue;
         }
-        std::fill(soma_.begin(), soma_.end(), 0);
-        for (int j = 0; j < linhas_.n[size_t(dy)]; ++j) {
-            const uint64_t py = linhas_.peso[linhas_.inicio[size_t(dy)] + size_t(j)];
-            if (py == 0)
-                continue;
-            const QRgb *fonte = base + qsizetype(linhas_.primeiro[size_t(dy)] + j) * passo;
-            for (int x = 0; x < w; ++x) {
-                const int dx = area.left() + x;
-                if (!dentro(colunas_, dx))
-                    break;
-                const int n = colunas_.n[size_t(dx)];
-                const QRgb *p = fonte + colunas_.primeiro[size_t(dx)];
-                const uint32_t *px = colunas_.peso.data() + colunas_.inicio[size_t(dx)];
-                uint32_t r = 0, g = 0, b = 0;
-                for (int i = 0; i < n; ++i) {
-                    r += px[i] * ((p[i] >> 16) & 0xFFu);
-                    g += px[i] * ((p[i] >> 8) & 0xFFu);
-                    b += px[i] * (p[i] & 0xFFu);
-                }
-                soma_[size_t(x) * 3] += py * r;
-                soma_[size_t(x) * 3 + 1] += py * g;
-                soma_[size_t(x) * 3 + 2] += py * b;
+        std::fill(destino, destino + x0, fundo);
+        std::fill(destino + x1, destino + w, fundo);
+    }
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // First across: each canvas row that the area's rows cover, averaged over each device
+    // column, its three channels in Um-ths; then down, over each device row's canvas rows.
+    const size_t largura = size_t(x1 - x0);
+    const int r0 = linhas_.primeiro[size_t(area.top() + y0)];
+    const int r1 =
+        linhas_.primeiro[size_t(area.top() + y1 - 1)] + linhas_.n[size_t(area.top() + y1 - 1)];
+    soma_.resize(size_t(r1 - r0) * largura * 3);
+    const QRgb *base = reinterpret_cast<const QRgb *>(tela.constBits());
+    const qsizetype passo = tela.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (int r = r0; r < r1; ++r) {
+        const QRgb *fonte = base + qsizetype(r) * passo;
+        uint32_t *linha = soma_.data() + size_t(r - r0) * largura * 3;
+        for (size_t x = 0; x < largura; ++x) {
+            const size_t d = size_t(area.left() + x0) + x;
+            const QRgb *p = fonte + colunas_.primeiro[d];
+            const uint32_t *peso = colunas_.peso.data() + colunas_.inicio[d];
+            uint32_t vermelho = 0, verde = 0, azul = 0;
+            for (int i = 0, n = colunas_.n[d]; i < n; ++i) {
+                vermelho += peso[i] * ((p[i] >> 16) & 0xFFu);
+                verde += peso[i] * ((p[i] >> 8) & 0xFFu);
+                azul += peso[i] * (p[i] & 0xFFu);
             }
+            linha[x * 3] = vermelho;
+            linha[x * 3 + 1] = verde;
+            linha[x * 3 + 2] = azul;
         }
-        constexpr uint64_t metade = uint64_t(Um) * Um / 2;
-        for (int x = 0; x < w; ++x) {
-            const int dx = area.left() + x;
-            if (!dentro(colunas_, dx) || colunas_.n[size_t(dx)] == 0) {
-                destino[x] = fundo;
-                continue;
-            }
-            const auto canal = [&](int c) {
-                return uint32_t((soma_[size_t(x) * 3 + size_t(c)] + metade) >> 24);
-            };
-            destino[x] = 0xFF000000u | (canal(0) << 16) | (canal(1) << 8) | canal(2);
+    }
+    // At most Um * Um * 255 + Um * Um / 2, within 32 bits.
+    constexpr uint32_t metade = Um * Um / 2;
+    std::vector<uint32_t> &acumulado = acumulado_;
+    acumulado.resize(largura * 3);
+    for (int y = y0; y < y1; ++y) {
+        const size_t d = size_t(area.top() + y);
+        std::fill(acumulado.begin(), acumulado.end(), metade);
+        const uint32_t *peso = linhas_.peso.data() + linhas_.inicio[d];
+        for (int j = 0, n = linhas_.n[d]; j < n; ++j) {
+            const uint32_t *linha =
+                soma_.data() + size_t(linhas_.primeiro[d] + j - r0) * largura * 3;
+            const uint32_t py = peso[j];
+            for (size_t k = 0; k < largura * 3; ++k)
+                acumulado[k] += py * linha[k];
         }
+        QRgb *destino = reinterpret_cast<QRgb *>(quadro.scanLine(y)) + x0;
+        for (size_t x = 0; x < largura; ++x)
+            destino[x] = 0xFF000000u | ((acumulado[x * 3] >> 24) << 16) |
+                         ((acumulado[x * 3 + 1] >> 24) << 8) | (acumulado[x * 3 + 2] >> 24);
     }
 }
 
@@ -453,12 +483,8 @@ void ImagemDaTela::mouseReleaseEvent(QMouseEvent *e) {
 
 CanvasView::CanvasView(const tessamura::Motor &motor, QWidget *parent)
     : QWidget(parent), motor_(motor), nivel_(NivelDeCem()) {
-    visor_ = new QWidget(this);
+    visor_ = new Visor(this);
     visor_->setObjectName(QStringLiteral("Visor"));
-    visor_->setAutoFillBackground(true);
-    QPalette cinza = visor_->palette();
-    cinza.setColor(QPalette::Window, QColor::fromRgb(CinzaNeutro));
-    visor_->setPalette(cinza);
     visor_->setMouseTracking(true);
     imagem_ = new ImagemDaTela(motor, visor_);
     imagem_->setObjectName(QStringLiteral("Image2"));

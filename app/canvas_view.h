@@ -125,7 +125,8 @@ class Amostrador {
     long double escala_ = 0;
     QSize tela_;
     Eixo colunas_, linhas_;
-    mutable std::vector<uint64_t> soma_;
+    // Work rows of the average, kept from one paint to the next.
+    mutable std::vector<uint32_t> soma_, acumulado_;
 };
 
 // The canvas itself, at the view's zoom: its own coordinates are the view's points.
