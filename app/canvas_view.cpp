@@ -298,6 +298,14 @@ void Amostrador::MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb 
     };
     const QRgb *base = reinterpret_cast<const QRgb *>(tela.constBits());
     const qsizetype passo = tela.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // The columns that show the canvas, [x0, x1): past them, and before them, the background.
+    // indices[x] is the canvas column of the area's column x.
+    const int x0 = std::clamp(-area.left(), 0, w);
+    int x1 = std::clamp(int(colunas_.perto.size()) - area.left(), x0, w);
+    const int *indices = colunas_.perto.data() + area.left();
+    while (x1 > x0 && indices[x1 - 1] < 0)
+        --x1;
+    const int antesDaFaixa = origem(colunas_, area.left() + x0 - 1);
     int anterior = origem(linhas_, area.top() - 1), copiada = -1;
     for (int y = 0; y < h; ++y) {
         QRgb *linha = reinterpret_cast<QRgb *>(quadro.scanLine(y));
@@ -316,15 +324,15 @@ void Amostrador::MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb 
         // A row of the grid is no row to copy.
         copiada = linhaDaGrade ? -1 : sy;
         const QRgb *fonte = base + qsizetype(sy) * passo;
-        int antes = origem(colunas_, area.left() - 1);
-        for (int x = 0; x < w; ++x) {
-            const int sx = origem(colunas_, area.left() + x);
-            QRgb p = sx >= 0 ? fonte[sx] | 0xFF000000u : fundo;
-            if (grade && sx >= 0 && (linhaDaGrade || sx != antes))
-                p = Grade(p);
-            antes = sx;
-            linha[x] = p;
-        }
+        std::fill(linha, linha + x0, fundo);
+        std::fill(linha + x1, linha + w, fundo);
+        for (int x = x0; x < x1; ++x)
+            linha[x] = fonte[indices[x]] | 0xFF000000u;
+        if (!grade)
+            continue;
+        for (int x = x0; x < x1; ++x)
+            if (linhaDaGrade || indices[x] != (x > x0 ? indices[x - 1] : antesDaFaixa))
+                linha[x] = Grade(linha[x]);
     }
 }
 
@@ -348,51 +356,54 @@ void Amostrador::PorArea(const QImage &tela, QRect area, QImage &quadro, QRgb fu
     if (x0 >= x1 || y0 >= y1)
         return;
     // First across: each canvas row that the area's rows cover, averaged over each device
-    // column, its three channels in Um-ths; then down, over each device row's canvas rows.
+    // column in Um-ths; then down, over each device row's canvas rows. Red and blue share one
+    // 64-bit word, 32 bits apart, which no sum outgrows (Um * Um * 255 plus a half is below
+    // 2^32); green has a word of its own.
     const size_t largura = size_t(x1 - x0);
     const int r0 = linhas_.primeiro[size_t(area.top() + y0)];
     const int r1 =
         linhas_.primeiro[size_t(area.top() + y1 - 1)] + linhas_.n[size_t(area.top() + y1 - 1)];
-    soma_.resize(size_t(r1 - r0) * largura * 3);
+    soma_.resize(size_t(r1 - r0) * largura * 2);
     const QRgb *base = reinterpret_cast<const QRgb *>(tela.constBits());
     const qsizetype passo = tela.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const int *primeiro = colunas_.primeiro.data() + area.left() + x0;
+    const int *quantos = colunas_.n.data() + area.left() + x0;
+    const size_t *inicio = colunas_.inicio.data() + area.left() + x0;
     for (int r = r0; r < r1; ++r) {
         const QRgb *fonte = base + qsizetype(r) * passo;
-        uint32_t *linha = soma_.data() + size_t(r - r0) * largura * 3;
+        uint64_t *linha = soma_.data() + size_t(r - r0) * largura * 2;
         for (size_t x = 0; x < largura; ++x) {
-            const size_t d = size_t(area.left() + x0) + x;
-            const QRgb *p = fonte + colunas_.primeiro[d];
-            const uint32_t *peso = colunas_.peso.data() + colunas_.inicio[d];
-            uint32_t vermelho = 0, verde = 0, azul = 0;
-            for (int i = 0, n = colunas_.n[d]; i < n; ++i) {
-                vermelho += peso[i] * ((p[i] >> 16) & 0xFFu);
+            const QRgb *p = fonte + primeiro[x];
+            const uint32_t *peso = colunas_.peso.data() + inicio[x];
+            uint64_t vermelhoEAzul = 0, verde = 0;
+            for (int i = 0, n = quantos[x]; i < n; ++i) {
+                vermelhoEAzul += peso[i] * (((uint64_t(p[i]) & 0xFF0000u) << 16) | (p[i] & 0xFFu));
                 verde += peso[i] * ((p[i] >> 8) & 0xFFu);
-                azul += peso[i] * (p[i] & 0xFFu);
             }
-            linha[x * 3] = vermelho;
-            linha[x * 3 + 1] = verde;
-            linha[x * 3 + 2] = azul;
+            linha[x * 2] = vermelhoEAzul;
+            linha[x * 2 + 1] = verde;
         }
     }
-    // At most Um * Um * 255 + Um * Um / 2, within 32 bits.
-    constexpr uint32_t metade = Um * Um / 2;
-    std::vector<uint32_t> &acumulado = acumulado_;
-    acumulado.resize(largura * 3);
+    constexpr uint64_t metade = uint64_t(Um) * Um / 2;
+    std::vector<uint64_t> &acumulado = acumulado_;
+    acumulado.resize(largura * 2);
     for (int y = y0; y < y1; ++y) {
         const size_t d = size_t(area.top() + y);
-        std::fill(acumulado.begin(), acumulado.end(), metade);
+        std::fill(acumulado.begin(), acumulado.end(), metade | (metade << 32));
         const uint32_t *peso = linhas_.peso.data() + linhas_.inicio[d];
         for (int j = 0, n = linhas_.n[d]; j < n; ++j) {
-            const uint32_t *linha =
-                soma_.data() + size_t(linhas_.primeiro[d] + j - r0) * largura * 3;
-            const uint32_t py = peso[j];
-            for (size_t k = 0; k < largura * 3; ++k)
+            const uint64_t *linha =
+                soma_.data() + size_t(linhas_.primeiro[d] + j - r0) * largura * 2;
+            const uint64_t py = peso[j];
+            for (size_t k = 0; k < largura * 2; ++k)
                 acumulado[k] += py * linha[k];
         }
         QRgb *destino = reinterpret_cast<QRgb *>(quadro.scanLine(y)) + x0;
-        for (size_t x = 0; x < largura; ++x)
-            destino[x] = 0xFF000000u | ((acumulado[x * 3] >> 24) << 16) |
-                         ((acumulado[x * 3 + 1] >> 24) << 8) | (acumulado[x * 3 + 2] >> 24);
+        for (size_t x = 0; x < largura; ++x) {
+            const uint64_t ra = acumulado[x * 2], g = acumulado[x * 2 + 1];
+            destino[x] = 0xFF000000u | (uint32_t((ra >> 56) & 0xFFu) << 16) |
+                         (uint32_t((g >> 24) & 0xFFu) << 8) | uint32_t((ra >> 24) & 0xFFu);
+        }
     }
 }
 
@@ -498,13 +509,19 @@ CanvasView::CanvasView(const tessamura::Motor &motor, QWidget *parent)
     for (QScrollBar *b : {horizontal_, vertical_}) {
         b->hide();
         b->setSingleStep(20);
-        connect(b, &QScrollBar::valueChanged, this, [this] {
+        // Each bar moves the canvas along its own axis only: the other may not have caught up
+        // with the pan yet.
+        connect(b, &QScrollBar::valueChanged, this, [this, b](int valor) {
             if (ajustando_)
                 return;
             inicial_ = false;
-            PoeDesvio(QPoint(Margem - horizontal_->value(), Margem - vertical_->value()));
+            PoeDesvio(b == horizontal_ ? QPoint(Margem - valor, desvio_.y())
+                                       : QPoint(desvio_.x(), Margem - valor));
         });
     }
+    barras_.setSingleShot(true);
+    barras_.setInterval(16);
+    connect(&barras_, &QTimer::timeout, this, [this] { AplicaBarras(); });
     barra_ = new QStatusBar(this);
     barra_->setObjectName(QStringLiteral("BarraDeEstado"));
     barra_->setSizeGripEnabled(false);
@@ -566,6 +583,14 @@ void CanvasView::PoeDesvio(QPoint desvio) {
 }
 
 void CanvasView::AtualizaBarras() {
+    // The bars follow the pan at most once a frame: a style's scroll bar costs more to paint
+    // than the strip of canvas that a pan brings into view, and a drag moves the canvas many
+    // times a frame.
+    if (!barras_.isActive())
+        barras_.start();
+}
+
+void CanvasView::AplicaBarras() {
     ajustando_ = true;
     const QSize tela = imagem_->size(), vista = visor_->size();
     horizontal_->setRange(0, std::max(0, tela.width() - vista.width() + 2 * Margem));

@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -126,7 +127,7 @@ class Amostrador {
     QSize tela_;
     Eixo colunas_, linhas_;
     // Work rows of the average, kept from one paint to the next.
-    mutable std::vector<uint32_t> soma_, acumulado_;
+    mutable std::vector<uint64_t> soma_, acumulado_;
 };
 
 // The canvas itself, at the view's zoom: its own coordinates are the view's points.
@@ -221,7 +222,8 @@ class CanvasView : public QWidget {
     void Roda(QWheelEvent *e, QPointF sobre); // the wheel at `sobre`, in the viewport
     void Dispoe();                            // places the viewport, the scroll bars and the canvas
     void PoeDesvio(QPoint desvio);            // within range, the canvas moved there
-    void AtualizaBarras();                    // the scroll bars as the pan is
+    void AtualizaBarras();                    // the scroll bars as the pan is, within a frame
+    void AplicaBarras();                      // the scroll bars as the pan is, now
     void AtualizaEstado();                    // the status bar's text
     void AtualizaCursor();                    // the pen's outline at the current zoom
     bool Arrasta(QObject *, QEvent *);        // Space+drag and middle-drag
@@ -244,6 +246,7 @@ class CanvasView : public QWidget {
     int rodaAcumulada_ = 0;         // the wheel's turn towards the next zoom step
     int larguraDaCaneta_ = 1;
     bool ajustando_ = false; // the scroll bars are being set from the pan
+    QTimer barras_;          // till the scroll bars follow the pan
 };
 
 // File › Canvas size…: one of the usual sizes or any other, or nothing when cancelled. Opens with

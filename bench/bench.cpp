@@ -270,6 +270,18 @@ void PassoDeZoom(benchmark::State &estado, int num, int den) {
     }
 }
 
+// The whole view painted again at 100 %, nothing else changed: what any step that shows a new
+// picture in every pixel of the view costs at least, for the zoom steps to be held against.
+void PintaAVista(benchmark::State &estado) {
+    const auto janela = VistaPronta(estado, TamanhoDaTela, NivelDeCem());
+    if (!janela)
+        return;
+    for (auto _ : estado) {
+        janela->Vista->visor()->update();
+        QApplication::processEvents();
+    }
+}
+
 // A pen move on the canvas at a zoom, repaint included: the thin pen in D(442), as at 100 %.
 void MovimentoComZoom(benchmark::State &estado, int num, int den) {
     const auto janela = JanelaPronta(estado, 11, QImage(), Caneta());
@@ -373,15 +385,16 @@ int main(int argc, char **argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("undo", DesfazTraco)->Unit(benchmark::kMicrosecond);
     // The view: a pan, a zoom step, a pen move at a zoom; a press on a 4K screen's canvas.
-    for (const auto [num, den] : {std::pair{1, 1}, std::pair{3, 1}})
+    for (const auto &[num, den] : {std::pair{1, 1}, std::pair{3, 1}})
         benchmark::RegisterBenchmark(("view/pan/" + std::to_string(100 * num / den)).c_str(),
                                      Panoramica, num, den)
             ->Unit(benchmark::kMicrosecond);
-    for (const auto [num, den] : {std::pair{2, 3}, std::pair{1, 1}, std::pair{4, 1}})
+    benchmark::RegisterBenchmark("view/repaint", PintaAVista)->Unit(benchmark::kMicrosecond);
+    for (const auto &[num, den] : {std::pair{2, 3}, std::pair{1, 1}, std::pair{4, 1}})
         benchmark::RegisterBenchmark(("view/zoom/" + std::to_string(100 * num / den)).c_str(),
                                      PassoDeZoom, num, den)
             ->Unit(benchmark::kMicrosecond);
-    for (const auto [num, den] : {std::pair{1, 4}, std::pair{4, 1}})
+    for (const auto &[num, den] : {std::pair{1, 4}, std::pair{4, 1}})
         benchmark::RegisterBenchmark(
             ("drawing/move/zoomed/" + std::to_string(100 * num / den)).c_str(), MovimentoComZoom,
             num, den)

@@ -121,7 +121,7 @@ void VistaTeste::tracoIgualEmTodoZoom() {
     const std::vector<QPointF> noQuarto{{10, 14}, {27, 18}, {44, 32}, {15, 42}, {16, 43}};
     std::vector<QPoint> caminho;
     QImage primeiro;
-    for (const auto [num, den] : {std::pair{1, 4}, std::pair{1, 1}, std::pair{4, 1}}) {
+    for (const auto &[num, den] : {std::pair{1, 4}, std::pair{1, 1}, std::pair{4, 1}}) {
         TForm1 f;
         QVERIFY(janela::MostraAtiva(f));
         QVERIFY(!f.motor().NovoMotivo(QSize(300, 300)));
@@ -213,7 +213,7 @@ void VistaTeste::maisPertoAcimaDeCemMediaAbaixo() {
     QVERIFY(!f.motor().UsaMotivo(janela::Aleatoria(97, 83)));
     f.GrupoClick(1);
     const QImage &tela = f.motor().Tela();
-    for (const auto [num, den] :
+    for (const auto &[num, den] :
          {std::pair{4, 1}, std::pair{3, 2}, std::pair{1, 1}, std::pair{2, 3}, std::pair{1, 2},
           std::pair{1, 3}, std::pair{1, 16}}) {
         f.Vista->DefineNivel(Nivel(num, den));
@@ -406,7 +406,7 @@ void VistaTeste::dialogoDoTamanhoPeloTeclado() {
     bool digitado = false;
     QTimer::singleShot(0, &f, [&] {
         QWidget *dialogo = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             dialogo = QApplication::activeModalWidget();
             return dialogo && dialogo->focusWidget() &&
                    qobject_cast<QAbstractSpinBox *>(dialogo->focusWidget());
@@ -448,7 +448,7 @@ void VistaTeste::novoMotivoPeloTeclado() {
     bool digitado = false;
     QTimer::singleShot(0, &f, [&] {
         QWidget *dialogo = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             dialogo = QApplication::activeModalWidget();
             return dialogo && dialogo->focusWidget() &&
                    qobject_cast<QAbstractSpinBox *>(dialogo->focusWidget());
@@ -524,7 +524,8 @@ void VistaTeste::rodaRolaEShiftRodaAtravessa() {
     QCOMPARE(v->desvio(), antes - QPoint(0, linhas * 20));
     Roda(f.Image2, QPointF(100, 100), 120, Qt::ShiftModifier);
     QCOMPARE(v->desvio(), antes + QPoint(linhas * 20, -linhas * 20));
-    QCOMPARE(v->barraVertical()->value(), 8 - v->desvio().y());
+    // Within a frame.
+    QTRY_COMPARE_WITH_TIMEOUT(v->barraVertical()->value(), 8 - v->desvio().y(), 200);
     QCOMPARE(v->barraHorizontal()->value(), 8 - v->desvio().x());
     // And the scroll bars move the canvas.
     v->barraVertical()->setValue(v->barraVertical()->value() + 50);
