@@ -73,6 +73,7 @@ class VistaTeste : public QObject {
     void novoMotivoPeloTeclado();
     void espacoEBotaoDoMeioArrastam();
     void rodaRolaEShiftRodaAtravessa();
+    void cursorPickerEDanosComZoom();
 };
 
 // Each canvas pixel's middle shows in a view point that maps back to that pixel, and each view
@@ -531,6 +532,86 @@ void VistaTeste::rodaRolaEShiftRodaAtravessa() {
     v->barraVertical()->setValue(v->barraVertical()->value() + 50);
     QCOMPARE(v->desvio().y(), antes.y() - linhas * 20 - 50);
     QCOMPARE(v->nivel(), Nivel(2, 1));
+}
+
+namespace {
+
+// The regions that a widget is asked to paint.
+class Pinturas : public QObject {
+  public:
+    QRegion pintado;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            pintado += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+// At 400 %: the cursor's outline is the pen's width at that level, Ctrl+click takes the colour of
+// the canvas pixel under the mouse, and a pen move repaints only what it changed.
+void VistaTeste::cursorPickerEDanosComZoom() {
+    TForm1 f;
+    f.resize(1000, 800);
+    QVERIFY(janela::MostraAtiva(f));
+    QVERIFY(!f.motor().UsaMotivo(janela::Aleatoria(150, 120)));
+    f.GrupoClick(11);
+    CanvasView *v = f.Vista;
+    v->DefineNivel(Nivel(4, 1));
+    tessamura::Caneta c = f.motor().CanetaAtual();
+    c.largura = 12;
+    f.MudaCaneta(c);
+    const QSizeF contorno = f.Image2->cursor().pixmap().deviceIndependentSize();
+    QVERIFY2(contorno.width() >= 48 && contorno.width() <= 60,
+             qPrintable(QString::number(contorno.width())));
+    v->DefineNivel(Nivel(1, 1));
+    QVERIFY(f.Image2->cursor().pixmap().deviceIndependentSize().width() < 20);
+    v->DefineNivel(Nivel(4, 1));
+
+    // Ctrl+click at the view's point over canvas pixel (37, 21).
+    const QPoint alvo(37, 21);
+    Envia(f.Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+          QPointF(alvo * 4 + QPoint(3, 1)), Qt::ControlModifier);
+    Envia(f.Image2, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+          QPointF(alvo * 4 + QPoint(3, 1)), Qt::ControlModifier);
+    QCOMPARE(f.motor().CanetaAtual().cor | 0xFF000000u, f.motor().Tela().pixel(alvo) | 0xFF000000u);
+
+    // A short stroke: what is painted is what it changed, a small part of what shows.
+    Pinturas pinturas;
+    f.Image2->installEventFilter(&pinturas);
+    const QRect visivel = f.Image2->visibleRegion().boundingRect();
+    const QPointF de = QPointF(visivel.center());
+    Envia(f.Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, de);
+    QApplication::processEvents();
+    pinturas.pintado = QRegion();
+    Envia(f.Image2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, de + QPointF(12, 4));
+    QRegion esperado;
+    for (const QRect &q : f.motor().UltimaMudancaNaTela())
+        esperado += v->imagem()->mapa().NaVista(q);
+    QApplication::processEvents();
+    Envia(f.Image2, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, de + QPointF(12, 4));
+    long area = 0;
+    for (const QRect &r : pinturas.pintado &visivel)
+        area += long(r.width()) * r.height();
+    QVERIFY(area > 0);
+    QVERIFY2(area < long(visivel.width()) * visivel.height() / 4,
+             qPrintable(QString::number(area)));
+    QVERIFY(((pinturas.pintado & visivel) - esperado).isEmpty());
+    // And it is what the stroke changed: the view shows the canvas as it now is.
+    const QImage vista = f.Image2->grab(QRect(de.toPoint() - QPoint(40, 40), QSize(80, 80)))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const qreal r = vista.devicePixelRatio();
+    const QPoint canto = de.toPoint() - QPoint(40, 40);
+    for (int y = 0; y < 80; y += 5)
+        for (int x = 0; x < 80; x += 5) {
+            const QPoint p = v->imagem()->mapa().PixelNaTela(QPointF(canto + QPoint(x, y)));
+            QCOMPARE(vista.pixel(int(x * r), int(y * r)) & 0xFFFFFFu,
+                     f.motor().Tela().pixel(p) & 0xFFFFFFu);
+        }
 }
 
 QTEST_MAIN(VistaTeste)
