@@ -56,7 +56,7 @@ tessamura::Botao BotaoDe(Qt::MouseButton b);
 // The pen's outline, `diametro` pixels of the screen across, as a cursor.
 QCursor CursorDaCaneta(double diametro, qreal razao);
 
-// A zoom level: num / den canvas pixels to a pixel of the view, and how the menu names it.
+// A zoom level: num / den points of the view to a canvas pixel, and how the menu names it.
 struct NivelDeZoom {
     int num = 1, den = 1;
     const char *rotulo = "100 %";
