@@ -576,7 +576,9 @@ void CanvasView::Dispoe() {
 }
 
 void CanvasView::PoeDesvio(QPoint desvio) {
-    desvio_ = DesvioValido(desvio);
+    // Until the first zoom or pan the canvas stays where it has always started, in a view of any
+    // size; that place is always within the scroll bars' range where they show.
+    desvio_ = inicial_ ? QPoint(-Margem, Margem) : DesvioValido(desvio);
     if (imagem_->pos() != desvio_)
         imagem_->move(desvio_);
     AtualizaBarras();

@@ -239,7 +239,7 @@ class CanvasView : public QWidget {
     QLabel *estado_;
     int nivel_;
     QPoint desvio_{-8, 8}; // where the canvas starts, as it always has
-    bool inicial_ = true;  // not panned nor zoomed yet: the start's place holds where it can
+    bool inicial_ = true;  // not panned nor zoomed yet: the canvas stays where it starts
     bool espaco_ = false;
     std::optional<QPoint> arrasto_; // the last point of a drag that moves the canvas
     std::optional<QPoint> mouse_;   // the mouse over the viewport, in its coordinates

@@ -74,6 +74,7 @@ class VistaTeste : public QObject {
     void espacoEBotaoDoMeioArrastam();
     void rodaRolaEShiftRodaAtravessa();
     void cursorPickerEDanosComZoom();
+    void inicioComoSempre();
 };
 
 // Each canvas pixel's middle shows in a view point that maps back to that pixel, and each view
@@ -612,6 +613,22 @@ void VistaTeste::cursorPickerEDanosComZoom() {
             QCOMPARE(vista.pixel(int(x * r), int(y * r)) & 0xFFFFFFu,
                      f.motor().Tela().pixel(p) & 0xFFFFFFu);
         }
+}
+
+// At start the canvas is where it always was, 8 points down and 8 to the left of the view's corner,
+// even in a view wider and taller than it; the first pan brings it into the view's middle.
+void VistaTeste::inicioComoSempre() {
+    TForm1 f;
+    f.resize(1800, 1300);
+    QVERIFY(janela::MostraAtiva(f));
+    f.GrupoClick(5);
+    CanvasView *v = f.Vista;
+    QVERIFY(v->visor()->width() > 1200 && v->visor()->height() > 1000);
+    QCOMPARE(f.Image2->pos(), QPoint(-8, 8));
+    QCOMPARE(v->nivel(), NivelDeCem());
+    Roda(f.Image2, QPointF(100, 100), -120, Qt::NoModifier);
+    QCOMPARE(f.Image2->geometry().center(), QPoint((v->visor()->width() - 1200) / 2 + 599,
+                                                   (v->visor()->height() - 1000) / 2 + 499));
 }
 
 QTEST_MAIN(VistaTeste)
