@@ -36,24 +36,6 @@ using tessamura::Botao;
 
 namespace {
 
-Botao BotaoDe(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton:
-        return Botao::Esquerdo;
-    case Qt::RightButton:
-        return Botao::Direito;
-    case Qt::MiddleButton:
-        return Botao::Meio;
-    default:
-        return Botao::Outro;
-    }
-}
-
-// Position of a mouse event in whole pixels of the control.
-QPoint Posicao(const QMouseEvent *e) {
-    return e->position().toPoint();
-}
-
 constexpr int LarguraPanel1 = 125;
 // Every group button stands this far from the panel's left edge, and is this wide.
 constexpr int EsquerdaDosBotoes = 5, LarguraDosBotoes = 115;
@@ -103,7 +85,13 @@ const char *const TextoDasTeclas =
     "<p><b>Patterns</b><br>"
     "The buttons on the right, or the Groups menu: the pattern of a symmetry group.<br>"
     "Ctrl+G: shows the pattern's mirrors, glide axes, turn centres and cell.<br>"
-    "Ctrl+Q: quits, asking first about work not saved.</p>";
+    "Ctrl+Q: quits, asking first about work not saved.</p>"
+    "<p><b>View</b><br>"
+    "+ and -, or Ctrl with the wheel: zoom in and out, about the mouse; Ctrl+0: the whole "
+    "canvas; Ctrl+1 or 1: 100 %; 2 to 5: 200 % to 1600 %; Shift+2 to Shift+5: 50 % to 6.25 %.<br>"
+    "The wheel scrolls, Shift+wheel scrolls across; Space+drag or the middle button moves the "
+    "canvas.<br>"
+    "Ctrl+Alt+C: the canvas's size, for a screen, a phone or a print.</p>";
 const char *const DicaDaSimetria =
     "Shows over the canvas what makes the pattern's group (Ctrl+G): mirrors as solid lines, glide "
     "axes dashed, turn centres as a lens (2), triangle (3), square (4) or hexagon (6), and the "
@@ -189,53 +177,16 @@ std::optional<PedidoDeMotivo> PerguntaPeloMotivo(QWidget *pai) {
                                                 "new motif's size. Ctrl+Z takes it back."),
                                  &dialogo));
     coluna->addWidget(botoes);
+    // A size typed at once goes into the width, as its selection shows; Tab goes to the height.
+    largura->setFocus();
+    QMetaObject::invokeMethod(
+        largura, [largura] { largura->selectAll(); }, Qt::QueuedConnection);
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
     return PedidoDeMotivo{embutido->isChecked(), QSize(largura->value(), altura->value())};
 }
 
 } // namespace
-
-TImage::TImage(QWidget *parent) : QWidget(parent) {
-    // The control paints every pixel itself, so nothing behind it needs repainting first.
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-}
-
-void TImage::paintEvent(QPaintEvent *e) {
-    QPainter pintor(this);
-    const QRect area = picture_ ? picture_->rect() : QRect();
-    // Only the damaged part, and around a missing or smaller picture the window's background.
-    for (const QRect &r : e->region() - area)
-        pintor.fillRect(r, palette().window());
-    // The marks repeat as the canvas repeats the cell; a region's rectangles never overlap, so
-    // each takes its marks right after its pixels.
-    const bool marcas = sobreposicao_ && !sobreposicao_->isNull();
-    const int w = marcas ? sobreposicao_->width() : 0, h = marcas ? sobreposicao_->height() : 0;
-    for (const QRect &r : e->region() & area) {
-        pintor.drawImage(r.topLeft(), *picture_, r);
-        if (marcas)
-            for (int y = r.top() / h * h; y <= r.bottom(); y += h)
-                for (int x = r.left() / w * w; x <= r.right(); x += w) {
-                    const QRect copia = r & QRect(x, y, w, h);
-                    pintor.drawImage(copia.topLeft(), *sobreposicao_, copia.translated(-x, -y));
-                }
-    }
-}
-
-void TImage::mousePressEvent(QMouseEvent *e) {
-    if (OnMouseDown)
-        OnMouseDown(BotaoDe(e->button()), Posicao(e).x(), Posicao(e).y(), e->modifiers());
-}
-
-void TImage::mouseMoveEvent(QMouseEvent *e) {
-    if (OnMouseMove)
-        OnMouseMove(Posicao(e).x(), Posicao(e).y());
-}
-
-void TImage::mouseReleaseEvent(QMouseEvent *e) {
-    if (OnMouseUp)
-        OnMouseUp(BotaoDe(e->button()), Posicao(e).x(), Posicao(e).y());
-}
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tessamura"));
@@ -247,7 +198,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     // scrolls.
     setMinimumSize(425, 300);
 
-    Panel2 = new QWidget(this);
+    Vista = new CanvasView(motor_, this);
+    Panel2 = Vista;
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setGeometry(0, 0, 650, 689);
     Rolagem = new QScrollArea(this);
@@ -261,9 +213,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     Panel1->setGeometry(0, 0, LarguraPanel1, 689);
     Rolagem->setWidget(Panel1);
 
-    Image2 = new TImage(Panel2);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(QRect(QPoint(-8, 8), tessamura::TamanhoDaTela));
+    Image2 = Vista->imagem();
     Image3 = new TImage(Panel2);
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setGeometry(465, 470, 61, 48);
@@ -382,16 +332,19 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     };
     Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(x, y); };
     Image1->OnMouseUp = [this](Botao, int, int) { Image1MouseUp(); };
-    Image2->OnMouseDown = [this](Botao b, int x, int y, Qt::KeyboardModifiers m) {
-        Image2MouseDown(b, x, y, m);
+    Vista->imagem()->AoPressionar = [this](Botao b, QPointF p, Qt::KeyboardModifiers m) {
+        Image2MouseDown(b, p, m);
     };
-    Image2->OnMouseMove = [this](int x, int y) { Image2MouseMove(x, y); };
-    Image2->OnMouseUp = [this](Botao, int, int) { Image2MouseUp(); };
+    Vista->imagem()->AoMover = [this](QPointF p) { Image2MouseMove(p); };
+    Vista->imagem()->AoSoltar = [this](Botao) { Image2MouseUp(); };
     EscolheCor = [this](QColor atual) -> std::optional<QColor> {
         const QColor cor = QColorDialog::getColor(atual, this, QStringLiteral("Pen colour"));
         return cor.isValid() ? std::optional(cor) : std::nullopt;
     };
     PerguntaNovoMotivo = [this] { return PerguntaPeloMotivo(this); };
+    PerguntaTamanhoDaTela = [this] {
+        return ::PerguntaTamanhoDaTela(this, motor_.TamanhoDaTelaAtual());
+    };
     MostraAjuda = [this](const QString &titulo, const QString &texto) {
         QMessageBox::about(this, titulo, texto);
     };
@@ -474,6 +427,7 @@ void TForm1::CriaMenus() {
                         [this] { Simetria->setChecked(AcaoSimetria->isChecked()); });
     AcaoSimetria->setCheckable(true);
     connect(Simetria, &QPushButton::toggled, AcaoSimetria, &QAction::setChecked);
+    Vista->CriaAcoes(this, MenuVer, MenuArquivo, [this] { MudaTamanhoDaTela(); });
 
     MenuGrupos = MenuBar->addMenu(QStringLiteral("&Groups"));
     AcoesDosGrupos = new QActionGroup(this);
@@ -684,34 +638,10 @@ void TForm1::AtualizaAcoes() {
 }
 
 void TForm1::AtualizaCursor() {
-    // A circle of the pen's width, dark inside light so that it shows on any colour, with the
-    // hot spot at its centre; a thin pen gets a small cross around the pixel it draws.
     const int largura = motor_.CanetaAtual().largura;
-    const qreal razao = devicePixelRatioF();
-    const int lado = std::max(largura + 4, 15);
-    QPixmap figura(QSize(lado, lado) * razao);
-    figura.setDevicePixelRatio(razao);
-    figura.fill(Qt::transparent);
-    {
-        QPainter pintor(&figura);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        const QPointF centro(lado / 2.0, lado / 2.0);
-        for (const auto &[cor, espessura] :
-             {std::pair{QColor(Qt::white), 3.0}, std::pair{QColor(Qt::black), 1.0}}) {
-            pintor.setPen(QPen(cor, espessura));
-            if (largura > 4)
-                pintor.drawEllipse(centro, largura / 2.0, largura / 2.0);
-            else {
-                pintor.drawLine(centro + QPointF(-6, 0), centro + QPointF(-2, 0));
-                pintor.drawLine(centro + QPointF(2, 0), centro + QPointF(6, 0));
-                pintor.drawLine(centro + QPointF(0, -6), centro + QPointF(0, -2));
-                pintor.drawLine(centro + QPointF(0, 2), centro + QPointF(0, 6));
-            }
-        }
-    }
-    const QCursor cursor(figura, lado / 2, lado / 2);
-    Image1->setCursor(cursor);
-    Image2->setCursor(cursor);
+    Image1->setCursor(CursorDaCaneta(largura, devicePixelRatioF()));
+    // On the canvas, the outline is the pen's width at the view's zoom.
+    Vista->DefineLarguraDaCaneta(largura);
 }
 
 std::optional<QString> TForm1::MostraDialogo(QFileDialog *dialogo) {
@@ -769,7 +699,7 @@ void TForm1::EscondeSobrasDoDialogo(QFileDialog *dialogo) {
 
 void TForm1::Atualiza() {
     Image1->update();
-    Image2->update();
+    Vista->Atualiza();
 }
 
 void TForm1::Executa(const std::function<std::optional<QString>()> &operacao) {
@@ -821,7 +751,7 @@ void TForm1::MostraRisco(const tessamura::Falha &falha) {
     // Only what the move changed is painted, when the window next paints: the segment on the
     // thumbnail, and the canvas where its motif pixels show.
     Image1->update(motor_.UltimoRisco());
-    Image2->update(motor_.UltimaMudancaNaTela());
+    Vista->MostraMudanca(motor_.UltimaMudancaNaTela());
     if (falha)
         MostraErro(*falha);
 }
@@ -836,16 +766,25 @@ void TForm1::Image1MouseUp() {
 }
 
 void TForm1::Image2MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers teclas) {
-    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier))
-        TomaCor(motor_.CorDaTela(X, Y));
-    else if (Button == Botao::Direito)
+    Image2MouseDown(Button, QPointF(X, Y), teclas);
+}
+
+void TForm1::Image2MouseDown(Botao Button, QPointF ponto, Qt::KeyboardModifiers teclas) {
+    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier)) {
+        const QPoint p = tessamura::Rasterizador::PixelDe(ponto);
+        TomaCor(motor_.CorDaTela(p.x(), p.y()));
+    } else if (Button == Botao::Direito)
         Executa([this, Button] { return motor_.Image2MouseDown(Button); });
     else
-        motor_.Image2MouseDown(Button, X, Y);
+        motor_.Image2MouseDown(Button, ponto);
 }
 
 void TForm1::Image2MouseMove(int X, int Y) {
-    MostraRisco(motor_.Image2MouseMove(X, Y));
+    Image2MouseMove(QPointF(X, Y));
+}
+
+void TForm1::Image2MouseMove(QPointF ponto) {
+    MostraRisco(motor_.Image2MouseMove(ponto));
 }
 
 void TForm1::Image2MouseUp() {
@@ -901,6 +840,13 @@ void TForm1::MudaCaneta(const tessamura::Caneta &caneta) {
     motor_.DefineCaneta(caneta);
     AtualizaAcoes();
     AtualizaCursor();
+}
+
+void TForm1::MudaTamanhoDaTela() {
+    const std::optional<QSize> tamanho = PerguntaTamanhoDaTela();
+    if (!tamanho)
+        return;
+    Executa([this, &tamanho] { return motor_.MudaTamanhoDaTela(*tamanho); });
 }
 
 void TForm1::SalvaTileComo() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "autosalvamento.h"
+#include "canvas_view.h"
 #include "engine.h"
 
 #include <QAction>
@@ -22,33 +23,6 @@
 #include <functional>
 #include <thread>
 #include <vector>
-
-// An image control: paints its picture unscaled at its top-left corner and reports mouse events.
-class TImage : public QWidget {
-  public:
-    explicit TImage(QWidget *parent = nullptr);
-    void setPicture(const QImage *picture) { picture_ = picture; }
-    // A picture laid over the picture, repeated from its top-left corner, transparent but where it
-    // marks something; none when null or empty.
-    void setSobreposicao(const QImage *sobreposicao) { sobreposicao_ = sobreposicao; }
-    const QImage *sobreposicao() const { return sobreposicao_; }
-    const QImage *picture() const { return picture_; }
-
-    // The mouse's buttons and the keys held with them.
-    std::function<void(tessamura::Botao, int X, int Y, Qt::KeyboardModifiers)> OnMouseDown;
-    std::function<void(int X, int Y)> OnMouseMove;
-    std::function<void(tessamura::Botao, int X, int Y)> OnMouseUp;
-
-  protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void mouseMoveEvent(QMouseEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-
-  private:
-    const QImage *picture_ = nullptr;
-    const QImage *sobreposicao_ = nullptr;
-};
 
 // What the "New motif" dialog asks for: a white motif of a size, or the built-in one.
 struct PedidoDeMotivo {
@@ -82,9 +56,11 @@ class TForm1 : public QWidget {
     QCheckBox *EspelhosDaRoseta;
     QAction *FazRoseta;
     TImage *Image1;
+    // The canvas at the view's zoom; the view (Panel2) holds the zoom, the pan and the status bar.
     TImage *Image2;
     QWidget *Panel1;
     QWidget *Panel2;
+    CanvasView *Vista;
     // Panel1 scrolls in it on a screen shorter than its controls.
     QScrollArea *Rolagem;
 
@@ -132,6 +108,9 @@ class TForm1 : public QWidget {
     std::function<std::optional<QColor>(QColor atual)> EscolheCor;
     // The new motif, or nothing when the user cancels; by default the "New motif" dialog.
     std::function<std::optional<PedidoDeMotivo>()> PerguntaNovoMotivo;
+    // The canvas's new size, or nothing when the user cancels; by default the "Canvas size"
+    // dialog.
+    std::function<std::optional<QSize>()> PerguntaTamanhoDaTela;
     // Shows a text of the Help menu; by default a message box.
     std::function<void(const QString &titulo, const QString &texto)> MostraAjuda;
 
@@ -145,6 +124,9 @@ class TForm1 : public QWidget {
     void Image2MouseDown(tessamura::Botao Button, int X = 0, int Y = 0,
                          Qt::KeyboardModifiers teclas = Qt::NoModifier);
     void Image2MouseMove(int X, int Y);
+    // The same at the canvas point under the mouse, between pixels on a zoomed view.
+    void Image2MouseDown(tessamura::Botao Button, QPointF ponto, Qt::KeyboardModifiers teclas);
+    void Image2MouseMove(QPointF ponto);
     void Image2MouseUp();
     // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y).
     void Desfaz();
@@ -176,6 +158,8 @@ class TForm1 : public QWidget {
     tessamura::Autosalvamento &autosalvamento() { return *autosalva_; }
     // The files of File › Open Recent, newest first.
     QStringList Recentes() const;
+    // Ctrl+Alt+C: asks for a size and lays the pattern out on a canvas of it.
+    void MudaTamanhoDaTela();
     void GrupoClick(int grupo); // ToroClick ... DxClick
     // The "Symmetry" button and Ctrl+G: the overlay on or off.
     void SimetriaClick(bool mostra);

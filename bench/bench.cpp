@@ -11,11 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <sys/resource.h>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 
 // Counts every heap allocation, including QImage's, so that a rebuild can show it makes none.
 namespace {
@@ -310,6 +310,121 @@ void MovimentoAutosalvando(benchmark::State &estado, const QImage &foto, bool au
     estado.counters["peak_MiB"] = double(uso.ru_maxrss) / 1024;
 }
 
+// The window with a view of 1600 x 1000 points over a canvas of `tela` showing D(632) of the
+// 1000 x 1000 motif, at zoom level `nivel`; null when it could not be had.
+std::unique_ptr<TForm1> VistaPronta(benchmark::State &estado, QSize tela, int nivel) {
+    Caneta caneta;
+    auto janela = JanelaPronta(estado, 17, Aleatoria(1000), caneta);
+    if (!janela)
+        return nullptr;
+    if (janela->motor().MudaTamanhoDaTela(tela)) {
+        estado.SkipWithError("the canvas could not be had");
+        return nullptr;
+    }
+    janela->Vista->Atualiza();
+    janela->Vista->DefineNivel(nivel, QPointF(0, 0));
+    // The view's size is the window's less the panel, the scroll bars and the bars above and
+    // below; two rounds settle it.
+    for (int i = 0; i < 2; ++i) {
+        const QSize falta = QSize(1600, 1000) - janela->Vista->visor()->size();
+        janela->resize(janela->size() + falta);
+        QApplication::processEvents();
+    }
+    if (janela->Vista->visor()->size() != QSize(1600, 1000)) {
+        estado.SkipWithError("the view could not be made 1600 x 1000");
+        return nullptr;
+    }
+    return janela;
+}
+
+int NivelDe(int num, int den) {
+    for (size_t i = 0; i < NiveisDeZoom().size(); ++i)
+        if (NiveisDeZoom()[i].num == num && NiveisDeZoom()[i].den == den)
+            return int(i);
+    return NivelDeCem();
+}
+
+// The view moved by 37 points across and back, repaint included. The canvas is a 4K screen's, so
+// that it is larger than the view at 100 % too.
+void Panoramica(benchmark::State &estado, int num, int den) {
+    const auto janela = VistaPronta(estado, {3840, 2160}, NivelDe(num, den));
+    if (!janela)
+        return;
+    janela->Vista->Desloca(QPoint(-400, -300));
+    QApplication::processEvents();
+    int lado = -1;
+    for (auto _ : estado) {
+        janela->Vista->Desloca(QPoint(37 * lado, 0));
+        lado = -lado;
+        QApplication::processEvents();
+    }
+}
+
+// One zoom step up from the level and back, about the view's middle, repaint included.
+void PassoDeZoom(benchmark::State &estado, int num, int den) {
+    const int nivel = NivelDe(num, den);
+    const auto janela = VistaPronta(estado, TamanhoDaTela, nivel);
+    if (!janela)
+        return;
+    const QPointF meio(800, 500);
+    bool acima = false;
+    for (auto _ : estado) {
+        janela->Vista->DefineNivel(acima ? nivel : nivel + 1, meio);
+        acima = !acima;
+        QApplication::processEvents();
+    }
+}
+
+// The whole view painted again at 100 %, nothing else changed: what any step that shows a new
+// picture in every pixel of the view costs at least, for the zoom steps to be held against.
+void PintaAVista(benchmark::State &estado) {
+    const auto janela = VistaPronta(estado, TamanhoDaTela, NivelDeCem());
+    if (!janela)
+        return;
+    for (auto _ : estado) {
+        janela->Vista->visor()->update();
+        QApplication::processEvents();
+    }
+}
+
+// A pen move on the canvas at a zoom, repaint included: the thin pen in D(442), as at 100 %.
+void MovimentoComZoom(benchmark::State &estado, int num, int den) {
+    const auto janela = JanelaPronta(estado, 11, QImage(), Caneta());
+    if (!janela)
+        return;
+    janela->Vista->DefineNivel(NivelDe(num, den), QPointF(0, 0));
+    QApplication::processEvents();
+    QWidget *alvo = janela->Image2;
+    const QPoint centro = QPoint(300, 300) * num / den;
+    Envia(alvo, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, centro);
+    int passo = 0;
+    for (auto _ : estado) {
+        if (passo > 0 && passo % 80 == 0) {
+            estado.PauseTiming();
+            Envia(alvo, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
+            Envia(alvo, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  NoCirculo(centro, passo - 1));
+            QApplication::processEvents();
+            estado.ResumeTiming();
+        }
+        Envia(alvo, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, NoCirculo(centro, passo++));
+        QApplication::processEvents();
+    }
+    Envia(alvo, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
+}
+
+// A press on a canvas of another size than the window's.
+void PressaoNaTela(benchmark::State &estado, int grupo, const QImage &motivo, QSize tela) {
+    Motor motor(tela);
+    if (motor.UsaMotivo(motivo))
+        return estado.SkipWithError("the motif could not be had");
+    for (auto _ : estado) {
+        motor.Clica(grupo);
+        benchmark::DoNotOptimize(motor.Tela().constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -390,6 +505,24 @@ int main(int argc, char **argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("drawing/move/autosaving", MovimentoAutosalvando, fotografia, true)
         ->Unit(benchmark::kMicrosecond);
+    // The view: a pan, a zoom step, a pen move at a zoom; a press on a 4K screen's canvas.
+    for (const auto &[num, den] : {std::pair{1, 1}, std::pair{3, 1}})
+        benchmark::RegisterBenchmark(("view/pan/" + std::to_string(100 * num / den)).c_str(),
+                                     Panoramica, num, den)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("view/repaint", PintaAVista)->Unit(benchmark::kMicrosecond);
+    for (const auto &[num, den] : {std::pair{2, 3}, std::pair{1, 1}, std::pair{4, 1}})
+        benchmark::RegisterBenchmark(("view/zoom/" + std::to_string(100 * num / den)).c_str(),
+                                     PassoDeZoom, num, den)
+            ->Unit(benchmark::kMicrosecond);
+    for (const auto &[num, den] : {std::pair{1, 4}, std::pair{4, 1}})
+        benchmark::RegisterBenchmark(
+            ("drawing/move/zoomed/" + std::to_string(100 * num / den)).c_str(), MovimentoComZoom,
+            num, den)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("press/17/1000/3840x2160", PressaoNaTela, 17, grande,
+                                 QSize(3840, 2160))
+        ->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -2,6 +2,7 @@
 // press, and writes the canvas, the cell and the thumbnail to files.
 #include "diagnostics.h"
 #include "engine.h"
+#include "openraster.h"
 #include "poster.h"
 #include "rosetas.h"
 #include "sobreposicao.h"
@@ -458,11 +459,17 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
             return Falhou;
         }
     }
-    if (!p.documento.isEmpty())
-        if (const Falha erro = motor.SalvaDocumento(p.documento)) {
-            Erro(*erro);
+    if (!p.documento.isEmpty()) {
+        // The document keeps --size as its canvas's, where a canvas may be that size.
+        Documento d = motor.DocumentoAtual();
+        if (p.largura >= MenorLadoDaTela && p.largura <= MaiorLadoDaTela &&
+            p.altura >= MenorLadoDaTela && p.altura <= MaiorLadoDaTela)
+            d.tela = QSize(int(p.largura), int(p.altura));
+        if (const Falha erro = GravaOpenRaster(d, motor.PadraoMostrado(), p.documento)) {
+            Erro(QStringLiteral("cannot write \"%1\": %2").arg(p.documento, *erro));
             return Falhou;
         }
+    }
     return 0;
 }
 

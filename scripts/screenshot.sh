@@ -2,9 +2,10 @@
 # Takes the README's screenshot as a user would make it, in a virtual X display with a window
 # manager: a picture loaded and scaled (the first argument, if given; else the built-in motif),
 # group D(632) from the Groups menu, a red pen 20 pixels wide with a soft edge, a stroke across
-# the canvas, undone and redone, part of it erased, and the symmetry overlay on (Ctrl+G). Writes
-# docs/window.png, and the steps' screenshots to docs/steps/ when SCREENSHOT_STEPS is set. Needs
-# a build (scripts/setup.sh).
+# the canvas, undone and redone, part of it erased, the symmetry overlay on (Ctrl+G), and the whole
+# canvas fitted into the view (Ctrl+0, a zoom below 100 %). Writes docs/window.png, and the steps'
+# screenshots to docs/steps/ when SCREENSHOT_STEPS is set. SCREENSHOT_DISPLAY names the virtual
+# display (:97 unless set). Needs a build (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 picture=${1:-}
@@ -12,7 +13,7 @@ picture=${1:-}
 source scripts/instala.sh
 instala_o_que_falta xvfb xdotool imagemagick xauth openbox
 
-width=1440 height=900 display=:97
+width=1440 height=900 display=${SCREENSHOT_DISPLAY:-:97}
 Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp &
 xvfb=$!
 trap 'kill $app $wm $xvfb 2>/dev/null || true' EXIT
@@ -82,6 +83,9 @@ stroke 420 330 6 2 40
 xdotool key e
 shot 4-erased
 xdotool key ctrl+g # the symmetry overlay
+sleep 1
+shot 5-symmetry
+xdotool key ctrl+0 # the whole canvas
 sleep 1
 xdotool mousemove 1200 860
 sleep 0.5

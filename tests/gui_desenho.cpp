@@ -228,13 +228,17 @@ void DesenhoTeste::menusTemTodasAsAcoes() {
              (QStringList{QStringLiteral("New motif…"), QStringLiteral("Open…"),
                           QStringLiteral("Open Recent"), QStringLiteral("Save"),
                           QStringLiteral("Save As…"), QStringLiteral("Export canvas…"),
-                          QStringLiteral("Export tile…"), QStringLiteral("Quit")}));
+                          QStringLiteral("Export tile…"), QStringLiteral("Canvas size…"),
+                          QStringLiteral("Quit")}));
     QCOMPARE(
         textos(f.MenuEditar),
         (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Pen colour…"),
                      QStringLiteral("Eraser"), QStringLiteral("Wider"), QStringLiteral("Narrower"),
                      QStringLiteral("Soft edge")}));
-    QCOMPARE(textos(f.MenuVer), QStringList{QStringLiteral("Symmetry")});
+    QCOMPARE(textos(f.MenuVer),
+             (QStringList{QStringLiteral("Symmetry"), QStringLiteral("Zoom in"),
+                          QStringLiteral("Zoom out"), QStringLiteral("Fit the canvas"),
+                          QStringLiteral("Zoom level"), QStringLiteral("Pixel grid")}));
     QStringList grupos;
     for (const tessamura::Grupo &g : tessamura::Grupos())
         grupos << QString::fromUtf8(g.legenda);
@@ -275,7 +279,8 @@ void DesenhoTeste::cursorTemALarguraDaCaneta() {
     const QPixmap larga = f.Image2->cursor().pixmap();
     QVERIFY(!larga.isNull());
     QVERIFY(larga.deviceIndependentSize().width() >= 40);
-    QCOMPARE(f.Image1->cursor().pixmap().cacheKey(), larga.cacheKey());
+    // At 100 % the canvas's outline is the thumbnail's.
+    QCOMPARE(f.Image1->cursor().pixmap().toImage(), larga.toImage());
     f.LarguraDaCaneta->setValue(80);
     QVERIFY(f.Image2->cursor().pixmap().deviceIndependentSize().width() >= 80);
 }

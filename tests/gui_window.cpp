@@ -161,7 +161,9 @@ void JanelaTeste::tituloLegendasEGeometria() {
     QVERIFY(f.Simetria->isCheckable() && !f.Simetria->isChecked());
     QCOMPARE(f.Image1->parentWidget(), f.Panel1);
     QCOMPARE(f.Image1->geometry(), QRect(14, 608, 100, 100));
-    QCOMPARE(f.Image2->parentWidget(), f.Panel2);
+    // The canvas lies in the view's viewport, where it starts as it always has.
+    QCOMPARE(f.Image2->parentWidget()->parentWidget(), f.Panel2);
+    QCOMPARE(f.Image2->parentWidget()->pos(), QPoint(0, 0));
     QCOMPARE(f.Image2->geometry(), QRect(-8, 8, 1200, 1000));
     QVERIFY(f.Image3->isHidden());
     QCOMPARE(f.SavePictureDialog1->windowTitle(), QStringLiteral("Save file as"));
@@ -413,12 +415,12 @@ void JanelaTeste::grupoQueFalhaDeixaODestaqueNoAtual() {
     QCOMPARE(Destacados(f), QList<int>{1});
 }
 
-// Every button's tooltip gives the symmetry and the line of the README's table of the buttons,
+// Every button's tooltip gives the symmetry and the line of the manual's table of the buttons,
 // and, for D2(22) and the three quarter-turn groups alone, that the motif is taken to be square;
 // Möbius's says that it and P22 make the same kind of pattern, and that D(×) completes the
 // seventeen groups.
 void JanelaTeste::dicasDizemOQueATabelaDoReadmeDiz() {
-    const QString caminho = QFINDTESTDATA("../README.md");
+    const QString caminho = QFINDTESTDATA("../docs/manual.md");
     QVERIFY(!caminho.isEmpty());
     QFile readme(caminho);
     QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));

@@ -222,6 +222,26 @@ INSTANTIATE_TEST_SUITE_P(Documentos, IdaEVolta, ::testing::ValuesIn(Casos()),
                                     (i.param.carregaDepois ? "_loaded" : "");
                          });
 
+TEST(Documento, TheCanvasSizeComesBackWithTheDocumentAndUndoLeavesIt) {
+    QTemporaryDir dir;
+    const QString nome = dir.filePath("telefone.ora");
+    Motor m;
+    ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(50, 44, 9)));
+    ASSERT_FALSE(m.Clica(PrimeiraDiedral + 5));
+    ASSERT_FALSE(m.MudaTamanhoDaTela({540, 960}));
+    Traca(m, {{200, 400}, {300, 600}});
+    ASSERT_FALSE(m.SalvaDocumento(nome));
+    Motor outro;
+    ASSERT_FALSE(outro.Clica(3));
+    ASSERT_FALSE(outro.Abre(nome));
+    EXPECT_EQ(outro.TamanhoDaTelaAtual(), QSize(540, 960));
+    EXPECT_EQ(outro.Tela(), m.Tela());
+    // A change of size is no change to the motif: taking the opening back leaves it.
+    ASSERT_FALSE(outro.Desfaz());
+    EXPECT_EQ(outro.TamanhoDaTelaAtual(), QSize(540, 960));
+    EXPECT_EQ(outro.GrupoAtual().numero, 3);
+}
+
 // ---- the archive's layout
 
 TEST(Documento, TheArchiveFollowsTheOpenRasterBaseline) {

@@ -469,6 +469,31 @@ TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothin
 // A canvas that cannot be had leaves the pattern unable to follow the pen: the first move says
 // so, in one message, the moves after it say nothing more (the strokes still go into the motif),
 // and the next press, with the memory, makes the pattern follow again.
+// A canvas size that the memory cannot hold is refused in one line, and the canvas, its size and
+// the pattern stay as they were; with the memory, the same size is had.
+TEST(NotEnoughMemory, ACanvasSizeTheSystemCannotHoldChangesNothing) {
+#ifdef TESSAMURA_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
+#endif
+    Motor m;
+    ASSERT_NO_FATAL_FAILURE(EmUso(m, 17));
+    const Retrato antes = teste::RetratoDe(m);
+    Falha f;
+    {
+        const EspacoAte limite(EspacoUsado() + 16 * 1024 * 1024); // 4K's canvas takes 33 MB
+        ASSERT_TRUE(limite.valido());
+        f = m.MudaTamanhoDaTela({3840, 2160});
+    }
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->contains(QLatin1Char('\n')));
+    EXPECT_TRUE(f->contains(QStringLiteral("memory")) && f->contains(QStringLiteral("3840 x 2160")))
+        << f->toStdString();
+    EXPECT_EQ(m.TamanhoDaTelaAtual(), TamanhoDaTela);
+    EsperaMesmoEstado(m, antes);
+    EXPECT_FALSE(m.MudaTamanhoDaTela({3840, 2160}));
+    EXPECT_EQ(m.Tela().size(), QSize(3840, 2160));
+}
+
 TEST(NotEnoughMemory, APatternThatCannotFollowThePenSaysSoOnceAndThePressRecovers) {
 #ifdef TESSAMURA_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves address space of its own";

@@ -1,5 +1,5 @@
 // Groups 9 to 12 take the motif to be square. What a motif that is not square gives in them
-// is told in the README; these hold it to that.
+// is told in the manual; these hold it to that.
 #include "fixtures.h"
 
 #include <gtest/gtest.h>

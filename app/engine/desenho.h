@@ -53,7 +53,20 @@ class Rasterizador {
     // out within a pixel and a half of its edge.
     template <class Cobre>
     void Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano, Cobre &&cobre,
+                  bool todos = false) {
+        Segmento(caneta, QPointF(de), QPointF(ate), plano, cobre, todos);
+    }
+    // The same between points that fall between pixels, as a pen on a zoomed view lands (pixel
+    // (x, y)'s middle is the point (x, y)): a wider pen measures from the points as they are,
+    // the thin one draws from the pixel each point lies in.
+    template <class Cobre>
+    void Segmento(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &&cobre,
                   bool todos = false);
+
+    // The pixel that the point (x, y) lies in.
+    static QPoint PixelDe(QPointF p) {
+        return QPoint(int32_t(std::floor(p.x() + 0.5)), int32_t(std::floor(p.y() + 0.5)));
+    }
 
     // A stroke has ended: a mask of a large plane is given back rather than kept for the next.
     void Solta() {
@@ -137,10 +150,11 @@ inline QRgb Mistura(QRgb sob, QRgb c, uint8_t a) {
 }
 
 template <class Cobre>
-void Rasterizador::Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano, Cobre &&cobre,
-                            bool todos) {
+void Rasterizador::Segmento(const Caneta &caneta, QPointF deF, QPointF ateF, QSize plano,
+                            Cobre &&cobre, bool todos) {
     const QRect area(QPoint(0, 0), plano);
     if (caneta.Fina()) {
+        const QPoint de = PixelDe(deF), ate = PixelDe(ateF);
         const QRect caixa = QRect(QPoint(std::min(de.x(), ate.x()), std::min(de.y(), ate.y())),
                                   QPoint(std::max(de.x(), ate.x()), std::max(de.y(), ate.y()))) &
                             area;
@@ -160,12 +174,13 @@ void Rasterizador::Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize p
     }
     const double raio = caneta.largura / 2.0;
     const int32_t alcance = int32_t(raio + Perto) + 1;
+    const QPoint de = PixelDe(deF), ate = PixelDe(ateF);
     const QRect caixa =
         QRect(QPoint(std::min(de.x(), ate.x()) - alcance, std::min(de.y(), ate.y()) - alcance),
               QPoint(std::max(de.x(), ate.x()) + alcance, std::max(de.y(), ate.y()) + alcance)) &
         area;
-    const double ax = de.x(), ay = de.y();
-    const double dx = ate.x() - ax, dy = ate.y() - ay;
+    const double ax = deF.x(), ay = deF.y();
+    const double dx = ateF.x() - ax, dy = ateF.y() - ay;
     const double comprimento2 = dx * dx + dy * dy;
     for (int32_t y = caixa.top(); y <= caixa.bottom(); ++y)
         for (int32_t x = caixa.left(); x <= caixa.right(); ++x) {

@@ -19,6 +19,8 @@ struct Documento {
     // the motif's own.
     Tamanhos tamanhos;
     Caneta caneta;
+    // The canvas's size, which the pattern is laid out for; invalid when the file gives none.
+    QSize tela;
     // The document that an autosave keeps the unsaved work of; empty for the others.
     QString origem;
 };

@@ -816,10 +816,14 @@ void Motor::Image1MouseUp() {
 }
 
 Falha Motor::Image2MouseDown(Botao botao, int X, int Y) {
+    return Image2MouseDown(botao, QPointF(X, Y));
+}
+
+Falha Motor::Image2MouseDown(Botao botao, QPointF ponto) {
     if (botao == Botao::Esquerdo) {
         TerminaTraco(*s);
         ComecaTraco(*s);
-        s->CanetaImage2 = QPoint(X, Y);
+        s->CanetaImage2 = ponto;
         s->EscreveNaTela = true;
         return std::nullopt;
     }
@@ -831,15 +835,19 @@ Falha Motor::Image2MouseDown(Botao botao, int X, int Y) {
 }
 
 Falha Motor::Image2MouseMove(int X, int Y) {
-    return ComMemoriaParaDesenhar([&] { return RiscaNaTela(X, Y); });
+    return Image2MouseMove(QPointF(X, Y));
 }
 
-Falha Motor::RiscaNaTela(int X, int Y) {
+Falha Motor::Image2MouseMove(QPointF ponto) {
+    return ComMemoriaParaDesenhar([&] { return RiscaNaTela(ponto); });
+}
+
+Falha Motor::RiscaNaTela(QPointF ate) {
     s->UltimoRisco = QRect();
     s->UltimaMudancaNaTela = QRegion();
     if (!s->EscreveNaTela)
         return std::nullopt;
-    const QPoint de = s->CanetaImage2, ate(X, Y);
+    const QPointF de = s->CanetaImage2;
     s->CanetaImage2 = ate;
     if (!s->Pinta || s->Tela().isNull() || s->Image3.isNull())
         return std::nullopt;
@@ -900,6 +908,81 @@ std::optional<QRgb> Motor::CorDaMiniatura(int X, int Y) const {
 
 std::optional<QRgb> Motor::CorDaTela(int X, int Y) const {
     return CorEm(s->Image2, X, Y);
+}
+
+std::optional<QPoint> Motor::PixelDoMotivoNaTela(int X, int Y) const {
+    if (s->Image2.isNull() || !s->Image2.rect().contains(X, Y) || s->Image3.isNull())
+        return std::nullopt;
+    return PixelDoMotivo(*s, X, Y);
+}
+
+QSize Motor::TamanhoDaTelaAtual() const {
+    return s->TamanhoTela;
+}
+
+Falha Motor::MudaTamanhoDaTela(QSize tamanho) {
+    const auto lados = [](QSize t) {
+        return QStringLiteral("%1 x %2").arg(t.width()).arg(t.height());
+    };
+    if (tamanho.width() < MenorLadoDaTela || tamanho.height() < MenorLadoDaTela ||
+        tamanho.width() > MaiorLadoDaTela || tamanho.height() > MaiorLadoDaTela)
+        return QStringLiteral("A canvas of %1 cannot be had: each side is from %2 to %3 pixels.")
+            .arg(lados(tamanho))
+            .arg(MenorLadoDaTela)
+            .arg(MaiorLadoDaTela);
+    if (tamanho == s->TamanhoTela)
+        return std::nullopt;
+    TerminaTraco(*s);
+    // Everything the new size needs is had before anything changes: the canvas, the map of the
+    // part of the cell it shows, the cell. A size the memory cannot hold leaves all as it was.
+    const QSize antes = s->TamanhoTela;
+    QImage tela;
+    std::shared_ptr<const Mapa> mapa;
+    QImage bitmap = s->Bitmap;
+    Falha f;
+    try {
+        if (s->Pinta) {
+            tela = QImage(tamanho, QImage::Format_RGB32);
+            if (tela.isNull())
+                f = SemMemoriaParaATela(tamanho);
+        }
+        if (!f && s->mapa) {
+            s->TamanhoTela = tamanho;
+            f = MapaPara(*s, s->Image3, &mapa);
+            s->TamanhoTela = antes;
+        }
+        if (!f && mapa && mapa->Inteiro() && s->Pinta && bitmap.size() != mapa->celula) {
+            bitmap = NovaCelula(mapa->celula);
+            if (bitmap.isNull())
+                f = QStringLiteral("there is not enough memory for the %1 x %2 cell")
+                        .arg(mapa->celula.width())
+                        .arg(mapa->celula.height());
+        }
+    } catch (const std::bad_alloc &) {
+        s->TamanhoTela = antes;
+        f = SemMemoriaParaATela(tamanho);
+    }
+    if (f)
+        return QStringLiteral("The canvas stays %1: %2.").arg(lados(antes), *f);
+    s->TamanhoTela = tamanho;
+    const bool pintada = !s->Image2.isNull();
+    s->Image2 = std::move(tela);
+    if (!s->Image2.isNull())
+        s->Image2.fill(Branco);
+    if (mapa) {
+        TrocaMapa(*s, std::move(mapa));
+        s->Bitmap = std::move(bitmap);
+    }
+    s->UltimoRisco = QRect();
+    s->UltimaMudancaNaTela = QRegion(QRect(QPoint(0, 0), tamanho));
+    // The document keeps the size: a change to save, though not one to undo.
+    MarcaMudanca(*s);
+    PadraoMudou(*s);
+    // A canvas that was still blank stays blank until the first press.
+    if (pintada)
+        return tessamura::DesenvolveAtual(*s, true);
+    s->Image2 = QImage();
+    return std::nullopt;
 }
 
 Falha Motor::TrocaTraco(Mudanca &m) {
@@ -1143,6 +1226,7 @@ Documento Motor::DocumentoAtual() const {
     d.grupo = s->Orbifold;
     d.tamanhos = {s->Larg, s->Alt, s->Lado};
     d.caneta = s->caneta;
+    d.tela = s->TamanhoTela;
     return d;
 }
 
@@ -1160,6 +1244,11 @@ Falha Motor::AbreDocumento(Documento d) {
         return SemMemoria(d.motivo.size());
     if (s->Pinta && s->Tela().isNull())
         return SemMemoriaParaATela(s->TamanhoTela);
+    // The canvas's size first, which no undo takes back, as a change of size made by hand.
+    const QSize telaAntes = s->TamanhoTela;
+    if (s->Pinta && d.tela.isValid() && d.tela != telaAntes)
+        if (Falha f = MudaTamanhoDaTela(d.tela))
+            return f;
     Mudanca antes = LadoAnterior(*s);
     s->Image3 = std::move(d.motivo);
     s->Original = std::move(d.original);
@@ -1168,6 +1257,7 @@ Falha Motor::AbreDocumento(Documento d) {
     if (Falha f = tessamura::Clica(*s, *g, d.tamanhos)) {
         s->Image3 = std::move(antes.motivoInteiro);
         s->Original = std::move(antes.original);
+        MudaTamanhoDaTela(telaAntes);
         return f;
     }
     if (!g->Desenvolve) {

@@ -12,6 +12,7 @@
 #include "picture_files.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -26,6 +27,8 @@ namespace tessamura {
 
 // The canvas: the window's picture of the pattern, and the size that a saved canvas has.
 constexpr QSize TamanhoDaTela{1200, 1000};
+// The sides that a canvas may have.
+constexpr int32_t MenorLadoDaTela = 16, MaiorLadoDaTela = 16384;
 
 // Every group, by number; entry i has number i + 1. Toro has no construction: it paves with
 // the motif itself. The group tables are all there is to know of them: how many there are,
@@ -140,6 +143,11 @@ class Motor {
     // shows none, white that no copy reaches, is passed over), and the pattern follows, so that
     // every copy of those pixels shows it. Beyond the canvas's edge it draws nothing.
     Falha Image2MouseMove(int X, int Y);
+    // The same at a point between pixels, as a zoomed view gives it: pixel (x, y)'s middle is the
+    // point (x, y). A wider or soft pen measures from the point itself, the thin pen draws from
+    // the pixel the point lies in.
+    Falha Image2MouseDown(Botao botao, QPointF ponto);
+    Falha Image2MouseMove(QPointF ponto);
     void Image2MouseUp();
 
     // The pen of the thumbnail and the canvas; its width is kept within its limits.
@@ -149,6 +157,16 @@ class Motor {
     // outside the picture.
     std::optional<QRgb> CorDaMiniatura(int X, int Y) const;
     std::optional<QRgb> CorDaTela(int X, int Y) const;
+    // The motif pixel that canvas pixel (X, Y) shows; none outside the canvas, and where no copy
+    // of the motif reaches.
+    std::optional<QPoint> PixelDoMotivoNaTela(int X, int Y) const;
+
+    // The canvas's size, and a new one: the pattern is laid out for it as a poster of that size
+    // is (the wallpaper groups paved from the top-left corner, a border's strip across the
+    // middle, a rosette in the middle). It is no change to the motif: Desfaz leaves it, as it
+    // leaves a press. A size out of bounds, or one the memory cannot hold, changes nothing.
+    QSize TamanhoDaTelaAtual() const;
+    Falha MudaTamanhoDaTela(QSize tamanho);
 
     // Takes back the last change to the motif (a whole stroke, a load, a new motif), giving the
     // motif, the thumbnail and the canvas back as they were before it; Refaz puts it back. A
@@ -254,7 +272,7 @@ class Motor {
     // A mouse move's segment on the thumbnail or on the canvas (see Image1MouseMove and
     // Image2MouseMove).
     Falha RiscaNaMiniatura(int X, int Y);
-    Falha RiscaNaTela(int X, int Y);
+    Falha RiscaNaTela(QPointF ate);
     // After the motif changed within `mudancas`: the pattern follows, rebuilt where they show when
     // the canvas showed the pattern before (see UltimaMudancaNaTela).
     Falha SegueOMotivo(const std::vector<QRect> &mudancas);

@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 #include <memory>
 
@@ -71,7 +72,7 @@ struct Estado {
     bool Pinta = true;
     QPoint CanetaImage1;        // pen position on the thumbnail
     QPoint CanetaImage3;        // pen position on the motif
-    QPoint CanetaImage2;        // pen position on the canvas
+    QPointF CanetaImage2;       // pen position on the canvas, between pixels on a zoomed view
     bool EscreveNaTela = false; // a stroke on the canvas is under way
 
     Caneta caneta;

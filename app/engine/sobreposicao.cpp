@@ -28,9 +28,9 @@ QPointF Ponto(PontoR p) {
 
 // The mark of a turn centre of radius r: a lens for 2, a triangle for 3, a square for 4, a
 // hexagon for 6, turned by the element's angle (counter-clockwise on the screen).
-QPainterPath Marca(const Elemento &e, double r) {
+QPainterPath Marca(const Elemento &e, double r, const QTransform &lugar) {
     QPainterPath marca;
-    const QPointF c = Ponto(e.centro);
+    const QPointF c = lugar.map(Ponto(e.centro));
     const double giro = e.angulo * M_PI / 180;
     const auto em = [&](double raio, double angulo) {
         return c + QPointF(raio * std::cos(angulo + giro), -raio * std::sin(angulo + giro));
@@ -75,11 +75,18 @@ QPen Tracejada(const QColor &cor, double largura, double traco, double vao) {
 
 } // namespace
 
-void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &area) {
+void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &area,
+                     const QTransform &lugar, double tamanho) {
     const int w = s.celula.width(), h = s.celula.height();
     if (w <= 0 || h <= 0 || area.isEmpty())
         return;
     const double r = Raio(s.celula);
+    const auto leva = [&](std::vector<QLineF> &linhas) {
+        if (!lugar.isIdentity())
+            for (QLineF &l : linhas)
+                l = lugar.map(l);
+    };
+
     const QRectF perto = area.adjusted(-2 * r, -2 * r, 2 * r, 2 * r);
     pintor.save();
     pintor.setRenderHint(QPainter::Antialiasing, true);
@@ -103,6 +110,7 @@ void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &
         for (double y : {s.faixa->first, s.faixa->second})
             if (y >= area.top() && y <= area.bottom())
                 bordas.emplace_back(Ponto({area.left(), y}), Ponto({area.right(), y}));
+    leva(bordas);
     pintor.setPen(Caneta(QColor(255, 255, 255, 150), 2.2));
     pintor.drawLines(bordas.data(), int(bordas.size()));
     pintor.setPen(Tracejada(Escuro, 1.0, 1.5, 2.5));
@@ -117,6 +125,8 @@ void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &
             (e.tipo == TipoElemento::Espelho ? espelhos : deslizamentos)
                 .emplace_back(Ponto(e.de), Ponto(e.ate));
     });
+    leva(espelhos);
+    leva(deslizamentos);
     // Every light outline first, then every dark line, so that no outline cuts a dark line.
     pintor.setPen(Caneta(Claro, 4.2));
     pintor.drawLines(espelhos.data(), int(espelhos.size()));
@@ -129,7 +139,7 @@ void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &
     pintor.setPen(Caneta(Claro, 1.6));
     pintor.setBrush(Escuro);
     for (const Elemento &e : centros)
-        pintor.drawPath(Marca(e, r));
+        pintor.drawPath(Marca(e, r * tamanho, lugar));
     pintor.restore();
 }
 

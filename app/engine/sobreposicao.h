@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QTransform>
 
 namespace tessamura {
 
@@ -17,7 +18,12 @@ namespace tessamura {
 //  - the cell: thin dotted lines along its borders as it is paved;
 //  - mirrors: solid lines; glide axes: dashed lines;
 //  - turn centres: a lens for 2, a triangle for 3, a square for 4, a hexagon for 6.
-void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &area);
+//
+// `lugar` takes the pattern's points to the painter's, for a view that shows the pattern zoomed:
+// the marks are then drawn at the painter's own resolution, their lines as thin as at a pixel a
+// pixel and their turn centres `tamanho` times as large.
+void DesenhaSimetria(QPainter &pintor, const SimetriaDoPadrao &s, const QRectF &area,
+                     const QTransform &lugar = QTransform(), double tamanho = 1);
 
 // The overlay of a canvas of `tela`, transparent but for the marks, a pixel to a canvas pixel.
 // Null when the memory cannot be had.

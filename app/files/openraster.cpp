@@ -334,6 +334,10 @@ Falha LeDocumento(const Arquivo &a, const Pilha &p, Documento *d) {
                            Caneta::LarguraMaxima);
     c.suave = at.value(ns, QStringLiteral("pen-soft")) == u"true";
     lido.origem = at.value(ns, QStringLiteral("origin")).toString();
+    // The canvas's size, when the file gives one; the engine holds it to its limits.
+    const auto larguraDaTela = numero("canvas-width"), alturaDaTela = numero("canvas-height");
+    if (larguraDaTela && alturaDaTela && *larguraDaTela > 0 && *alturaDaTela > 0)
+        lido.tela = QSize(*larguraDaTela, *alturaDaTela);
     *d = std::move(lido);
     return std::nullopt;
 }
@@ -421,6 +425,10 @@ QByteArray PilhaDe(const Documento &d) {
     w.writeAttribute(ns, QStringLiteral("pen-width"), QString::number(d.caneta.largura));
     w.writeAttribute(ns, QStringLiteral("pen-soft"),
                      d.caneta.suave ? QStringLiteral("true") : QStringLiteral("false"));
+    if (d.tela.isValid()) {
+        w.writeAttribute(ns, QStringLiteral("canvas-width"), QString::number(d.tela.width()));
+        w.writeAttribute(ns, QStringLiteral("canvas-height"), QString::number(d.tela.height()));
+    }
     if (!d.origem.isEmpty())
         w.writeAttribute(ns, QStringLiteral("origin"), d.origem);
     w.writeStartElement(QStringLiteral("stack"));

@@ -1,0 +1,254 @@
+// The canvas as the window shows it: at a zoom, panned, crisp on every screen. `CanvasView` holds
+// the zoom, the pan, painting by damage and the map between the view's points and the canvas's,
+// which the pen, the cursor, the picker and the overlay all go through.
+#pragma once
+
+#include "engine.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPointF>
+#include <QRect>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+// An image control: paints its picture unscaled at its top-left corner and reports mouse events.
+class TImage : public QWidget {
+  public:
+    explicit TImage(QWidget *parent = nullptr);
+    void setPicture(const QImage *picture) { picture_ = picture; }
+    // A picture laid over the picture, repeated from its top-left corner, transparent but where it
+    // marks something; none when null or empty.
+    void setSobreposicao(const QImage *sobreposicao) { sobreposicao_ = sobreposicao; }
+    const QImage *sobreposicao() const { return sobreposicao_; }
+    const QImage *picture() const { return picture_; }
+
+    // The mouse's buttons and the keys held with them.
+    std::function<void(tessamura::Botao, int X, int Y, Qt::KeyboardModifiers)> OnMouseDown;
+    std::function<void(int X, int Y)> OnMouseMove;
+    std::function<void(tessamura::Botao, int X, int Y)> OnMouseUp;
+
+  protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    // The picture a pixel to a pixel, the marks laid over it, in the damaged rectangles.
+    void PintaUmPorUm(QPainter &pintor, const QRegion &regiao);
+
+  private:
+    const QImage *picture_ = nullptr;
+    const QImage *sobreposicao_ = nullptr;
+};
+
+tessamura::Botao BotaoDe(Qt::MouseButton b);
+
+// The pen's outline, `diametro` pixels of the screen across, as a cursor.
+QCursor CursorDaCaneta(double diametro, qreal razao);
+
+// A zoom level: num / den points of the view to a canvas pixel, and how the menu names it.
+struct NivelDeZoom {
+    int num = 1, den = 1;
+    const char *rotulo = "100 %";
+    long double fator() const { return static_cast<long double>(num) / den; }
+};
+// From 6.25 % to 3200 %, in the order the + and - keys step through them.
+std::span<const NivelDeZoom> NiveisDeZoom();
+// The index of 100 %.
+int NivelDeCem();
+
+// Between the points of the view of the canvas (logical pixels of the widget that shows the
+// canvas, from its top-left corner) and the canvas's, at a zoom and a device pixel ratio. A point
+// of the view names the device pixel it falls in; the canvas's points are the engine's, where
+// pixel (x, y)'s middle is the point (x, y).
+class MapaDaVista {
+  public:
+    MapaDaVista(long double zoom = 1, qreal razao = 1) : zoom_(zoom), razao_(razao) {}
+    long double zoom() const { return zoom_; }
+    qreal razao() const { return razao_; }
+    // Device pixels to a canvas pixel.
+    long double escala() const { return zoom_ * static_cast<long double>(razao_); }
+
+    // The canvas point under the middle of the device pixel that the view's point p falls in.
+    QPointF NaTela(QPointF p) const;
+    // The canvas pixel that holds it.
+    QPoint PixelNaTela(QPointF p) const;
+    // Where the canvas point c shows in the view.
+    QPointF NaVista(QPointF c) const;
+    // The view's rectangle, in whole logical pixels, that shows all of the canvas's rectangle r.
+    QRect NaVista(const QRect &r) const;
+    // The view's size of a canvas of `tela`.
+    QSize TamanhoNaVista(QSize tela) const;
+
+  private:
+    long double zoom_;
+    qreal razao_;
+};
+
+// Fills `quadro`, the device pixels `area` of a view at `escala` device pixels to a canvas pixel,
+// from `tela`: at a canvas pixel to a device pixel or more each device pixel takes the canvas
+// pixel its middle lies in (nearest pixel, no smoothing); below that, the average of the canvas
+// pixels it covers, each weighed by how much of it it covers (area filtering). Device pixels past
+// the canvas's edge are `fundo`. With `grade`, the first row and column of each canvas pixel are
+// shaded: the pixel grid. What each device pixel row and column covers is worked out once for a
+// zoom and a canvas size, and kept.
+class Amostrador {
+  public:
+    void Amostra(const QImage &tela, long double escala, QRect area, QImage &quadro, QRgb fundo,
+                 bool grade = false);
+
+  private:
+    static constexpr uint32_t Um = 4096; // the weights of a device pixel sum to this
+    // Along one axis, for each device pixel: the canvas pixel its middle lies in (-1 past the
+    // canvas), and below a device pixel to a canvas pixel the canvas pixels
+    // [primeiro, primeiro + n) it covers, with their weights from peso[inicio].
+    struct Eixo {
+        Eixo() = default;
+        Eixo(long double escala, int lado);
+        std::vector<int> perto, primeiro, n;
+        std::vector<size_t> inicio;
+        std::vector<uint32_t> peso;
+    };
+    void Prepara(long double escala, QSize tela);
+    void MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb fundo, bool grade) const;
+    void PorArea(const QImage &tela, QRect area, QImage &quadro, QRgb fundo) const;
+
+    long double escala_ = 0;
+    QSize tela_;
+    Eixo colunas_, linhas_;
+    // Work rows of the average, kept from one paint to the next.
+    mutable std::vector<uint64_t> soma_, acumulado_;
+};
+
+// The canvas itself, at the view's zoom: its own coordinates are the view's points.
+class ImagemDaTela : public TImage {
+  public:
+    explicit ImagemDaTela(const tessamura::Motor &motor, QWidget *parent = nullptr);
+    // The map of this view as it now is, on the screen it is on.
+    MapaDaVista mapa() const { return MapaDaVista(zoom_, devicePixelRatioF()); }
+    void DefineZoom(long double zoom) { zoom_ = zoom; }
+    void DefineGrade(bool grade) { grade_ = grade; }
+    bool grade() const { return grade_; }
+    // The canvas's size while its picture is not made yet.
+    void DefineTamanho(QSize tamanho) { tamanho_ = tamanho; }
+
+    // A press, a move and a release of the mouse's buttons, at the canvas point under it.
+    std::function<void(tessamura::Botao, QPointF, Qt::KeyboardModifiers)> AoPressionar;
+    std::function<void(QPointF)> AoMover;
+    std::function<void(tessamura::Botao)> AoSoltar;
+
+  protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+  private:
+    // A picture of `tamanho` over memory kept from one paint to the next.
+    QImage Rascunho(QSize tamanho);
+    // The overlay's marks over the device pixels `faixa`, held in `quadro`.
+    void DesenhaMarcas(QImage &quadro, QRect faixa, const MapaDaVista &m);
+
+    const tessamura::Motor &motor_;
+    std::vector<QRgb> rascunho_;
+    Amostrador amostrador_;
+    long double zoom_ = 1;
+    bool grade_ = false;
+    QSize tamanho_;
+};
+
+// The view: the canvas at a zoom, in a viewport with scroll bars where it is larger, centred on a
+// neutral grey where it is smaller, and a status bar at its foot.
+class CanvasView : public QWidget {
+  public:
+    CanvasView(const tessamura::Motor &motor, QWidget *parent = nullptr);
+
+    ImagemDaTela *imagem() const { return imagem_; }
+    QWidget *visor() const { return visor_; }
+    QScrollBar *barraHorizontal() const { return horizontal_; }
+    QScrollBar *barraVertical() const { return vertical_; }
+    QLabel *estado() const { return estado_; }
+    QStatusBar *barraDeEstado() const { return barra_; }
+
+    // The zoom level's index in NiveisDeZoom(), and the level itself.
+    int nivel() const { return nivel_; }
+    long double zoom() const { return NiveisDeZoom()[size_t(nivel_)].fator(); }
+    // Zooms to level i about the view's point `sobre` (the viewport's coordinates): the canvas
+    // point there stays there. Without one, about the mouse when it is over the view, else about
+    // the view's middle.
+    void DefineNivel(int i, std::optional<QPointF> sobre = std::nullopt);
+    void Aproxima(std::optional<QPointF> sobre = std::nullopt) { DefineNivel(nivel_ + 1, sobre); }
+    void Afasta(std::optional<QPointF> sobre = std::nullopt) { DefineNivel(nivel_ - 1, sobre); }
+    // The level at which the whole canvas fits the view.
+    void Ajusta();
+    // Moves the canvas by `delta` points of the view, within the scroll bars' range.
+    void Desloca(QPoint delta);
+    // Where the canvas's top-left corner is in the viewport.
+    QPoint desvio() const { return desvio_; }
+
+    // The View menu's zoom entries, the pixel grid, and File › Canvas size…, added to the menus
+    // and to `janela` so that their keys work wherever the focus is.
+    void CriaAcoes(QWidget *janela, QMenu *ver, QMenu *arquivo,
+                   const std::function<void()> &tamanhoDaTela);
+    QAction *AcaoAproxima = nullptr, *AcaoAfasta = nullptr, *AcaoAjusta = nullptr,
+            *AcaoCem = nullptr, *AcaoGrade = nullptr, *AcaoTamanho = nullptr;
+    std::vector<QAction *> AcoesDosNiveis;
+
+    // After a press, a load or a change of size: the canvas's size and the status bar.
+    void Atualiza();
+    // After a stroke: the canvas's pixels `naTela` are painted again, and nothing else.
+    void MostraMudanca(const QRegion &naTela);
+    // The pen's width in canvas pixels, for the cursor's outline.
+    void DefineLarguraDaCaneta(int largura);
+    // Whether Space is held with the mouse over the view: a drag then moves the canvas.
+    bool maoLivre() const { return espaco_; }
+
+  protected:
+    void resizeEvent(QResizeEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+  private:
+    void Roda(QWheelEvent *e, QPointF sobre); // the wheel at `sobre`, in the viewport
+    void Dispoe();                            // places the viewport, the scroll bars and the canvas
+    void PoeDesvio(QPoint desvio);            // within range, the canvas moved there
+    void AtualizaBarras();                    // the scroll bars as the pan is, within a frame
+    void AplicaBarras();                      // the scroll bars as the pan is, now
+    void AtualizaEstado();                    // the status bar's text
+    void AtualizaCursor();                    // the pen's outline at the current zoom
+    bool Arrasta(QObject *, QEvent *);        // Space+drag and middle-drag
+    bool TeclaEspaco(QEvent *);               // Space held over the view
+    QPoint DesvioValido(QPoint desvio) const;
+    std::optional<QPointF> MouseNaVista() const;
+
+    const tessamura::Motor &motor_;
+    QWidget *visor_;
+    ImagemDaTela *imagem_;
+    QScrollBar *horizontal_, *vertical_;
+    QStatusBar *barra_;
+    QLabel *estado_;
+    int nivel_;
+    QPoint desvio_{-8, 8}; // where the canvas starts, as it always has
+    bool inicial_ = true;  // not panned nor zoomed yet: the canvas stays where it starts
+    bool espaco_ = false;
+    std::optional<QPoint> arrasto_; // the last point of a drag that moves the canvas
+    std::optional<QPoint> mouse_;   // the mouse over the viewport, in its coordinates
+    int rodaAcumulada_ = 0;         // the wheel's turn towards the next zoom step
+    int larguraDaCaneta_ = 1;
+    bool ajustando_ = false; // the scroll bars are being set from the pan
+    QTimer barras_;          // till the scroll bars follow the pan
+};
+
+// File › Canvas size…: one of the usual sizes or any other, or nothing when cancelled. Opens with
+// the width selected, for a size typed at once.
+std::optional<QSize> PerguntaTamanhoDaTela(QWidget *pai, QSize atual);
