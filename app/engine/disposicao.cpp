@@ -1,6 +1,7 @@
 #include "disposicao.h"
 
 #include "cores.h"
+#include "lattice_hex.h"
 #include "raster.h"
 #include "rosetas.h"
 
@@ -181,6 +182,17 @@ Falha ParteDisposta(const Grupo &g, const Tamanhos &t, const QImage &motivo, int
     } catch (const std::bad_alloc &) {
         return SemMemoria(w, h);
     }
+}
+
+std::unique_ptr<CopiasDoPadrao> CopiasDoGrupo(const Grupo &g, const Tamanhos &t, QSize figura) {
+    if (g.disposicao == Disposicao::Disco) {
+        Roseta r = RosetaDe(g.numero, t.Larg, t.Alt);
+        r.R = t.Lado;
+        return CopiasDaRoseta(r, Figura{figura.width(), figura.height()});
+    }
+    if (g.disposicao == Disposicao::Pavimento)
+        return CopiasHexagonais(g.numero, t);
+    return nullptr;
 }
 
 } // namespace tessamura

@@ -4,6 +4,7 @@
 // a poster and the symmetry of each are laid out for their own size.
 #pragma once
 
+#include "copias.h"
 #include "falha.h"
 #include "grupo.h"
 #include "mapa.h"
@@ -41,5 +42,10 @@ struct LinhasDispostas {
 };
 Falha ParteDisposta(const Grupo &g, const Tamanhos &t, const QImage &motivo, int64_t largura,
                     int64_t altura, LinhasDispostas *parte);
+
+// The copies of pattern g (sizes t, as its press set them) on a picture of size `figura`, for the
+// patterns that show the motif turned by other than whole steps: the rosettes and groups 13 to
+// 17. Null for the others, whose copies all move pixels by whole steps.
+std::unique_ptr<CopiasDoPadrao> CopiasDoGrupo(const Grupo &g, const Tamanhos &t, QSize figura);
 
 } // namespace tessamura

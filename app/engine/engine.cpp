@@ -515,43 +515,20 @@ std::optional<QPoint> PixelDoMotivo(const Estado &s, int32_t x, int32_t y) {
     return QPoint(int32_t(indice % passo), int32_t(indice / passo));
 }
 
-// Where a copy shows the motif turned, neighbouring canvas pixels read motif pixels a little
-// apart, and the pixels between them are shown by no canvas pixel there: a stroke drawn in that
-// copy reaches the motif as a sieve, and every other copy of those pixels would show it
-// speckled. Within `area` of the motif, each pixel that no canvas pixel near the pen showed,
-// left between two pixels that the stroke covered, on either side of it in a row, a column or a
-// diagonal, takes the lesser of their two coverages (never more than a pixel wide: what is filled
-// fills nothing further). Where the canvas shows every motif pixel, as in copies not turned,
-// nothing is filled: the pen's own pixels are as drawn.
-void FechaBuracos(Estado &s, const QRect &area, const Caneta &c, Mudancas &mudancas, QRect &risco) {
-    const QRect dentro = area & s.Image3.rect();
-    if (dentro.isEmpty())
-        return;
-    const int32_t w = dentro.width() + 2, h = dentro.height() + 2;
-    uint8_t cobertura[(MapaDeDanos::Lado + 4) * (MapaDeDanos::Lado + 4)];
-    const QRect motivo = s.Image3.rect();
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const QPoint p(dentro.left() - 1 + x, dentro.top() - 1 + y);
-            cobertura[y * w + x] = motivo.contains(p) ? s.tracoMotivo.Cobertura(p.x(), p.y()) : 0;
-        }
-    const QRect miniatura = s.Image1.rect();
-    for (int32_t y = 1; y < h - 1; ++y)
-        for (int32_t x = 1; x < w - 1; ++x) {
-            const uint8_t *p = cobertura + y * w + x;
-            const int32_t mx = dentro.left() - 1 + x, my = dentro.top() - 1 + y;
-            if (*p == CoberturaTotal || s.tracoMotivo.Visto(mx, my))
-                continue;
-            const auto entre = [&](int32_t d) { return std::min(p[-d], p[d]); };
-            const uint8_t a = std::max({entre(1), entre(w), entre(w + 1), entre(w - 1)});
-            if (a <= *p)
-                continue;
-            if (!s.tracoMotivo.Cobre(mx, my, a, c))
-                continue;
-            mudancas.Marca(mx, my);
-            if (miniatura.contains(mx, my) && s.tracoMiniatura.Cobre(mx, my, a, c))
-                risco |= QRect(mx, my, 1, 1);
-        }
+// How far, along either axis, the motif pixel that a canvas pixel shows may lie from its copy's
+// point and still be one that the copy's rounding shows.
+constexpr double ForaDaCopia = 1.0;
+
+// The copies of the current pattern that show the motif turned, made for the first stroke on the
+// canvas after a press changed them; null for the patterns that show it by whole steps.
+const CopiasDoPadrao *CopiasAtuais(Estado &s) {
+    const ChaveDasCopias chave{s.Orbifold, s.Larg, s.Alt, s.Lado, s.TamanhoTela};
+    if (!s.copiasFeitas || !(s.chaveDasCopias == chave)) {
+        s.copias = CopiasDoGrupo(*GrupoDe(s.Orbifold), {s.Larg, s.Alt, s.Lado}, s.TamanhoTela);
+        s.chaveDasCopias = chave;
+        s.copiasFeitas = true;
+    }
+    return s.copias.get();
 }
 
 // The pattern of a motif that has just become the motif. With the map and the canvas in hand,
@@ -843,26 +820,48 @@ Falha Motor::RiscaNaTela(int X, int Y) {
     const QRect miniatura = s->Image1.rect();
     Mudancas mudancas;
     QRect &risco = s->UltimoRisco;
+    const auto noMotivo = [&](int32_t x, int32_t y, uint8_t a) {
+        if (!s->tracoMotivo.Cobre(x, y, a, c))
+            return;
+        mudancas.Marca(x, y);
+        // The thumbnail shows the motif's corner: the pixel changes there too.
+        if (miniatura.contains(x, y) && s->tracoMiniatura.Cobre(x, y, a, c))
+            risco |= QRect(x, y, 1, 1);
+    };
+    // A copy by whole steps shows each motif pixel once: each covered canvas pixel goes into the
+    // motif pixel it shows. A turned copy shows the motif through a rounding that shows some
+    // pixels twice and some never, so the segment is carried into the motif by the copy's
+    // motion and laid there once, whole. Where the construction shows a pixel away from its
+    // copy's point (a seam closed with its neighbour's pixel, a read held at the motif's edge),
+    // that canvas pixel takes the pen as a copy by whole steps does, or the stroke would pass it
+    // by there.
+    const CopiasDoPadrao *copias = CopiasAtuais(*s);
+    std::vector<Movimento> giradas;
     const auto cobre = [&](int32_t x, int32_t y, uint8_t a) {
         const std::optional<QPoint> p = PixelDoMotivo(*s, x, y);
         if (!p)
             return;
-        if (!a) {
-            s->tracoMotivo.Ve(p->x(), p->y());
-            return;
+        if (copias) {
+            const std::optional<Movimento> m = copias->NoPixel(x, y);
+            if (m && !PorPassosInteiros(*m)) {
+                if (std::find(giradas.begin(), giradas.end(), *m) == giradas.end())
+                    giradas.push_back(*m);
+                const PontoR q = (*m)({double(x), double(y)});
+                if (std::abs(q.x - p->x()) <= ForaDaCopia && std::abs(q.y - p->y()) <= ForaDaCopia)
+                    return;
+            }
         }
-        if (!s->tracoMotivo.Cobre(p->x(), p->y(), a, c))
-            return;
-        mudancas.Marca(p->x(), p->y());
-        // The thumbnail shows the motif's corner: the pixel changes there too.
-        if (miniatura.contains(*p) && s->tracoMiniatura.Cobre(p->x(), p->y(), a, c))
-            risco |= QRect(*p, QSize(1, 1));
+        noMotivo(p->x(), p->y(), a);
     };
-    s->rasterTela.Segmento(c, de, ate, s->Image2.size(), cobre, true);
+    s->rasterTela.Segmento(c, de, ate, s->Image2.size(), cobre);
+    for (const Movimento &m : giradas) {
+        const PontoR d = m({double(de.x()), double(de.y())}),
+                     a = m({double(ate.x()), double(ate.y())});
+        s->rasterMotivo.Segmento(c, QPointF(d.x, d.y), QPointF(a.x, a.y), s->Image3.size(),
+                                 noMotivo);
+    }
     if (mudancas.Vazia())
         return std::nullopt;
-    for (const QRect &r : mudancas.Retangulos())
-        FechaBuracos(*s, r.adjusted(-1, -1, 1, 1), c, mudancas, risco);
     s->Alterado = true;
     return SegueOMotivo(mudancas.Retangulos());
 }

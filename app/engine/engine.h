@@ -134,10 +134,12 @@ class Motor {
     // The right button saves the canvas under a name chosen in the save dialog; the left one
     // starts a stroke on the canvas at (X, Y).
     Falha Image2MouseDown(Botao botao, int X = 0, int Y = 0);
-    // Draws the next segment of a stroke on the canvas while one is under way: each canvas pixel
-    // that the pen covers takes its colour into the motif pixel that it shows (a pixel that
-    // shows none, white that no copy reaches, is passed over), and the pattern follows, so that
-    // every copy of those pixels shows it. Beyond the canvas's edge it draws nothing.
+    // Draws the next segment of a stroke on the canvas while one is under way, and the pattern
+    // follows, so that every copy shows it. In a copy that moves the motif by whole steps, each
+    // canvas pixel that the pen covers takes its colour into the motif pixel that it shows (a
+    // pixel that shows none, white that no copy reaches, is passed over). A turned copy (groups
+    // 13 to 17, the rosettes) carries the segment into the motif by its own motion, and the pen
+    // lays it there once, whole. Beyond the canvas's edge it draws nothing.
     Falha Image2MouseMove(int X, int Y);
     void Image2MouseUp();
 

@@ -2,6 +2,7 @@
 // own: nothing outside the engine sees it.
 #pragma once
 
+#include "copias.h"
 #include "cores.h"
 #include "danos.h"
 #include "desenho.h"
@@ -24,6 +25,13 @@ namespace tessamura {
 struct Reservas {
     Matriz mapa;
     Memoria trabalho;
+};
+
+// What the copies of a pattern depend on: the pattern, the sizes its press set, and the canvas.
+struct ChaveDasCopias {
+    int32_t grupo = 0, Larg = 0, Alt = 0, Lado = 0;
+    QSize tela;
+    friend bool operator==(const ChaveDasCopias &, const ChaveDasCopias &) = default;
 };
 
 struct Estado {
@@ -78,6 +86,10 @@ struct Estado {
     // The stroke under way, on the motif and on the thumbnail.
     Traco tracoMotivo, tracoMiniatura;
     Rasterizador rasterMotivo, rasterMiniatura, rasterTela;
+    // The copies of the current pattern, when it shows the motif turned (see CopiasAtuais).
+    std::unique_ptr<const CopiasDoPadrao> copias;
+    ChaveDasCopias chaveDasCopias;
+    bool copiasFeitas = false;
     Historico historico;
     QRect UltimoRisco;           // the thumbnail's pixels that the last move drew on
     QRegion UltimaMudancaNaTela; // the canvas's pixels that the last move may have changed

@@ -1,0 +1,210 @@
+#include "copias.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tessamura {
+
+namespace {
+
+constexpr long double Pi = std::numbers::pi_v<long double>;
+
+bool Passo(long double v) {
+    return v == -1 || v == 0 || v == 1;
+}
+
+class CopiasDaRosetaImpl final : public CopiasDoPadrao {
+  public:
+    CopiasDaRosetaImpl(const Roseta &r, Figura f)
+        : r_(r), cx_((long double)f.largura / 2 - 0.5L), cy_((long double)f.altura / 2 - 0.5L) {}
+
+    std::optional<Movimento> NoPixel(int64_t x, int64_t y) const override {
+        // The sector as PixelDaRoseta finds it.
+        const long double u = (long double)x - cx_, v = (long double)y - cy_;
+        if (sqrtl(u * u + v * v) >= r_.R)
+            return std::nullopt;
+        long double phi = atan2l(v, u);
+        if (phi < 0)
+            phi += 2 * Pi;
+        const long double s = 2 * Pi / r_.n;
+        const long double k = floorl(phi / s);
+        const long double linha = phi - k * s;
+        const bool dobra = r_.espelhos && linha > s / 2;
+        // The point at angle phi and radius rho goes to the angle phi - k s (or (k + 1) s - phi
+        // across the mirror), at the same radius, about the wedge's centre.
+        // A turn by a multiple of a quarter is exact: it moves pixels by whole steps.
+        const int64_t j = int64_t(k) + (dobra ? 1 : 0);
+        long double c, sn;
+        if (j * 4 % r_.n == 0) {
+            const int64_t quarto = (j * 4 / r_.n) % 4;
+            c = quarto == 0 ? 1 : (quarto == 2 ? -1 : 0);
+            sn = quarto == 1 ? 1 : (quarto == 3 ? -1 : 0);
+        } else {
+            const long double t = j * s;
+            c = cosl(t);
+            sn = sinl(t);
+        }
+        Movimento m;
+        if (!dobra) {
+            // (u cos t + v sin t, v cos t - u sin t)
+            m = {c, sn, -sn, c, 0, 0};
+        } else {
+            // (u cos t + v sin t, u sin t - v cos t)
+            m = {c, sn, sn, -c, 0, 0};
+        }
+        m.e = r_.cx - (m.a * cx_ + m.b * cy_);
+        m.f = r_.cy - (m.c * cx_ + m.d * cy_);
+        return m;
+    }
+
+  private:
+    Roseta r_;
+    long double cx_, cy_;
+};
+
+// A triangle as three edges, each the line a x + b y + c = 0 with (a, b) of length one and the
+// triangle on its positive side: a point's distance inside each edge is one sum.
+class Regiao {
+  public:
+    explicit Regiao(const Triangulo &t) {
+        long double area = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            const Point p = t[i], q = t[(i + 1) % 3];
+            area += (long double)p.X * q.Y - (long double)q.X * p.Y;
+        }
+        vazia_ = area == 0;
+        const long double sinal = area > 0 ? 1 : -1;
+        for (size_t i = 0; i < 3 && !vazia_; ++i) {
+            const Point p = t[i], q = t[(i + 1) % 3];
+            const long double dx = q.X - p.X, dy = q.Y - p.Y, l = hypotl(dx, dy);
+            a_[i] = double(-dy / l * sinal);
+            b_[i] = double(dx / l * sinal);
+            c_[i] = double((dy * p.X - dx * p.Y) / l * sinal);
+        }
+    }
+    // How far (x, y) lies inside: the distance to the nearest edge, negative outside.
+    double Dentro(double x, double y) const {
+        if (vazia_)
+            return -INFINITY;
+        double d = INFINITY;
+        for (size_t i = 0; i < 3; ++i)
+            d = std::min(d, a_[i] * x + b_[i] * y + c_[i]);
+        return d;
+    }
+
+  private:
+    double a_[3] = {}, b_[3] = {}, c_[3] = {};
+    bool vazia_ = true;
+};
+
+class CopiasPorTriangulosImpl final : public CopiasDoPadrao {
+  public:
+    CopiasPorTriangulosImpl(const std::vector<CopiaDeTriangulo> &copias,
+                            const std::vector<PecaInicial> &inicio, Movimento doInicio,
+                            QSize celula)
+        : doInicio_(doInicio), celula_(celula) {
+        for (const CopiaDeTriangulo &c : copias)
+            if (const auto m = Movimento::Entre(c.destino, c.fonte))
+                copias_.push_back({Regiao(c.destino), *m});
+        // Each piece is followed back onto the first.
+        for (const PecaInicial &p : inicio)
+            inicio_.push_back({Regiao(p.triangulo), p.movimento.Inversa()});
+    }
+
+    std::optional<Movimento> NoPixel(int64_t x, int64_t y) const override {
+        const int64_t w = celula_.width(), h = celula_.height();
+        if (w <= 0 || h <= 0)
+            return std::nullopt;
+        const int64_t cx = ((x % w) + w) % w, cy = ((y % h) + h) % h;
+        // The triangle that holds the centre, in this cell or, for a triangle that reaches past
+        // the cell's edge, in the one next to it: the last copy that holds it, else the start's
+        // piece. The triangles' corners are rounded to whole pixels, so a centre along a seam
+        // may lie a fraction of a pixel outside every triangle: it takes the one it lies nearest.
+        const Peca *perto = nullptr;
+        double distancia = -1.5, px = 0, py = 0;
+        bool copia = false;
+        size_t qual = 0;
+        for (const int64_t dy : {int64_t{0}, -h, h})
+            for (const int64_t dx : {int64_t{0}, -w, w}) {
+                const double qx = double(cx + dx), qy = double(cy + dy);
+                const auto olha = [&](const Peca &p, bool c, size_t i) {
+                    const double d = p.regiao.Dentro(qx, qy);
+                    if (d > distancia || d >= -1e-9) {
+                        distancia = d;
+                        perto = &p;
+                        copia = c;
+                        qual = i;
+                        px = qx;
+                        py = qy;
+                    }
+                    return d >= -1e-9;
+                };
+                bool dentro = false;
+                for (size_t i = copias_.size(); i-- > 0 && !dentro;)
+                    dentro = olha(copias_[i], true, i);
+                for (size_t i = 0; i < inicio_.size() && !dentro; ++i)
+                    dentro = olha(inicio_[i], false, i);
+                if (dentro)
+                    goto achou;
+            }
+        if (!perto)
+            return std::nullopt;
+    achou:
+        const Movimento m =
+            copia ? Segue(qual, px, py, perto->movimento) : doInicio_ * perto->movimento;
+        return m * Movimento::Translacao((long double)(px - x), (long double)(py - y));
+    }
+
+  private:
+    struct Peca {
+        Regiao regiao;
+        Movimento movimento; // from its points to where they came from
+    };
+
+    // The motion from the cell's point (x, y), which the copy `i` holds and carries back by
+    // `primeira`, to the motif: on through the copies before it, onto the start.
+    Movimento Segue(size_t i, double x, double y, const Movimento &primeira) const {
+        Movimento m = primeira;
+        double px = double(m.a * x + m.b * y + m.e), py = double(m.c * x + m.d * y + m.f);
+        for (; i-- > 0;) {
+            if (copias_[i].regiao.Dentro(px, py) < -1e-9)
+                continue;
+            m = copias_[i].movimento * m;
+            px = double(m.a * x + m.b * y + m.e);
+            py = double(m.c * x + m.d * y + m.f);
+        }
+        // The piece of the start that holds it, or lies nearest.
+        const Peca *perto = nullptr;
+        double d = -INFINITY;
+        for (const Peca &p : inicio_)
+            if (const double e = p.regiao.Dentro(px, py); e > d) {
+                d = e;
+                perto = &p;
+            }
+        return perto && d > -1.5 ? doInicio_ * perto->movimento * m : doInicio_ * m;
+    }
+
+    std::vector<Peca> copias_, inicio_;
+    Movimento doInicio_;
+    QSize celula_;
+};
+
+} // namespace
+
+bool PorPassosInteiros(const Movimento &m) {
+    return Passo(m.a) && Passo(m.b) && Passo(m.c) && Passo(m.d) && m.e == floorl(m.e) &&
+           m.f == floorl(m.f);
+}
+
+std::unique_ptr<CopiasDoPadrao> CopiasDaRoseta(const Roseta &r, Figura f) {
+    return std::make_unique<CopiasDaRosetaImpl>(r, f);
+}
+
+std::unique_ptr<CopiasDoPadrao> CopiasPorTriangulos(std::vector<CopiaDeTriangulo> copias,
+                                                    std::vector<PecaInicial> inicio,
+                                                    Movimento doInicio, QSize celula) {
+    return std::make_unique<CopiasPorTriangulosImpl>(copias, inicio, doInicio, celula);
+}
+
+} // namespace tessamura
