@@ -17,13 +17,32 @@ bool Passo(long double v) {
 class CopiasDaRosetaImpl final : public CopiasDoPadrao {
   public:
     CopiasDaRosetaImpl(const Roseta &r, Figura f)
-        : r_(r), cx_((long double)f.largura / 2 - 0.5L), cy_((long double)f.altura / 2 - 0.5L) {}
+        : r_(r), cx_((long double)f.largura / 2 - 0.5L), cy_((long double)f.altura / 2 - 0.5L),
+          m_(r.espelhos ? 2 * r.n : r.n), beta_(double(2 * Pi / m_)) {
+        for (int32_t h = 0; h < m_; ++h)
+            movimentos_.push_back(DoSetor(h));
+    }
 
     std::optional<Movimento> NoPixel(int64_t x, int64_t y) const override {
-        // The sector as PixelDaRoseta finds it.
         const long double u = (long double)x - cx_, v = (long double)y - cy_;
-        if (sqrtl(u * u + v * v) >= r_.R)
+        // u and v are halves or whole numbers: the square of the radius is exact.
+        if (u * u + v * v >= (long double)r_.R * r_.R)
             return std::nullopt;
+        // The half sector (the sector, for Cn) from the angle in double; near an edge, where the
+        // double's angle could fall on the other side, as PixelDaRoseta finds it.
+        double phi = std::atan2(double(v), double(u));
+        if (phi < 0)
+            phi += 2 * std::numbers::pi;
+        const double t = phi / beta_;
+        int32_t h = int32_t(t);
+        if (std::abs(t - std::nearbyint(t)) * beta_ < 1e-9)
+            h = SetorExato(u, v);
+        return movimentos_[size_t(std::clamp(h, 0, m_ - 1))];
+    }
+
+  private:
+    // The half sector of (u, v) as PixelDaRoseta finds it, in long double.
+    int32_t SetorExato(long double u, long double v) const {
         long double phi = atan2l(v, u);
         if (phi < 0)
             phi += 2 * Pi;
@@ -31,36 +50,39 @@ class CopiasDaRosetaImpl final : public CopiasDoPadrao {
         const long double k = floorl(phi / s);
         const long double linha = phi - k * s;
         const bool dobra = r_.espelhos && linha > s / 2;
-        // The point at angle phi and radius rho goes to the angle phi - k s (or (k + 1) s - phi
-        // across the mirror), at the same radius, about the wedge's centre.
+        return int32_t(r_.espelhos ? 2 * k + (dobra ? 1 : 0) : k);
+    }
+
+    // The motion of half sector h: the point at angle phi goes to phi - k s (or, across Dn's
+    // mirror, to (k + 1) s - phi), at the same radius about the wedge's centre.
+    Movimento DoSetor(int32_t h) const {
+        const bool dobra = r_.espelhos && (h & 1);
+        const int64_t k = r_.espelhos ? h / 2 : h;
+        const long double s = 2 * Pi / r_.n;
         // A turn by a multiple of a quarter is exact: it moves pixels by whole steps.
-        const int64_t j = int64_t(k) + (dobra ? 1 : 0);
+        const int64_t j = k + (dobra ? 1 : 0);
         long double c, sn;
         if (j * 4 % r_.n == 0) {
             const int64_t quarto = (j * 4 / r_.n) % 4;
             c = quarto == 0 ? 1 : (quarto == 2 ? -1 : 0);
             sn = quarto == 1 ? 1 : (quarto == 3 ? -1 : 0);
         } else {
-            const long double t = j * s;
-            c = cosl(t);
-            sn = sinl(t);
+            c = cosl(j * s);
+            sn = sinl(j * s);
         }
-        Movimento m;
-        if (!dobra) {
-            // (u cos t + v sin t, v cos t - u sin t)
-            m = {c, sn, -sn, c, 0, 0};
-        } else {
-            // (u cos t + v sin t, u sin t - v cos t)
-            m = {c, sn, sn, -c, 0, 0};
-        }
+        // (u cos t + v sin t, v cos t - u sin t), or mirrored (u cos t + v sin t, u sin t - v cos
+        // t)
+        Movimento m = dobra ? Movimento{c, sn, sn, -c, 0, 0} : Movimento{c, sn, -sn, c, 0, 0};
         m.e = r_.cx - (m.a * cx_ + m.b * cy_);
         m.f = r_.cy - (m.c * cx_ + m.d * cy_);
         return m;
     }
 
-  private:
     Roseta r_;
     long double cx_, cy_;
+    int32_t m_;
+    double beta_;
+    std::vector<Movimento> movimentos_;
 };
 
 // A triangle as three edges, each the line a x + b y + c = 0 with (a, b) of length one and the

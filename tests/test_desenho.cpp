@@ -104,14 +104,26 @@ bool DeveMostrarACaneta(const Motor &m, const CopiasDoPadrao *copias, const QIma
     return false;
 }
 
-// The memory the process holds now, in bytes.
-qint64 MemoriaResidente() {
+// The memory the process holds now, in bytes; none when /proc/self/statm cannot be read.
+std::optional<qint64> MemoriaResidente() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
-        return 0;
+        return std::nullopt;
     const QList<QByteArray> campos = statm.readAll().split(' ');
-    return campos.size() > 1 ? campos[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+    bool numero = false;
+    const qint64 paginas = campos.size() > 1 ? campos[1].trimmed().toLongLong(&numero) : 0;
+    if (!numero || paginas <= 0)
+        return std::nullopt;
+    return paginas * sysconf(_SC_PAGESIZE);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSAMURA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSAMURA_ASAN 1
+#endif
+#endif
 
 struct Quadro {
     QImage motivo, miniatura, tela;
@@ -792,13 +804,10 @@ TEST(Desenho, TheHistoryKeepsWithinItsLimits) {
     c.largura = 32;
     c.suave = true;
     m.DefineCaneta(c);
-    const qint64 antes = MemoriaResidente();
     for (int i = 0; i < 100; ++i)
         TracaNaTela(m, {{0, (i * 7) % 400}, {399, (i * 13) % 400}, {(i * 29) % 400, 399}});
     EXPECT_LE(m.MemoriaDoHistorico(), qint64(64) << 20);
     EXPECT_GT(m.MemoriaDoHistorico(), 0);
-    // What the process holds more, measured: the history and the rest of drawing.
-    EXPECT_LE(MemoriaResidente() - antes, qint64(64) << 20);
     RecordProperty("history_bytes", std::to_string(m.MemoriaDoHistorico()));
     int desfeitos = 0;
     while (m.PodeDesfazer()) {
@@ -812,6 +821,30 @@ TEST(Desenho, TheHistoryKeepsWithinItsLimits) {
         ASSERT_FALSE(m.UsaMotivo(teste::Solida(3000, 3000, qRgb(i, 0, 0))));
     EXPECT_LE(m.MemoriaDoHistorico(), qint64(256) << 20);
     EXPECT_GT(m.MemoriaDoHistorico(), qint64(100) << 20);
+}
+
+// What the process holds more after those 100 strokes, measured: the history and the rest of
+// drawing stay within 64 MB. A build whose allocator keeps memory of its own (AddressSanitizer's
+// quarantine) would measure that instead: there it is skipped, as the address-space tests are.
+TEST(Desenho, DrawingKeepsTheResidentMemoryWithin64MB) {
+#ifdef TESSAMURA_ASAN
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory resident";
+#endif
+    Motor m(QSize(600, 500));
+    ASSERT_FALSE(m.NovoMotivo(QSize(400, 400)));
+    ASSERT_FALSE(m.Clica(17));
+    Caneta c;
+    c.largura = 32;
+    c.suave = true;
+    m.DefineCaneta(c);
+    const std::optional<qint64> antes = MemoriaResidente();
+    ASSERT_TRUE(antes) << "/proc/self/statm cannot be read";
+    for (int i = 0; i < 100; ++i)
+        TracaNaTela(m, {{0, (i * 7) % 400}, {399, (i * 13) % 400}, {(i * 29) % 400, 399}});
+    const std::optional<qint64> depois = MemoriaResidente();
+    ASSERT_TRUE(depois) << "/proc/self/statm cannot be read";
+    RecordProperty("resident_growth_bytes", std::to_string(*depois - *antes));
+    EXPECT_LE(*depois - *antes, qint64(64) << 20);
 }
 
 // Ctrl+click's colour: the pixel under the mouse, nothing outside the picture.

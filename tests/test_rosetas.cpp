@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -33,38 +35,74 @@ std::optional<QPoint> Numero(QRgb cor, int largura) {
     return QPoint(i % largura, i / largura);
 }
 
-// The formula, step by step in long double, for the rosette n (mirrors or not) of an L x A motif
-// on a W x H picture: the motif pixel of picture pixel (x, y), or none where it is white.
-std::optional<QPoint> Formula(int n, bool espelhos, int L, int A, long long W, long long H,
-                              long long x, long long y) {
+// The rosette as a picture shows it, worked out here from what it is rather than from the
+// engine's steps: the picture's pixel (x, y) is the point z = u + iv from the disc's centre
+// (W/2 - 1/2, H/2 - 1/2). Inside the disc of radius R it is turned back onto the wedge by a
+// multiple of the wedge's angle (360/n degrees; for Dn, twice the wedge of 180/n, and the second
+// half mirrored across the wedge's far ray), and the wedge's centre in the motif is added: the
+// motif pixel nearest that point, or white outside the disc or the motif. The wedge's centre and
+// R are the motif's top-left corner and min(L, A) for a wedge of at most 90 degrees, the middle
+// of its top edge and min(L/2, A) for one of up to 180, and its centre and min(L, A)/2 for C1.
+//
+// The engine's pixel must be the nearest; where the point lies within 1e-9 of a pixel of the half
+// between two pixels, or within 1e-12 of a radian of a sector's edge, either choice is the
+// formula's, and all of them are given.
+std::vector<std::optional<QPoint>> Formula(int n, bool espelhos, int L, int A, long long W,
+                                           long long H, long long x, long long y) {
+    using Complexo = std::complex<long double>;
     const long double pi = std::numbers::pi_v<long double>;
-    const long double alfa = (espelhos ? 180.0L : 360.0L) / n;
-    long double cx, cy;
-    long double R;
-    if (alfa <= 90) {
+    const long double cunha = (espelhos ? pi : 2 * pi) / n;
+    long double cx, cy, R;
+    if (cunha <= pi / 2 + 1e-15L) {
         cx = -0.5L, cy = -0.5L, R = std::min(L, A);
-    } else if (alfa <= 180) {
+    } else if (cunha <= pi + 1e-15L) {
         cx = (L / 2) - 0.5L, cy = -0.5L, R = std::min(L / 2, A);
     } else {
         cx = (L / 2) - 0.5L, cy = (A / 2) - 0.5L, R = std::min(L, A) / 2;
     }
-    const long double u = x - ((long double)W / 2 - 0.5L);
-    const long double v = y - ((long double)H / 2 - 0.5L);
-    const long double r = sqrtl(u * u + v * v);
-    if (r >= R)
-        return std::nullopt;
-    long double phi = atan2l(v, u);
-    if (phi < 0)
-        phi += 2 * pi;
-    const long double s = 2 * pi / n;
-    const long double k = floorl(phi / s);
-    long double p = phi - k * s;
-    if (espelhos && p > s / 2)
-        p = s - p;
-    const long double X = std::nearbyint(cx + r * cosl(p)), Y = std::nearbyint(cy + r * sinl(p));
-    if (X < 0 || Y < 0 || X >= L || Y >= A)
-        return std::nullopt;
-    return QPoint(int(X), int(Y));
+    const Complexo z((long double)x - ((long double)W / 2 - 0.5L),
+                     (long double)y - ((long double)H / 2 - 0.5L));
+    // u and v are halves or whole numbers: the square of the distance is exact.
+    if (std::norm(z) >= R * R)
+        return {std::nullopt};
+    long double theta = std::arg(z);
+    if (theta < 0)
+        theta += 2 * pi;
+    // The turn of a whole sector (two wedges for Dn) that brings it onto the first.
+    const long double setor = espelhos ? 2 * cunha : cunha;
+    std::vector<long double> voltas{std::floor(theta / setor)};
+    const long double perto = std::nearbyint(theta / setor);
+    if (std::abs(theta - perto * setor) < 1e-12L)
+        voltas = {perto, perto - 1};
+    std::vector<std::optional<QPoint>> pixeis;
+    const auto junta = [&](std::optional<QPoint> p) {
+        if (std::find(pixeis.begin(), pixeis.end(), p) == pixeis.end())
+            pixeis.push_back(p);
+    };
+    for (const long double k : voltas) {
+        Complexo w = z * std::polar(1.0L, -k * setor);
+        const long double angulo = theta - k * setor;
+        if (espelhos && angulo > cunha + 1e-12L)
+            w = std::polar(1.0L, 2 * cunha) * std::conj(w); // across the far ray
+        const long double X = cx + w.real(), Y = cy + w.imag();
+        const auto escolhas = [](long double v) {
+            const long double r = std::nearbyint(v);
+            std::vector<long double> e{r};
+            if (std::abs(std::abs(v - std::floor(v)) - 0.5L) < 1e-9L)
+                e = {std::floor(v), std::floor(v) + 1};
+            return e;
+        };
+        for (const long double px : escolhas(X))
+            for (const long double py : escolhas(Y))
+                junta(px < 0 || py < 0 || px >= L || py >= A
+                          ? std::nullopt
+                          : std::optional<QPoint>(QPoint(int(px), int(py))));
+    }
+    return pixeis;
+}
+
+bool DaFormula(const std::vector<std::optional<QPoint>> &esperados, std::optional<QPoint> p) {
+    return std::find(esperados.begin(), esperados.end(), p) != esperados.end();
 }
 
 int NumeroDe(int n, bool espelhos) {
@@ -80,7 +118,7 @@ std::string ForaDaFormula(int n, bool espelhos, QSize motivo, long long W, long 
         for (long long x = 0; x < W; ++x) {
             const auto esperado = Formula(n, espelhos, motivo.width(), motivo.height(), W, H, x, y);
             const auto feito = Numero(pixel(int(x), int(y)), motivo.width());
-            if (esperado != feito)
+            if (!DaFormula(esperado, feito))
                 return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
     return "";
@@ -140,9 +178,14 @@ TEST(Rosettes, EveryOrderFollowsTheFormulaRowByRow) {
             for (int y = 0; y < f.altura; ++y) {
                 setores.Linha(f, y, 0, f.largura, indices, 0, linha.data());
                 for (int x = 0; x < f.largura; ++x) {
-                    const auto p =
-                        Formula(r.n, r.espelhos, t.width(), t.height(), f.largura, f.altura, x, y);
-                    ASSERT_EQ(linha[size_t(x)], p ? uint32_t(p->y() * t.width() + p->x() + 1) : 0u)
+                    const uint32_t v = linha[size_t(x)];
+                    const std::optional<QPoint> feito =
+                        v ? std::optional<QPoint>(
+                                QPoint(int(v - 1) % t.width(), int(v - 1) / t.width()))
+                          : std::nullopt;
+                    ASSERT_TRUE(DaFormula(
+                        Formula(r.n, r.espelhos, t.width(), t.height(), f.largura, f.altura, x, y),
+                        feito))
                         << x << ", " << y;
                 }
             }
@@ -260,8 +303,8 @@ TEST(Rosettes, ALoadAfterThePressKeepsItsSizes) {
         ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(64, 50)));
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 300; ++x)
-                ASSERT_EQ(Numero(Px(m.Tela(), x, y), 64),
-                          Formula(numero % 100, numero > 200, 61, 47, 300, 240, x, y))
+                ASSERT_TRUE(DaFormula(Formula(numero % 100, numero > 200, 61, 47, 300, 240, x, y),
+                                      Numero(Px(m.Tela(), x, y), 64)))
                     << x << ", " << y;
     }
 }
@@ -293,6 +336,43 @@ TEST(Rosettes, AreReachedByNumberNameAndSymbol) {
     EXPECT_STREQ(GrupoDe(206)->descricao.simetria, "*6•");
     EXPECT_STREQ(GrupoDe(106)->descricao.simetria, "6•");
     EXPECT_EQ(Padroes().size(), 18u + 7u + 120u);
+}
+
+} // namespace
+} // namespace tessamura
+
+namespace tessamura {
+namespace {
+
+// Every pixel of every rosette, C1 to C60 and D1 to D60, on the window's canvas and on one of odd
+// sizes, against the formula: 288 million pixels, so it runs apart from the rest, labelled slow.
+TEST(RosettesSlow, EveryRosetteOnTheCanvasFollowsTheFormula) {
+    const QSize t(400, 400);
+    for (const Figura f : {Figura{1200, 1000}, Figura{1201, 999}})
+        for (int numero = 101; numero <= 260; ++numero) {
+            if (!GrupoDe(numero))
+                continue;
+            SCOPED_TRACE(testing::Message()
+                         << GrupoDe(numero)->legenda << " on " << f.largura << "x" << f.altura);
+            const Roseta r = RosetaDe(numero, t.width(), t.height());
+            const SetoresDaRoseta setores(r);
+            const Motivo indices{nullptr, t.width(), t.height(), t.width()};
+            std::vector<uint32_t> linha(size_t(f.largura));
+            for (int y = 0; y < f.altura; ++y) {
+                setores.Linha(f, y, 0, f.largura, indices, 0, linha.data());
+                for (int x = 0; x < f.largura; ++x) {
+                    const uint32_t v = linha[size_t(x)];
+                    const std::optional<QPoint> feito =
+                        v ? std::optional<QPoint>(
+                                QPoint(int(v - 1) % t.width(), int(v - 1) / t.width()))
+                          : std::nullopt;
+                    ASSERT_TRUE(DaFormula(
+                        Formula(r.n, r.espelhos, t.width(), t.height(), f.largura, f.altura, x, y),
+                        feito))
+                        << x << ", " << y;
+                }
+            }
+        }
 }
 
 } // namespace
