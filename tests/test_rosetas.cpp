@@ -131,6 +131,8 @@ TEST(Rosettes, CanvasTileAndPosterFollowTheFormula) {
                 SCOPED_TRACE(testing::Message() << (espelhos ? "D" : "C") << n << ", motif "
                                                 << t.width() << "x" << t.height());
                 Motor m(QSize(300, 240));
+                // The construction's own pixels: the formula's.
+                ASSERT_FALSE(m.DefineSuave(Familia::Rosetas, false));
                 ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(t.width(), t.height())));
                 ASSERT_FALSE(m.Clica(NumeroDe(n, espelhos)));
                 ASSERT_EQ(ForaDaFormula(n, espelhos, t, 300, 240,
@@ -199,6 +201,8 @@ TEST(Rosettes, TheWindowsCanvasFollowsTheFormula) {
     for (int numero : {105, 212, 260, 101, 202}) {
         SCOPED_TRACE(numero);
         Motor m;
+        // The construction's own pixels: the formula's.
+        ASSERT_FALSE(m.DefineSuave(Familia::Rosetas, false));
         ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(t.width(), t.height())));
         ASSERT_FALSE(m.Clica(numero));
         ASSERT_EQ(ForaDaFormula(numero % 100, numero > 200, t, 1200, 1000,
@@ -232,6 +236,8 @@ TEST(Rosettes, TheirTurnsAndMirrorsHold) {
         for (int n : Ordens) {
             SCOPED_TRACE(testing::Message() << (espelhos ? "D" : "C") << n);
             Motor m(tela);
+            // The construction's own pixels: the formula's.
+            ASSERT_FALSE(m.DefineSuave(Familia::Rosetas, false));
             ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(t.width(), t.height())));
             ASSERT_FALSE(m.Clica(NumeroDe(n, espelhos)));
             const QImage &c = m.Tela();
@@ -277,6 +283,8 @@ TEST(Rosettes, TheThumbnailShadesWhatNoPixelOfTheTileReads) {
                 SCOPED_TRACE(testing::Message() << (espelhos ? "D" : "C") << n << ", motif "
                                                 << t.width() << "x" << t.height());
                 Motor m;
+                // The construction's own pixels: the formula's.
+                ASSERT_FALSE(m.DefineSuave(Familia::Rosetas, false));
                 ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(t.width(), t.height())));
                 ASSERT_FALSE(m.Clica(NumeroDe(n, espelhos)));
                 const QImage tile = teste::CelulaDe(m);
@@ -298,6 +306,8 @@ TEST(Rosettes, ALoadAfterThePressKeepsItsSizes) {
     for (int numero : {105, 201, 212}) {
         SCOPED_TRACE(numero);
         Motor m(QSize(300, 240));
+        // The construction's own pixels: the formula's.
+        ASSERT_FALSE(m.DefineSuave(Familia::Rosetas, false));
         ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(61, 47)));
         ASSERT_FALSE(m.Clica(numero));
         ASSERT_FALSE(m.UsaMotivo(MotivoNumerado(64, 50)));
@@ -312,6 +322,8 @@ TEST(Rosettes, ALoadAfterThePressKeepsItsSizes) {
 // A rosette's map is made by its press; strokes and their rebuilds never make it again.
 TEST(Rosettes, StrokesKeepThePressesMap) {
     Motor m;
+    // The construction's own pixels: the formula's.
+    ASSERT_FALSE(m.DefineSuave(Familia::Rosetas, false));
     ASSERT_FALSE(m.Clica(212));
     const auto mapa = SondaDoMotor::MapaAtual(m);
     m.Image1MouseDown(Botao::Esquerdo, 10, 10);
@@ -343,6 +355,119 @@ TEST(Rosettes, AreReachedByNumberNameAndSymbol) {
 
 namespace tessamura {
 namespace {
+
+// The point of the motif that pixel (x, y) of a W x H picture shows, unrounded, worked out as
+// Formula does; none outside the disc, or within 1e-9 of a radian of a sector's edge, where
+// either sector's point is the formula's.
+std::optional<QPointF> PontoDaFormula(int n, bool espelhos, int L, int A, long long W, long long H,
+                                      long long x, long long y) {
+    using Complexo = std::complex<long double>;
+    const long double pi = std::numbers::pi_v<long double>;
+    const long double cunha = (espelhos ? pi : 2 * pi) / n;
+    long double cx = -0.5L, cy = -0.5L, R = std::min(L, A);
+    if (cunha > pi / 2 + 1e-15L && cunha <= pi + 1e-15L)
+        cx = (L / 2) - 0.5L, R = std::min(L / 2, A);
+    else if (cunha > pi + 1e-15L)
+        cx = (L / 2) - 0.5L, cy = (A / 2) - 0.5L, R = std::min(L, A) / 2;
+    const Complexo z((long double)x - ((long double)W / 2 - 0.5L),
+                     (long double)y - ((long double)H / 2 - 0.5L));
+    if (std::norm(z) >= R * R)
+        return std::nullopt;
+    long double theta = std::arg(z);
+    if (theta < 0)
+        theta += 2 * pi;
+    const long double setor = espelhos ? 2 * cunha : cunha;
+    if (std::abs(theta / setor - std::nearbyint(theta / setor)) * setor < 1e-9L)
+        return std::nullopt;
+    const long double k = std::floor(theta / setor);
+    Complexo w = z * std::polar(1.0L, -k * setor);
+    if (espelhos && theta - k * setor > cunha)
+        w = std::polar(1.0L, 2 * cunha) * std::conj(w);
+    return QPointF(double(cx + w.real()), double(cy + w.imag()));
+}
+
+// The motif read at a point by bilinear interpolation, clamped at its edge: the test's own.
+QRgb Bilinear(const QImage &m, QPointF p) {
+    const int x0 = int(std::floor(p.x())), y0 = int(std::floor(p.y()));
+    const double tx = p.x() - x0, ty = p.y() - y0;
+    const auto px = [&](int x, int y) {
+        return Px(m, std::clamp(x, 0, m.width() - 1), std::clamp(y, 0, m.height() - 1));
+    };
+    const auto canal = [&](int desloca) {
+        double v = 0;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+                v += (i ? tx : 1 - tx) * (j ? ty : 1 - ty) *
+                     ((px(x0 + i, y0 + j) >> desloca) & 0xFF);
+        return int(std::nearbyint(v));
+    };
+    return qRgb(canal(16), canal(8), canal(0));
+}
+
+// Smooth turns: a rosette's pixel in a turned copy takes the motif at the formula's point before
+// it is rounded, read between the pixels round it; a pixel of the unturned sector, and every pixel
+// of a rosette of quarter turns, keeps the motif pixel exactly. The canvas, the tile and a poster
+// alike; the construction's pixels come back when asked for.
+TEST(Rosettes, SmoothTurnsSampleTheMotifAtTheFormulasUnroundedPoint) {
+    const QSize t(61, 47);
+    const QImage motivo = teste::MotivoAleatorio(t.width(), t.height(), 9);
+    for (const int numero : {105, 206, 112, 104}) {
+        SCOPED_TRACE(numero);
+        const int n = numero % 100;
+        const bool espelhos = numero > 200;
+        Motor m(QSize(300, 240));
+        ASSERT_FALSE(m.UsaMotivo(motivo));
+        ASSERT_FALSE(m.Clica(numero));
+        EXPECT_TRUE(m.Suave(Familia::Rosetas)) << "rosettes are smooth until told otherwise";
+        const QImage tile = teste::CelulaDe(m);
+        int amostrados = 0, exatos = 0, diferentes = 0;
+        const auto confere = [&](const QImage &figura) {
+            for (int y = 0; y < figura.height(); ++y)
+                for (int x = 0; x < figura.width(); ++x) {
+                    const auto q = PontoDaFormula(n, espelhos, t.width(), t.height(),
+                                                  figura.width(), figura.height(), x, y);
+                    if (!q || std::nearbyint(q->x()) < 0 || std::nearbyint(q->y()) < 0 ||
+                        std::nearbyint(q->x()) >= t.width() || std::nearbyint(q->y()) >= t.height())
+                        continue;
+                    const QRgb feito = Px(figura, x, y);
+                    const bool inteiro = std::abs(q->x() - std::nearbyint(q->x())) < 1e-9 &&
+                                         std::abs(q->y() - std::nearbyint(q->y())) < 1e-9;
+                    if (inteiro) {
+                        ++exatos;
+                        ASSERT_EQ(feito, Px(motivo, int(std::nearbyint(q->x())),
+                                            int(std::nearbyint(q->y()))))
+                            << x << ", " << y;
+                        continue;
+                    }
+                    ++amostrados;
+                    const QRgb esperado = Bilinear(motivo, *q);
+                    // The engine's sums in double round at most a level apart from the test's.
+                    ASSERT_LE(std::abs(qRed(feito) - qRed(esperado)), 1) << x << ", " << y;
+                    ASSERT_LE(std::abs(qGreen(feito) - qGreen(esperado)), 1) << x << ", " << y;
+                    ASSERT_LE(std::abs(qBlue(feito) - qBlue(esperado)), 1) << x << ", " << y;
+                    diferentes += feito != Px(motivo, int(std::nearbyint(q->x())),
+                                              int(std::nearbyint(q->y())));
+                }
+        };
+        confere(m.Tela());
+        confere(tile);
+        if (n == 4) {
+            EXPECT_EQ(amostrados, 0) << "quarter turns keep their pixels";
+        } else {
+            EXPECT_GT(amostrados, 1000);
+            EXPECT_GT(diferentes, amostrados / 2) << "the turned copies are not the exact pixels";
+        }
+        EXPECT_GT(exatos, 500);
+        // The exact pixels come back.
+        ASSERT_FALSE(m.DefineSuave(Familia::Rosetas, false));
+        Motor exato(QSize(300, 240));
+        ASSERT_FALSE(exato.DefineSuave(Familia::Rosetas, false));
+        ASSERT_FALSE(exato.UsaMotivo(motivo));
+        ASSERT_FALSE(exato.Clica(numero));
+        EXPECT_EQ(m.Tela(), exato.Tela());
+        EXPECT_EQ(n == 4, m.Tela() == exato.Tela() && tile == teste::CelulaDe(exato));
+    }
+}
 
 // Every pixel of every rosette, C1 to C60 and D1 to D60, on the window's canvas and on one of odd
 // sizes, against the formula: 288 million pixels, so it runs apart from the rest, labelled slow.

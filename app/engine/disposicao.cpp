@@ -4,6 +4,7 @@
 #include "lattice_hex.h"
 #include "raster.h"
 #include "rosetas.h"
+#include "suave.h"
 
 #include <algorithm>
 #include <cstring>
@@ -193,6 +194,31 @@ std::unique_ptr<CopiasDoPadrao> CopiasDoGrupo(const Grupo &g, const Tamanhos &t,
     if (g.disposicao == Disposicao::Pavimento)
         return CopiasHexagonais(g.numero, t);
     return nullptr;
+}
+
+std::optional<Familia> FamiliaDe(const Grupo &g) {
+    if (g.disposicao == Disposicao::Disco)
+        return Familia::Rosetas;
+    if (g.numero >= 13 && g.numero <= 17)
+        return Familia::Hexagonais;
+    return std::nullopt;
+}
+
+void Suaviza(const CopiasDoPadrao &copias, const QImage &motivo, int64_t y, int64_t x0, int64_t x1,
+             QRgb *linha) {
+    const Amostrador amostra = AmostradorDe(motivo);
+    for (int64_t x = x0; x < x1; ++x) {
+        const std::optional<Movimento> m = copias.NoPixel(x, y);
+        if (!m || PorPassosInteiros(*m))
+            continue;
+        const PontoR q = (*m)({double(x), double(y)});
+        // Where the point rounds outside the motif the pixel keeps what the map gives it (for a
+        // rosette white, as the formula has it).
+        const double px = std::nearbyint(q.x), py = std::nearbyint(q.y);
+        if (px < 0 || py < 0 || px >= motivo.width() || py >= motivo.height())
+            continue;
+        linha[x - x0] = amostra.Em(q.x, q.y);
+    }
 }
 
 } // namespace tessamura

@@ -32,6 +32,25 @@ QImage &Estado::Tela() {
 
 namespace {
 
+const CopiasDoPadrao *CopiasAtuais(Estado &s);
+
+// The copies that the smooth sampler reads for the current pattern, when its family's choice is
+// smooth; none otherwise.
+const CopiasDoPadrao *CopiasSuaves(Estado &s) {
+    const std::optional<Familia> f = FamiliaDe(*GrupoDe(s.Orbifold));
+    if (!f || !s.suave[int(*f)])
+        return nullptr;
+    return CopiasAtuais(s);
+}
+
+// The smooth sampler over the rows `de` to `ate` - 1, pixels x0 to x1 - 1, of `unidade` (the
+// gathered cell, or the canvas's corner that holds the part), whose pixels are the picture's.
+void SuavizaLinhas(Estado &s, const CopiasDoPadrao &copias, QRgb *unidade, qsizetype passo,
+                   int32_t de, int32_t ate, int32_t x0, int32_t x1) {
+    for (int32_t y = de; y < ate; ++y)
+        Suaviza(copias, s.Image3, y, x0, x1, unidade + qsizetype(y) * passo + x0);
+}
+
 // Draws the motif on the thumbnail with its top-left corner at (0, 0). Where a smaller motif
 // does not reach, the thumbnail is white: it must not go on showing a motif that is gone.
 void DesenhaMotivoNaMiniatura(Estado &s) {
@@ -226,9 +245,17 @@ Falha Recompoe(Estado &s, bool emFaixas) {
     QImage &tela = s.Tela();
     const Mapa &mapa = *s.mapa;
     const Matriz &m = mapa.indices;
+    const CopiasDoPadrao *suave = CopiasSuaves(s);
     if (mapa.Inteiro()) {
         if (Falha f = RecolheCelula(s, mapa, s.Bitmap))
             return f;
+        if (suave) {
+            QRgb *unidade = reinterpret_cast<QRgb *>(s.Bitmap.bits());
+            const qsizetype passo = s.Bitmap.bytesPerLine() / qsizetype(sizeof(QRgb));
+            EmFaixas(s.Bitmap.height(), [&](int32_t de, int32_t ate) {
+                SuavizaLinhas(s, *suave, unidade, passo, de, ate, 0, s.Bitmap.width());
+            });
+        }
         Tessamura(tela, s.Bitmap);
         return std::nullopt;
     }
@@ -240,6 +267,8 @@ Falha Recompoe(Estado &s, bool emFaixas) {
     const auto faixa = [&](int32_t de, int32_t ate) {
         Recolhe(m.Linha(de), m.largura(), motivo, destino + qsizetype(de) * passo, passo, w,
                 ate - de, Branco);
+        if (suave)
+            SuavizaLinhas(s, *suave, destino, passo, de, ate, 0, w);
     };
     if (emFaixas)
         EmFaixas(h, faixa);
@@ -307,10 +336,15 @@ void RecompoeDanos(Estado &s, const Danos &d) {
     QImage &unidade = s.mapa->Inteiro() ? s.Bitmap : s.Image2;
     QRgb *destino = reinterpret_cast<QRgb *>(unidade.bits());
     const qsizetype passo = unidade.bytesPerLine() / qsizetype(sizeof(QRgb));
-    for (const QRect &r : d.naParte)
+    const CopiasDoPadrao *suave = CopiasSuaves(s);
+    for (const QRect &r : d.naParte) {
         Recolhe(m.Linha(r.top()) + r.left(), m.largura(), motivo,
                 destino + qsizetype(r.top()) * passo + r.left(), passo, r.width(), r.height(),
                 Branco);
+        if (suave)
+            SuavizaLinhas(s, *suave, destino, passo, r.top(), r.bottom() + 1, r.left(),
+                          r.right() + 1);
+    }
     PavimentaEm(s.Image2, d.naTela, destino, m.largura(), m.altura(), passo);
 }
 
@@ -663,6 +697,12 @@ ParteMostrada::ParteMostrada(ParteMostrada &&) noexcept = default;
 ParteMostrada &ParteMostrada::operator=(ParteMostrada &&) noexcept = default;
 
 void ParteMostrada::Linha(int32_t y, QRgb *destino) const {
+    LinhaExata(y, destino);
+    if (suave_)
+        Suaviza(*suave_, motivo_, y, 0, largura_, destino);
+}
+
+void ParteMostrada::LinhaExata(int32_t y, QRgb *destino) const {
     if (porLinha_)
         return porLinha_(y, destino);
     const qsizetype passoMotivo = motivo_.bytesPerLine() / qsizetype(sizeof(QRgb));
@@ -731,7 +771,15 @@ Danos DanosDe(Estado &s, const std::vector<QRect> &mudancas) {
         return DanosDoMotivo(mudancas, s.Image3.size(), s.Image2.size());
     if (s.danos.Vazio())
         s.danos = MapaDeDanos(*s.mapa);
-    return s.danos.Calcula(mudancas, s.Image2.size());
+    if (!CopiasSuaves(s))
+        return s.danos.Calcula(mudancas, s.Image2.size());
+    // A smooth pixel reads the motif pixels within two of its point, and its point lies within a
+    // pixel of the one the map names: a change reaches the pixels that show those within three.
+    std::vector<QRect> perto;
+    perto.reserve(mudancas.size());
+    for (const QRect &r : mudancas)
+        perto.push_back(r.adjusted(-3, -3, 3, 3) & s.Image3.rect());
+    return s.danos.Calcula(perto, s.Image2.size());
 }
 
 Falha Motor::Image1MouseMove(int X, int Y) {
@@ -1134,7 +1182,41 @@ Falha Ladrilho(const Estado &s, const Grupo &g, QImage *celula) {
     return std::nullopt;
 }
 
+// The whole cell or tile, gathered, through the smooth sampler when the pattern's choice is
+// smooth: a rosette's tile is the square round its disc, laid out for its own size.
+void SuavizaCelula(Estado &s, QImage &celula) {
+    if (!CopiasSuaves(s))
+        return;
+    const std::shared_ptr<const CopiasDoPadrao> copias =
+        CopiasDoGrupo(*GrupoDe(s.Orbifold), {s.Larg, s.Alt, s.Lado}, celula.size());
+    if (!copias)
+        return;
+    celula.detach();
+    QRgb *unidade = reinterpret_cast<QRgb *>(celula.bits());
+    const qsizetype passo = celula.bytesPerLine() / qsizetype(sizeof(QRgb));
+    EmFaixas(celula.height(), [&](int32_t de, int32_t ate) {
+        SuavizaLinhas(s, *copias, unidade, passo, de, ate, 0, celula.width());
+    });
+}
+
 } // namespace
+
+Falha Motor::DefineSuave(Familia f, bool suave) {
+    if (s->suave[int(f)] == suave)
+        return std::nullopt;
+    s->suave[int(f)] = suave;
+    if (FamiliaAtual() != f || !s->TelaEmDia)
+        return std::nullopt;
+    return tessamura::DesenvolveAtual(*s, true);
+}
+
+bool Motor::Suave(Familia f) const {
+    return s->suave[int(f)];
+}
+
+std::optional<Familia> Motor::FamiliaAtual() const {
+    return FamiliaDe(GrupoAtual());
+}
 
 Falha Motor::CelulaCompleta(QImage *celula) {
     const Grupo &g = GrupoAtual();
@@ -1143,13 +1225,18 @@ Falha Motor::CelulaCompleta(QImage *celula) {
         *celula = s->Image3;
         return std::nullopt;
     }
-    if (g.disposicao != Disposicao::Pavimento)
-        return Ladrilho(*s, g, celula);
+    if (g.disposicao != Disposicao::Pavimento) {
+        if (Falha f = Ladrilho(*s, g, celula))
+            return f;
+        SuavizaCelula(*s, *celula);
+        return std::nullopt;
+    }
     const Mapa &mapa = *s->mapa;
     if (mapa.Inteiro()) {
         if (Falha f = RecolheCelula(*s, mapa, s->Bitmap))
             return f;
         *celula = s->Bitmap;
+        SuavizaCelula(*s, *celula);
         return std::nullopt;
     }
     // Made whole only here, and not kept: the rebuilds need only the part they show.
@@ -1159,6 +1246,7 @@ Falha Motor::CelulaCompleta(QImage *celula) {
     QImage feita;
     if (Falha f = RecolheCelula(*s, *inteiro, feita))
         return f;
+    SuavizaCelula(*s, feita);
     *celula = std::move(feita);
     return std::nullopt;
 }
@@ -1206,6 +1294,11 @@ Falha Motor::ParteQueMostra(qint64 largura, qint64 altura, ParteMostrada *parte)
         p.altura_ = tamanho.height();
     }
     p.motivo_ = s->Image3;
+    // The copies as the picture lays the pattern out: a rosette's disc in its own middle.
+    if (CopiasSuaves(*s))
+        p.suave_ = CopiasDoGrupo(GrupoAtual(), TamanhosDoBotao(),
+                                 QSize(int32_t(std::min<qint64>(largura, INT32_MAX)),
+                                       int32_t(std::min<qint64>(altura, INT32_MAX))));
     *parte = std::move(p);
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include "cores.h"
 #include "desenho.h"
+#include "disposicao.h"
 #include "falha.h"
 #include "grupo.h"
 #include "picture_files.h"
@@ -79,12 +80,15 @@ class ParteMostrada {
     void Linha(int32_t y, QRgb *destino) const;
 
   private:
+    void LinhaExata(int32_t y, QRgb *destino) const;
     friend class Motor;
     int32_t largura_ = 0, altura_ = 0;
     QImage motivo_;                    // the motif, kept as it was when the part was asked for
     std::shared_ptr<const Mapa> mapa_; // the map the rows are gathered through; none for Toro
     // A border or a rosette, laid out for the picture's own size, makes its rows itself.
     std::function<void(int32_t y, QRgb *destino)> porLinha_;
+    // The copies that the smooth sampler reads over the rows, when it does.
+    std::shared_ptr<const CopiasDoPadrao> suave_;
 };
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
@@ -178,6 +182,15 @@ class Motor {
     // mouse move over the thumbnail does; says when the pattern cannot follow (see
     // Image1MouseMove).
     Falha DesenvolveAtual();
+    // Whether the turned copies of family f's patterns are sampled smoothly: each of their pixels
+    // takes the motif at the unrounded point that its copy maps it to, by bicubic interpolation,
+    // instead of the construction's pixel (unturned and quarter-turned copies keep their pixels).
+    // The canvas, the tile and the posters follow. Rosettes are smooth and groups 13 to 17 exact
+    // until told otherwise.
+    Falha DefineSuave(Familia f, bool suave);
+    bool Suave(Familia f) const;
+    // The family of the current pattern, when the choice applies to it.
+    std::optional<Familia> FamiliaAtual() const;
     // Turns the symmetry overlay on or off. While on, every press and load makes it again.
     void MostraSimetria(bool mostra);
     bool SimetriaLigada() const;

@@ -6,6 +6,7 @@
 #include "cores.h"
 #include "danos.h"
 #include "desenho.h"
+#include "disposicao.h"
 #include "historico.h"
 #include "mapa.h"
 #include "parte.h"
@@ -87,7 +88,9 @@ struct Estado {
     Traco tracoMotivo, tracoMiniatura;
     Rasterizador rasterMotivo, rasterMiniatura, rasterTela;
     // The copies of the current pattern, when it shows the motif turned (see CopiasAtuais).
-    std::unique_ptr<const CopiasDoPadrao> copias;
+    std::shared_ptr<const CopiasDoPadrao> copias;
+    // Whether each family's turned copies are sampled smoothly (see Familia), by its index.
+    bool suave[2] = {SuavePorOmissao(Familia::Rosetas), SuavePorOmissao(Familia::Hexagonais)};
     ChaveDasCopias chaveDasCopias;
     bool copiasFeitas = false;
     Historico historico;
