@@ -93,7 +93,7 @@ class TForm1 : public QWidget {
     QAction *AcaoNovo, *AcaoAbrir, *AcaoSalvar, *AcaoSalvarTile, *AcaoSair;
     QAction *AcaoDesfazer, *AcaoRefazer, *AcaoCor, *AcaoBorracha, *AcaoMaisLarga, *AcaoMaisFina,
         *AcaoSuave;
-    QAction *AcaoSimetria, *AcaoTeclas, *AcaoSobre;
+    QAction *AcaoSimetria, *AcaoVoltasSuaves, *AcaoTeclas, *AcaoSobre;
     QActionGroup *AcoesDosGrupos;
     // The pen's tool bar: its colour swatch, its width, soft edge and the eraser.
     QToolBar *BarraDaCaneta;
@@ -146,6 +146,9 @@ class TForm1 : public QWidget {
     void GrupoClick(int grupo); // ToroClick ... DxClick
     // The "Symmetry" button and Ctrl+G: the overlay on or off.
     void SimetriaClick(bool mostra);
+    // View > Smooth turns: the current pattern's family sampled smoothly or not, remembered
+    // across runs.
+    void VoltasSuavesClick(bool suave);
 
   protected:
     void closeEvent(QCloseEvent *) override;
@@ -156,6 +159,8 @@ class TForm1 : public QWidget {
 
   private:
     void CriaMenus();
+    // Each family's choice of smooth turns as the last run left it.
+    void LeVoltasSuaves();
     void CriaBarraDaCaneta();
     // What a move of a stroke changed: the thumbnail's and the canvas's pixels to paint again.
     void MostraRisco(const tessamura::Falha &falha);
