@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace tessamura {
@@ -19,8 +20,14 @@ class CopiasDaRosetaImpl final : public CopiasDoPadrao {
     CopiasDaRosetaImpl(const Roseta &r, Figura f)
         : r_(r), cx_((long double)f.largura / 2 - 0.5L), cy_((long double)f.altura / 2 - 0.5L),
           m_(r.espelhos ? 2 * r.n : r.n), beta_(double(2 * Pi / m_)) {
-        for (int32_t h = 0; h < m_; ++h)
+        for (int32_t h = 0; h < m_; ++h) {
             movimentos_.push_back(DoSetor(h));
+            inteiros_.push_back(PorPassosInteiros(movimentos_.back()));
+        }
+        for (int32_t j = 0; j <= m_; ++j) {
+            cos_.push_back(std::cos(double(j) * beta_));
+            sin_.push_back(std::sin(double(j) * beta_));
+        }
     }
 
     std::optional<Movimento> NoPixel(int64_t x, int64_t y) const override {
@@ -40,7 +47,42 @@ class CopiasDaRosetaImpl final : public CopiasDoPadrao {
         return movimentos_[size_t(std::clamp(h, 0, m_ - 1))];
     }
 
+    // Along a row most pixels lie in the half sector of the pixel before them: the sides of its
+    // two edges tell, and the angle is only worked out where they do not.
+    void Pontos(int64_t y, int64_t x0, int64_t x1, float *px, float *py) const override {
+        const double v = double((long double)y - cy_);
+        const double R2 = double(r_.R) * r_.R;
+        int32_t h = -1;
+        for (int64_t x = x0; x < x1; ++x) {
+            const double u = double((long double)x - cx_);
+            float &qx = px[x - x0], &qy = py[x - x0];
+            qx = qy = std::numeric_limits<float>::quiet_NaN();
+            if (u * u + v * v >= R2)
+                continue;
+            const bool mesmo = h >= 0 && m_ > 2 &&
+                               v * cos_[size_t(h)] - u * sin_[size_t(h)] > 1e-9 &&
+                               v * cos_[size_t(h + 1)] - u * sin_[size_t(h + 1)] < -1e-9;
+            if (!mesmo) {
+                const std::optional<Movimento> m = NoPixel(x, y);
+                h = SetorDe(*m);
+            }
+            const Movimento &m = movimentos_[size_t(h)];
+            if (inteiros_[size_t(h)])
+                continue;
+            qx = float(double(m.a * x + m.b * y + m.e));
+            qy = float(double(m.c * x + m.d * y + m.f));
+        }
+    }
+
   private:
+    // The half sector whose motion is m.
+    int32_t SetorDe(const Movimento &m) const {
+        for (int32_t h = 0; h < m_; ++h)
+            if (movimentos_[size_t(h)] == m)
+                return h;
+        return 0;
+    }
+
     // The half sector of (u, v) as PixelDaRoseta finds it, in long double.
     int32_t SetorExato(long double u, long double v) const {
         long double phi = atan2l(v, u);
@@ -83,6 +125,8 @@ class CopiasDaRosetaImpl final : public CopiasDoPadrao {
     int32_t m_;
     double beta_;
     std::vector<Movimento> movimentos_;
+    std::vector<char> inteiros_;
+    std::vector<double> cos_, sin_; // of the half sectors' edges
 };
 
 // A triangle as three edges, each the line a x + b y + c = 0 with (a, b) of length one and the
@@ -213,6 +257,19 @@ class CopiasPorTriangulosImpl final : public CopiasDoPadrao {
 };
 
 } // namespace
+
+void CopiasDoPadrao::Pontos(int64_t y, int64_t x0, int64_t x1, float *px, float *py) const {
+    for (int64_t x = x0; x < x1; ++x) {
+        const std::optional<Movimento> m = NoPixel(x, y);
+        if (!m || PorPassosInteiros(*m)) {
+            px[x - x0] = py[x - x0] = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        }
+        const PontoR q = (*m)({double(x), double(y)});
+        px[x - x0] = float(q.x);
+        py[x - x0] = float(q.y);
+    }
+}
 
 bool PorPassosInteiros(const Movimento &m) {
     return Passo(m.a) && Passo(m.b) && Passo(m.c) && Passo(m.d) && m.e == floorl(m.e) &&

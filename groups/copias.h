@@ -24,6 +24,9 @@ class CopiasDoPadrao {
     // The motion from the picture to the motif of the copy that holds the centre of pixel
     // (x, y); none where the picture shows no copy (the white around a rosette).
     virtual std::optional<Movimento> NoPixel(int64_t x, int64_t y) const = 0;
+    // The points of the motif that pixels x0 to x1 - 1 of row y show through turned copies, into
+    // px and py; NaN for a pixel of no copy or of a copy by whole steps. NoPixel's points.
+    virtual void Pontos(int64_t y, int64_t x0, int64_t x1, float *px, float *py) const;
 };
 
 // Whether a copy moves pixels by whole steps: unturned, mirrored along a row or a column, or

@@ -8,6 +8,7 @@
 #include "rosetas.h"
 #include "sobreposicao.h"
 #include "sonda.h"
+#include "suave.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -43,8 +44,45 @@ const CopiasDoPadrao *CopiasSuaves(Estado &s) {
     return CopiasAtuais(s);
 }
 
+// The points that the smooth sampler reads over the gathered cell or part of w x h pixels, whose
+// pixels are the picture's: worked out once for the copies, on every core.
+const Estado::Pontos &PontosDaUnidade(Estado &s, const CopiasDoPadrao &copias, int32_t w,
+                                      int32_t h) {
+    if (s.pontos && s.pontos->largura == w && s.pontos->altura == h)
+        return *s.pontos;
+    auto p = std::make_shared<Estado::Pontos>();
+    p->largura = w;
+    p->altura = h;
+    p->x.resize(size_t(w) * size_t(h));
+    p->y.resize(size_t(w) * size_t(h));
+    EmFaixas(h, [&](int32_t de, int32_t ate) {
+        for (int32_t y = de; y < ate; ++y)
+            copias.Pontos(y, 0, w, &p->x[size_t(y) * w], &p->y[size_t(y) * w]);
+    });
+    s.pontos = std::move(p);
+    return *s.pontos;
+}
+
 // The smooth sampler over the rows `de` to `ate` - 1, pixels x0 to x1 - 1, of `unidade` (the
-// gathered cell, or the canvas's corner that holds the part), whose pixels are the picture's.
+// gathered cell, or the canvas's corner that holds the part, w x h), by the points worked out
+// for it: a pixel whose point rounds inside the motif takes the motif there; the others keep
+// what the map gives them (for a rosette white, as the formula has it).
+void SuavizaLinhas(Estado &s, const Estado::Pontos &pontos, QRgb *unidade, qsizetype passo,
+                   int32_t de, int32_t ate, int32_t x0, int32_t x1) {
+    const Amostrador amostra = AmostradorDe(s.Image3);
+    const float w = float(s.Image3.width()) - 0.5f, h = float(s.Image3.height()) - 0.5f;
+    for (int32_t y = de; y < ate; ++y) {
+        const float *px = &pontos.x[size_t(y) * pontos.largura];
+        const float *py = &pontos.y[size_t(y) * pontos.largura];
+        QRgb *linha = unidade + qsizetype(y) * passo;
+        for (int32_t x = x0; x < x1; ++x)
+            // NaN fails every comparison.
+            if (px[x] >= -0.5f && py[x] >= -0.5f && px[x] < w && py[x] < h)
+                linha[x] = amostra.Em(px[x], py[x]);
+    }
+}
+
+// The same by the copies themselves, for a picture whose points are not kept (a tile).
 void SuavizaLinhas(Estado &s, const CopiasDoPadrao &copias, QRgb *unidade, qsizetype passo,
                    int32_t de, int32_t ate, int32_t x0, int32_t x1) {
     for (int32_t y = de; y < ate; ++y)
@@ -252,8 +290,10 @@ Falha Recompoe(Estado &s, bool emFaixas) {
         if (suave) {
             QRgb *unidade = reinterpret_cast<QRgb *>(s.Bitmap.bits());
             const qsizetype passo = s.Bitmap.bytesPerLine() / qsizetype(sizeof(QRgb));
+            const Estado::Pontos &pontos =
+                PontosDaUnidade(s, *suave, s.Bitmap.width(), s.Bitmap.height());
             EmFaixas(s.Bitmap.height(), [&](int32_t de, int32_t ate) {
-                SuavizaLinhas(s, *suave, unidade, passo, de, ate, 0, s.Bitmap.width());
+                SuavizaLinhas(s, pontos, unidade, passo, de, ate, 0, s.Bitmap.width());
             });
         }
         Tessamura(tela, s.Bitmap);
@@ -264,11 +304,12 @@ Falha Recompoe(Estado &s, bool emFaixas) {
     const int32_t w = std::min(m.largura(), tela.width());
     const int32_t h = std::min(m.altura(), tela.height());
     const QRgb *motivo = reinterpret_cast<const QRgb *>(s.Image3.constBits());
+    const Estado::Pontos *pontos = suave ? &PontosDaUnidade(s, *suave, w, h) : nullptr;
     const auto faixa = [&](int32_t de, int32_t ate) {
         Recolhe(m.Linha(de), m.largura(), motivo, destino + qsizetype(de) * passo, passo, w,
                 ate - de, Branco);
-        if (suave)
-            SuavizaLinhas(s, *suave, destino, passo, de, ate, 0, w);
+        if (pontos)
+            SuavizaLinhas(s, *pontos, destino, passo, de, ate, 0, w);
     };
     if (emFaixas)
         EmFaixas(h, faixa);
@@ -337,13 +378,16 @@ void RecompoeDanos(Estado &s, const Danos &d) {
     QRgb *destino = reinterpret_cast<QRgb *>(unidade.bits());
     const qsizetype passo = unidade.bytesPerLine() / qsizetype(sizeof(QRgb));
     const CopiasDoPadrao *suave = CopiasSuaves(s);
+    const int32_t w = std::min(m.largura(), unidade.width()),
+                  h = std::min(m.altura(), unidade.height());
+    const Estado::Pontos *pontos = suave ? &PontosDaUnidade(s, *suave, w, h) : nullptr;
     for (const QRect &r : d.naParte) {
         Recolhe(m.Linha(r.top()) + r.left(), m.largura(), motivo,
                 destino + qsizetype(r.top()) * passo + r.left(), passo, r.width(), r.height(),
                 Branco);
-        if (suave)
-            SuavizaLinhas(s, *suave, destino, passo, r.top(), r.bottom() + 1, r.left(),
-                          r.right() + 1);
+        if (pontos)
+            SuavizaLinhas(s, *pontos, destino, passo, r.top(), std::min(r.bottom() + 1, h),
+                          r.left(), std::min(r.right() + 1, w));
     }
     PavimentaEm(s.Image2, d.naTela, destino, m.largura(), m.altura(), passo);
 }
@@ -559,6 +603,7 @@ const CopiasDoPadrao *CopiasAtuais(Estado &s) {
     const ChaveDasCopias chave{s.Orbifold, s.Larg, s.Alt, s.Lado, s.TamanhoTela};
     if (!s.copiasFeitas || !(s.chaveDasCopias == chave)) {
         s.copias = CopiasDoGrupo(*GrupoDe(s.Orbifold), {s.Larg, s.Alt, s.Lado}, s.TamanhoTela);
+        s.pontos = nullptr;
         s.chaveDasCopias = chave;
         s.copiasFeitas = true;
     }

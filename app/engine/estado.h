@@ -89,6 +89,14 @@ struct Estado {
     Rasterizador rasterMotivo, rasterMiniatura, rasterTela;
     // The copies of the current pattern, when it shows the motif turned (see CopiasAtuais).
     std::shared_ptr<const CopiasDoPadrao> copias;
+    // The points that the smooth sampler reads for each pixel of the gathered cell or part, of
+    // those copies, worked out for the first smooth rebuild (see PontosDaUnidade); NaN where a
+    // pixel keeps the map's.
+    struct Pontos {
+        int32_t largura = 0, altura = 0;
+        std::vector<float> x, y;
+    };
+    std::shared_ptr<const Pontos> pontos;
     // Whether each family's turned copies are sampled smoothly (see Familia), by its index.
     bool suave[2] = {SuavePorOmissao(Familia::Rosetas), SuavePorOmissao(Familia::Hexagonais)};
     ChaveDasCopias chaveDasCopias;
