@@ -141,6 +141,10 @@ class Regiao {
         }
         vazia_ = area == 0;
         const long double sinal = area > 0 ? 1 : -1;
+        x0_ = std::min({t[0].X, t[1].X, t[2].X}) - Perto;
+        x1_ = std::max({t[0].X, t[1].X, t[2].X}) + Perto;
+        y0_ = std::min({t[0].Y, t[1].Y, t[2].Y}) - Perto;
+        y1_ = std::max({t[0].Y, t[1].Y, t[2].Y}) + Perto;
         for (size_t i = 0; i < 3 && !vazia_; ++i) {
             const Point p = t[i], q = t[(i + 1) % 3];
             const long double dx = q.X - p.X, dy = q.Y - p.Y, l = hypotl(dx, dy);
@@ -149,9 +153,10 @@ class Regiao {
             c_[i] = double((dy * p.X - dx * p.Y) / l * sinal);
         }
     }
-    // How far (x, y) lies inside: the distance to the nearest edge, negative outside.
+    // How far (x, y) lies inside: the distance to the nearest edge, negative outside; for a
+    // point farther than Perto outside, only some value below -Perto.
     double Dentro(double x, double y) const {
-        if (vazia_)
+        if (vazia_ || x < x0_ || x > x1_ || y < y0_ || y > y1_)
             return -INFINITY;
         double d = INFINITY;
         for (size_t i = 0; i < 3; ++i)
@@ -159,8 +164,13 @@ class Regiao {
         return d;
     }
 
+    // How far outside a triangle a point is still told its distance: past the seams' fraction
+    // of a pixel.
+    static constexpr double Perto = 1.5;
+
   private:
     double a_[3] = {}, b_[3] = {}, c_[3] = {};
+    double x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0; // the box round it, Perto wider
     bool vazia_ = true;
 };
 

@@ -31,19 +31,29 @@ struct Amostrador {
         const int32_t x0 = int32_t(fx), y0 = int32_t(fy);
         if (tx == 0 && ty == 0)
             return Pixel(x0, y0) | 0xFF000000u;
-        const QRgb c00 = Pixel(x0, y0), c10 = Pixel(x0 + 1, y0), c01 = Pixel(x0, y0 + 1),
-                   c11 = Pixel(x0 + 1, y0 + 1);
-        const auto mistura = [&](int desloca) {
-            const auto v = [&](QRgb c) { return double((c >> desloca) & 0xFF); };
-            const double cima = v(c00) + (v(c10) - v(c00)) * tx;
-            const double baixo = v(c01) + (v(c11) - v(c01)) * tx;
-            return cima + (baixo - cima) * ty;
+        QRgb c00, c10, c01, c11;
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < largura && y0 + 1 < altura) {
+            const QRgb *p = pixels + qsizetype(y0) * passo + x0;
+            c00 = p[0];
+            c10 = p[1];
+            c01 = p[passo];
+            c11 = p[passo + 1];
+        } else {
+            c00 = Pixel(x0, y0);
+            c10 = Pixel(x0 + 1, y0);
+            c01 = Pixel(x0, y0 + 1);
+            c11 = Pixel(x0 + 1, y0 + 1);
+        }
+        // The weights in 65536ths, the sums in integers: within
+        // 1/200 of a level of the exact mix.
+        const int64_t wx = int64_t(tx * 65536 + 0.5), wy = int64_t(ty * 65536 + 0.5);
+        const auto canal = [&](int desloca) {
+            const auto v = [&](QRgb c) { return int64_t((c >> desloca) & 0xFF); };
+            const int64_t cima = v(c00) * (65536 - wx) + v(c10) * wx;
+            const int64_t baixo = v(c01) * (65536 - wx) + v(c11) * wx;
+            return uint32_t((cima * (65536 - wy) + baixo * wy + (int64_t(1) << 31)) >> 32);
         };
-        const double r = mistura(16), g = mistura(8), b = mistura(0);
-        const auto canal = [](double v) {
-            return uint32_t(std::clamp(std::nearbyint(v), 0.0, 255.0));
-        };
-        return 0xFF000000u | (canal(r) << 16) | (canal(g) << 8) | canal(b);
+        return 0xFF000000u | (canal(16) << 16) | (canal(8) << 8) | canal(0);
     }
 };
 
