@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
+#include <numbers>
 #include <random>
 
 #include <unistd.h>
@@ -572,6 +574,80 @@ TEST(Desenho, AStrokeAcrossTurnedCopiesHasNoHolesInAnyCopy) {
             std::printf("pattern %d: %d canvas pixels checked, %d seam pixels\n", numero,
                         conferidos, costuras);
         }
+}
+
+// The same pixels in every copy: a stroke drawn on a turned copy of C6 (the sector turned by 120
+// degrees) lays in the motif what the pen lays along that segment carried into the motif by the
+// rosette's own turn, worked out here; and what the same stroke drawn on the unturned sector
+// lays, its ends there rounded to the mouse's whole pixels, differs from it only in the pen's
+// last pixel, where that rounding moves the edge (figures printed).
+TEST(Desenho, AStrokeOnATurnedCopyLaysWhatTheUnturnedCopyLays) {
+    const QSize tela(600, 500);
+    const int numero = NumeroDaRoseta(6, false);
+    // The disc's centre (299.5, 249.5); a wedge of 60 degrees from the motif's top-left corner.
+    const std::complex<long double> centro(299.5L, 249.5L), canto(-0.5L, -0.5L);
+    const auto noMotivo = [&](QPointF p, int setor) {
+        const std::complex<long double> z =
+            (std::complex<long double>(p.x(), p.y()) - centro) *
+                std::polar(1.0L, -setor * std::numbers::pi_v<long double> / 3) +
+            canto;
+        return QPointF(double(z.real()), double(z.imag()));
+    };
+    for (const bool suave : {false, true}) {
+        SCOPED_TRACE(suave ? "soft" : "hard");
+        Caneta c;
+        c.cor = Preto;
+        c.largura = suave ? 9 : 7;
+        c.suave = suave;
+        const auto traca = [&](const std::vector<QPoint> &pontos) {
+            Motor m(tela);
+            EXPECT_FALSE(m.NovoMotivo(QSize(200, 200)));
+            EXPECT_FALSE(m.Clica(numero));
+            m.DefineCaneta(c);
+            TracaNaTela(m, pontos);
+            return m.Motivo().copy();
+        };
+        // In the sector of 120 to 180 degrees, well inside it.
+        const std::vector<QPoint> girado{{239, 284}, {178, 320}, {200, 350}};
+        const QImage motivo = traca(girado);
+        std::vector<QPointF> carregado;
+        for (const QPoint p : girado)
+            carregado.push_back(noMotivo(QPointF(p), 2));
+        int pior = 0, pintados = 0;
+        for (int y = 0; y < motivo.height(); ++y)
+            for (int x = 0; x < motivo.width(); ++x) {
+                const int a = CoberturaDoTraco(c, carregado, QPointF(x, y));
+                pintados += a > 0;
+                pior = std::max(pior, std::abs((255 - qRed(Px(motivo, x, y))) - a));
+            }
+        EXPECT_GT(pintados, 500);
+        // A coverage's rounding, where the two sums of the distance differ in the last place.
+        EXPECT_LE(pior, 1);
+        // The unturned sector shows the motif shifted by (300, 250): the same segment there, its
+        // ends rounded.
+        std::vector<QPoint> reto;
+        for (const QPointF p : carregado)
+            reto.push_back((p + QPointF(300, 250)).toPoint());
+        const QImage outro = traca(reto);
+        const double r = c.largura / 2.0;
+        int diferentes = 0, foraDaBorda = 0;
+        for (int y = 0; y < motivo.height(); ++y)
+            for (int x = 0; x < motivo.width(); ++x) {
+                if (Px(motivo, x, y) == Px(outro, x, y))
+                    continue;
+                ++diferentes;
+                double d = 1e9;
+                for (size_t i = 1; i < carregado.size(); ++i)
+                    d = std::min(d, Distancia(QPointF(x, y), carregado[i - 1], carregado[i]));
+                // The ends moved by at most half a pixel's diagonal: the edge's last pixel.
+                foraDaBorda += std::abs(d - r) > (suave ? 0.5 : 0) + 0.71;
+            }
+        std::printf("C6 %s pen: the turned copy's stroke against the carried segment: at most %d "
+                    "levels apart; against the unturned copy's: %d of %d pixels differ, %d away "
+                    "from the edge's last pixel\n",
+                    suave ? "soft 9-px" : "hard 7-px", pior, diferentes, pintados, foraDaBorda);
+        EXPECT_EQ(foraDaBorda, 0);
+    }
 }
 
 // The default pen on the thumbnail draws the painter's one-pixel black line on the motif and the
