@@ -201,32 +201,34 @@ class CopiasPorTriangulosImpl final : public CopiasDoPadrao {
         double distancia = -1.5, px = 0, py = 0;
         bool copia = false;
         size_t qual = 0;
+        // Whether a triangle holds (qx, qy); else the nearest so far is noted.
+        const auto procura = [&](double qx, double qy) {
+            const auto olha = [&](const Peca &p, bool c, size_t i) {
+                const double d = p.regiao.Dentro(qx, qy);
+                if (d > distancia || d >= -1e-9) {
+                    distancia = d;
+                    perto = &p;
+                    copia = c;
+                    qual = i;
+                    px = qx;
+                    py = qy;
+                }
+                return d >= -1e-9;
+            };
+            for (size_t i = copias_.size(); i-- > 0;)
+                if (olha(copias_[i], true, i))
+                    return true;
+            for (size_t i = 0; i < inicio_.size(); ++i)
+                if (olha(inicio_[i], false, i))
+                    return true;
+            return false;
+        };
+        bool achou = false;
         for (const int64_t dy : {int64_t{0}, -h, h})
-            for (const int64_t dx : {int64_t{0}, -w, w}) {
-                const double qx = double(cx + dx), qy = double(cy + dy);
-                const auto olha = [&](const Peca &p, bool c, size_t i) {
-                    const double d = p.regiao.Dentro(qx, qy);
-                    if (d > distancia || d >= -1e-9) {
-                        distancia = d;
-                        perto = &p;
-                        copia = c;
-                        qual = i;
-                        px = qx;
-                        py = qy;
-                    }
-                    return d >= -1e-9;
-                };
-                bool dentro = false;
-                for (size_t i = copias_.size(); i-- > 0 && !dentro;)
-                    dentro = olha(copias_[i], true, i);
-                for (size_t i = 0; i < inicio_.size() && !dentro; ++i)
-                    dentro = olha(inicio_[i], false, i);
-                if (dentro)
-                    goto achou;
-            }
+            for (const int64_t dx : {int64_t{0}, -w, w})
+                achou = achou || procura(double(cx + dx), double(cy + dy));
         if (!perto)
             return std::nullopt;
-    achou:
         const Movimento m =
             copia ? Segue(qual, px, py, perto->movimento) : doInicio_ * perto->movimento;
         return m * Movimento::Translacao((long double)(px - x), (long double)(py - y));
