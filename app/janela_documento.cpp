@@ -18,14 +18,14 @@ namespace {
 
 constexpr int MaximoDeRecentes = 10;
 
-QSettings Preferencias() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessamura"),
-                     QStringLiteral("Tessamura"));
-}
-
 const QString ChaveRecentes = QStringLiteral("recentFiles");
 
 } // namespace
+
+QSettings PreferenciasDoTessamura() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessamura"),
+                     QStringLiteral("Tessamura"));
+}
 
 void TForm1::CriaMenuArquivo(const std::function<QAction *(QMenu *, const QString &, QKeySequence,
                                                            const std::function<void()> &)> &acao) {
@@ -149,11 +149,11 @@ void TForm1::AbreArquivo(const QString &nome) {
 }
 
 QStringList TForm1::Recentes() const {
-    return Preferencias().value(ChaveRecentes).toStringList();
+    return PreferenciasDoTessamura().value(ChaveRecentes).toStringList();
 }
 
 void TForm1::LembraRecente(const QString &nome) {
-    QSettings p = Preferencias();
+    QSettings p = PreferenciasDoTessamura();
     QStringList lista = p.value(ChaveRecentes).toStringList();
     const QString absoluto = QFileInfo(nome).absoluteFilePath();
     lista.removeAll(absoluto);
@@ -173,7 +173,7 @@ void TForm1::MostraRecentes() {
         a->setToolTip(nome);
         connect(a, &QAction::triggered, this, [this, nome] {
             if (!QFileInfo::exists(nome)) {
-                QSettings p = Preferencias();
+                QSettings p = PreferenciasDoTessamura();
                 QStringList l = p.value(ChaveRecentes).toStringList();
                 l.removeAll(nome);
                 p.setValue(ChaveRecentes, l);
@@ -190,7 +190,8 @@ void TForm1::MostraRecentes() {
         MenuRecentes->addSeparator();
     QAction *limpa = MenuRecentes->addAction(QStringLiteral("&Clear"));
     limpa->setEnabled(!lista.isEmpty());
-    connect(limpa, &QAction::triggered, this, [] { Preferencias().remove(ChaveRecentes); });
+    connect(limpa, &QAction::triggered, this,
+            [] { PreferenciasDoTessamura().remove(ChaveRecentes); });
 }
 
 QMessageBox::StandardButton TForm1::PerguntaSeSalva() {

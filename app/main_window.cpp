@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -351,6 +352,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
 
     CriaMenus();
     CriaBarraDaCaneta();
+    LeVoltasSuaves();
     // A picture file dropped anywhere on the window becomes the motif.
     setAcceptDrops(true);
 
@@ -427,6 +429,9 @@ void TForm1::CriaMenus() {
                         [this] { Simetria->setChecked(AcaoSimetria->isChecked()); });
     AcaoSimetria->setCheckable(true);
     connect(Simetria, &QPushButton::toggled, AcaoSimetria, &QAction::setChecked);
+    AcaoVoltasSuaves = acao(MenuVer, QStringLiteral("Smooth &turns"), QKeySequence(),
+                            [this] { VoltasSuavesClick(AcaoVoltasSuaves->isChecked()); });
+    AcaoVoltasSuaves->setCheckable(true);
     Vista->CriaAcoes(this, MenuVer, MenuArquivo, [this] { MudaTamanhoDaTela(); });
 
     MenuGrupos = MenuBar->addMenu(QStringLiteral("&Groups"));
@@ -522,6 +527,10 @@ void TForm1::MostraGrupoAtual() {
         Acende(botao(g.numero), &g == &atual);
         acoesDosGrupos_[size_t(g.numero - 1)]->setChecked(&g == &atual);
     }
+    // Smooth turns apply to the current pattern's family, when it has turned copies.
+    const std::optional<tessamura::Familia> familia = motor_.FamiliaAtual();
+    AcaoVoltasSuaves->setEnabled(familia.has_value());
+    AcaoVoltasSuaves->setChecked(familia && motor_.Suave(*familia));
     Acende(Bordas, atual.disposicao == tessamura::Disposicao::Faixa);
     Acende(Roseta, atual.disposicao == tessamura::Disposicao::Disco);
     for (QAction *a : MenuDasBordas->actions())
@@ -719,6 +728,32 @@ void TForm1::GrupoClick(int grupo) {
     // first), and after a failure, the lit button is the one of the group still current.
     MostraGrupoAtual();
     Executa([this, grupo] { return motor_.Clica(grupo); });
+    MostraGrupoAtual();
+}
+
+namespace {
+
+// Where each family's choice of smooth turns is remembered.
+QString ChaveDasVoltasSuaves(tessamura::Familia f) {
+    return f == tessamura::Familia::Rosetas ? QStringLiteral("smoothTurns/rosettes")
+                                            : QStringLiteral("smoothTurns/hexagonal");
+}
+
+} // namespace
+
+void TForm1::LeVoltasSuaves() {
+    const QSettings ajustes = PreferenciasDoTessamura();
+    for (const tessamura::Familia f : {tessamura::Familia::Rosetas, tessamura::Familia::Hexagonais})
+        if (const QVariant v = ajustes.value(ChaveDasVoltasSuaves(f)); v.isValid())
+            motor_.DefineSuave(f, v.toBool());
+}
+
+void TForm1::VoltasSuavesClick(bool suave) {
+    const std::optional<tessamura::Familia> f = motor_.FamiliaAtual();
+    if (!f)
+        return;
+    Executa([this, f, suave] { return motor_.DefineSuave(*f, suave); });
+    PreferenciasDoTessamura().setValue(ChaveDasVoltasSuaves(*f), motor_.Suave(*f));
     MostraGrupoAtual();
 }
 

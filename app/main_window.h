@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QWidget>
@@ -23,6 +24,10 @@
 #include <functional>
 #include <thread>
 #include <vector>
+
+// The program's settings, kept across runs: the recent files, each family's choice of smooth
+// turns.
+QSettings PreferenciasDoTessamura();
 
 // What the "New motif" dialog asks for: a white motif of a size, or the built-in one.
 struct PedidoDeMotivo {
@@ -73,7 +78,7 @@ class TForm1 : public QWidget {
     QMenu *MenuRecentes;
     QAction *AcaoDesfazer, *AcaoRefazer, *AcaoCor, *AcaoBorracha, *AcaoMaisLarga, *AcaoMaisFina,
         *AcaoSuave;
-    QAction *AcaoSimetria, *AcaoTeclas, *AcaoSobre;
+    QAction *AcaoSimetria, *AcaoVoltasSuaves, *AcaoTeclas, *AcaoSobre;
     QActionGroup *AcoesDosGrupos;
     // The pen's tool bar: its colour swatch, its width, soft edge and the eraser.
     QToolBar *BarraDaCaneta;
@@ -163,6 +168,9 @@ class TForm1 : public QWidget {
     void GrupoClick(int grupo); // ToroClick ... DxClick
     // The "Symmetry" button and Ctrl+G: the overlay on or off.
     void SimetriaClick(bool mostra);
+    // View > Smooth turns: the current pattern's family sampled smoothly or not, remembered
+    // across runs.
+    void VoltasSuavesClick(bool suave);
 
   protected:
     void closeEvent(QCloseEvent *) override;
@@ -173,6 +181,8 @@ class TForm1 : public QWidget {
 
   private:
     void CriaMenus();
+    // Each family's choice of smooth turns as the last run left it.
+    void LeVoltasSuaves();
     void CriaBarraDaCaneta();
     // What a move of a stroke changed: the thumbnail's and the canvas's pixels to paint again.
     void MostraRisco(const tessamura::Falha &falha);

@@ -1,5 +1,6 @@
 // How fast the pattern follows the pen: one rebuild per group, and one button press, against
 // the cost of touching every byte of the canvas once.
+#include "disposicao.h"
 #include "engine.h"
 #include "main_window.h"
 #include "picture_files.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -85,9 +87,14 @@ void Reconstrucao(benchmark::State &estado, int grupo, const QImage &motivo) {
         rodadas ? double(alocacoes.load() - antes) / double(rodadas) : 0.0;
 }
 
-// One button press: the cell's map worked out from scratch, then the rebuild through it.
-void Pressao(benchmark::State &estado, int grupo, const QImage &motivo) {
+// One button press: the cell's map worked out from scratch, then the rebuild through it. With
+// `suave`, the pattern's family is sampled smoothly or not, as it says.
+void Pressao(benchmark::State &estado, int grupo, const QImage &motivo,
+             std::optional<bool> suave = std::nullopt) {
     Motor motor;
+    if (suave)
+        if (const std::optional<Familia> f = FamiliaDe(*GrupoDe(grupo)))
+            motor.DefineSuave(*f, *suave);
     if (motor.UsaMotivo(motivo))
         return estado.SkipWithError("the motif could not be had");
     for (auto _ : estado) {
@@ -444,13 +451,16 @@ int main(int argc, char **argv) {
     }
     for (int g = 1; g <= int(Grupos().size()); ++g)
         benchmark::RegisterBenchmark(("press/" + std::to_string(g) + "/1000").c_str(), Pressao, g,
-                                     grande)
+                                     grande, std::nullopt)
             ->Unit(benchmark::kMillisecond);
+    // D(632)'s turned copies sampled smoothly, against its exact press above.
+    benchmark::RegisterBenchmark("press/17/1000/smooth", Pressao, 17, grande, true)
+        ->Unit(benchmark::kMillisecond);
     // A camera's picture: the cells are far larger than the canvas.
     const QImage foto = Aleatoria(6000, 4000);
     for (int g = 1; g <= int(Grupos().size()); ++g)
         benchmark::RegisterBenchmark(("press/" + std::to_string(g) + "/6000x4000").c_str(), Pressao,
-                                     g, foto)
+                                     g, foto, std::nullopt)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load/small-after-large", PequenoAposGrande, foto)
         ->Unit(benchmark::kMillisecond);
@@ -470,12 +480,16 @@ int main(int argc, char **argv) {
     const QImage medio = Aleatoria(400);
     for (int g = 19; g <= 25; ++g)
         benchmark::RegisterBenchmark(("press/frieze/" + std::to_string(g)).c_str(), Pressao, g,
-                                     medio)
+                                     medio, std::nullopt)
             ->Unit(benchmark::kMillisecond);
+    // Smooth, as rosettes are until told otherwise; D12 also exact, the construction's pixels.
     for (const char *nome : {"C1", "C5", "D12", "C60", "D60"})
         benchmark::RegisterBenchmark(("press/rosette/" + std::string(nome)).c_str(), Pressao,
-                                     AchaGrupo(QLatin1String(nome))->numero, medio)
+                                     AchaGrupo(QLatin1String(nome))->numero, medio, std::nullopt)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("press/rosette/D12/exact", Pressao,
+                                 AchaGrupo(QStringLiteral("D12"))->numero, medio, false)
+        ->Unit(benchmark::kMillisecond);
     // Inside D12's wedge, which runs 15 degrees down from the motif's top edge.
     benchmark::RegisterBenchmark("drawing/move/rosette", MovimentoDesenhando, false,
                                  AchaGrupo(QStringLiteral("D12"))->numero, QImage(), fina, false,

@@ -37,7 +37,8 @@ constexpr int MaiorPpi = 10000;
 const char *const Uso =
     "usage: tessamura-render [--motif FILE] [--fit] [--group G] [--out FILE] [--cell FILE]\n"
     "                        [--thumbnail FILE] [--size WxH] [--ppi N] [--symmetry]\n"
-    "                        [--elements FILE] [--document FILE] [--list] [--help]\n"
+    "                        [--elements FILE] [--smooth | --exact] [--document FILE]\n"
+    "                        [--list] [--help]\n"
     "\n"
     "Builds the pattern of group G (a number 1-%5, a button name such as Mobius or D222,\n"
     "or a caption such as \"Möbius\" or \"D2(22)\"; default 1) from the built-in motif or\n"
@@ -75,6 +76,11 @@ const char *const Uso =
     "(dotted), as the window's Symmetry button shows them. --elements writes to FILE, as\n"
     "JSON, those that meet the canvas of --size, in its pixel coordinates: pixel (x, y) is the\n"
     "point (x, y), lines cut to the rectangle from (-1/2, -1/2) to (width - 1/2, height - 1/2).\n"
+    "\n"
+    "--smooth samples the turned copies of rosettes and of groups 13-17 smoothly: each of\n"
+    "their pixels takes the motif at the exact point that the construction maps it to,\n"
+    "between pixels; --exact gives the construction's own pixels. By default rosettes are\n"
+    "smooth and groups 13-17 exact; the canvas, posters and the cell follow the choice.\n"
     "\n"
     "--group all writes to --out a contact sheet: the %5 patterns side by side,\n"
     "each a captioned tile of 320x320 pixels of its canvas. --group borders stacks the\n"
@@ -150,10 +156,18 @@ QString LegendaDe(const Grupo &g) {
     return texto;
 }
 
+// The engine's choice of smooth turns as --smooth or --exact asks.
+void AplicaSuave(Motor &motor, std::optional<bool> suave) {
+    if (!suave)
+        return;
+    for (const Familia f : {Familia::Rosetas, Familia::Hexagonais})
+        motor.DefineSuave(f, *suave);
+}
+
 // The patterns of the sheet for one motif side by side, each captioned; with `simetria`, each
 // with its symmetry drawn over it.
 Falha FolhaDeContato(const Folha &f, const QString &motivo, bool reduz, bool simetria,
-                     QImage *folha) {
+                     std::optional<bool> suave, QImage *folha) {
     constexpr int Legenda = 34, Margem = 12;
     const int largura = f.tela.width(), altura = f.tela.height(), Colunas = f.colunas;
     // Each pattern's place, row by row.
@@ -182,6 +196,7 @@ Falha FolhaDeContato(const Folha &f, const QString &motivo, bool reduz, bool sim
     for (const auto &[numero, canto] : lugares) {
         const Grupo &g = *GrupoDe(numero);
         Motor motor(f.tela);
+        AplicaSuave(motor, suave);
         RespondeEscala(motor, reduz);
         if (!motivo.isEmpty())
             if (auto erro = motor.CarregaMotivo(motivo))
@@ -209,6 +224,8 @@ struct Pedido {
     qint64 largura = TamanhoDaTela.width(), altura = TamanhoDaTela.height(); // of --out
     int ppi = PpiPadrao;
     bool ajuda = false, lista = false, cabe = false, simetria = false;
+    // --smooth or --exact for every family; each family's own default when neither is given.
+    std::optional<bool> suave;
 };
 
 // Reads --ppi's value; on failure returns the message.
@@ -265,6 +282,13 @@ Falha LeArgumentos(const QStringList &args, Pedido *p) {
             p->simetria = true;
             continue;
         }
+        if (a == QLatin1String("--smooth") || a == QLatin1String("--exact")) {
+            const bool suave = a == QLatin1String("--smooth");
+            if (p->suave && *p->suave != suave)
+                return QStringLiteral("--smooth and --exact cannot both be given");
+            p->suave = suave;
+            continue;
+        }
         const std::pair<const char *, QString *> comValor[] = {{"--motif", &p->motivo},
                                                                {"--group", &p->grupo},
                                                                {"--out", &p->saida},
@@ -302,7 +326,7 @@ int FolhaParaArquivo(const Pedido &p, const Folha &f) {
         return ErroDeUso;
     }
     QImage folha;
-    if (const auto erro = FolhaDeContato(f, p.motivo, p.cabe, p.simetria, &folha)) {
+    if (const auto erro = FolhaDeContato(f, p.motivo, p.cabe, p.simetria, p.suave, &folha)) {
         Erro(*erro);
         return Falhou;
     }
@@ -417,6 +441,7 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
     Motor motor(QSize(int(std::min<qint64>(p.largura, TamanhoDaTela.width())),
                       int(std::min<qint64>(p.altura, TamanhoDaTela.height()))),
                 false);
+    AplicaSuave(motor, p.suave);
     RespondeEscala(motor, p.cabe);
     bool documento = false;
     if (!p.motivo.isEmpty())
@@ -424,7 +449,10 @@ int PadraoParaArquivos(const Pedido &p, const Grupo &g) {
             Erro(*erro);
             return Falhou;
         }
-    // A document brings its own pattern, which --group overrides.
+    // A document brings its own pattern and way of sampling turned copies, which --group and
+    // --smooth or --exact override.
+    if (documento)
+        AplicaSuave(motor, p.suave);
     if (!documento || p.grupoDado)
         if (const auto erro = motor.Clica(g.numero)) {
             Erro(*erro);

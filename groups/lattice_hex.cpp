@@ -812,6 +812,38 @@ void SimetriaD632(const Tamanhos &t, const Padrao *padrao, std::vector<Elemento>
     SimetriaPelasCopias(CopiasD632, t.Lado, padrao, e);
 }
 
+// Where the start of each cell puts the motif: the motion from the cell to the motif on the
+// first piece of the start, a shift down by the rows that the start's rounding moves it.
+Movimento DoInicio(int32_t numero, int32_t Lado) {
+    const long double L = Lado;
+    switch (numero) {
+    case 14: // D(333): down by a third of L (LinhaDoMotivo333)
+    case 16: // S632: InicioS632::LinhaDoMotivo
+        return Movimento::Translacao(0, -(L / 3));
+    case 17: // D(632): Inicio632::LinhaDoMotivo
+        return Movimento::Translacao(0, -(2 * L / 3));
+    default: // S333 and D3(3) read the motif where it lies
+        return {};
+    }
+}
+
+const ConstrucaoPorCopias *ConstrucaoDe(int32_t numero) {
+    switch (numero) {
+    case 13:
+        return &CopiasS333;
+    case 14:
+        return &CopiasD333;
+    case 15:
+        return &CopiasD33;
+    case 16:
+        return &CopiasS632;
+    case 17:
+        return &CopiasD632;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 std::span<const Grupo> GruposHexagonais() {
@@ -840,6 +872,26 @@ std::span<const Grupo> GruposHexagonais() {
     };
     // clang-format on
     return tabela;
+}
+
+} // namespace tessamura
+
+namespace tessamura {
+
+std::unique_ptr<CopiasDoPadrao> CopiasHexagonais(int32_t numero, const Tamanhos &t) {
+    const ConstrucaoPorCopias *k = ConstrucaoDe(numero);
+    if (!k || t.Lado <= 0)
+        return nullptr;
+    // Handed an empty cell, the construction writes nothing and notes its copies.
+    std::vector<CopiaDeTriangulo> copias;
+    Construcao c;
+    c.Lado = t.Lado;
+    c.Larg = t.Larg;
+    c.Alt = t.Alt;
+    c.Copias = &copias;
+    k->Desenvolve(c);
+    return CopiasPorTriangulos(copias, k->Inicio(t.Lado), DoInicio(numero, t.Lado),
+                               k->Celula(t.Lado));
 }
 
 } // namespace tessamura

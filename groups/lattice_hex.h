@@ -3,7 +3,10 @@
 // completes the cell with triangle copies.
 #pragma once
 
+#include "copias.h"
 #include "grupo.h"
+
+#include <memory>
 
 #include <span>
 
@@ -26,5 +29,9 @@ struct Medidas632 {
     int32_t s, W, H, t, u, d;
 };
 Medidas632 MedidasDe632(int32_t Lado);
+
+// The copies of group `numero`'s cell for the sizes t, as its construction places them (see
+// CopiasPorTriangulos); null for a group that is not one of 13 to 17.
+std::unique_ptr<CopiasDoPadrao> CopiasHexagonais(int32_t numero, const Tamanhos &t);
 
 } // namespace tessamura

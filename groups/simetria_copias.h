@@ -34,6 +34,7 @@ struct Movimento {
     Movimento operator*(const Movimento &antes) const;
     Movimento Inversa() const;
     long double Determinante() const { return a * d - b * c; }
+    friend bool operator==(const Movimento &, const Movimento &) = default;
 
     static Movimento Translacao(long double x, long double y);
     // A turn about `centro` by `graus`, counter-clockwise as seen on the screen (y down).

@@ -47,7 +47,9 @@ test)
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAMURA_SANITIZE=ON
     cmake --build build-sanitize -j "$jobs"
     heading "Sanitizer tests: every test again under both sanitizers"
+    # The check of every rosette's every pixel (labelled slow) ran above; it is arithmetic that
+    # the other rosette tests exercise under the sanitizers already, at several times the cost.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+        ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE slow
     ;;
 esac

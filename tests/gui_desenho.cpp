@@ -5,6 +5,8 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 using tessamura::Caneta;
@@ -34,6 +36,7 @@ void Tecla(TForm1 &f, const QKeySequence &k) {
 class DesenhoTeste : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase();
     void tracoNaTelaMudaOMotivoEOPadrao();
     void ctrlZCtrlShiftZECtrlYDesfazemERefazem();
     void colchetesELetraEMudamACaneta();
@@ -44,7 +47,15 @@ class DesenhoTeste : public QObject {
     void desfazerContaComoMudancaAoFechar();
     void menusTemTodasAsAcoes();
     void cursorTemALarguraDaCaneta();
+    void voltasSuavesPorFamiliaELembradas();
 };
+
+void DesenhoTeste::initTestCase() {
+    // The window remembers choices in the settings: these tests keep theirs apart from the
+    // user's, and start from none.
+    QStandardPaths::setTestModeEnabled(true);
+    PreferenciasDoTessamura().clear();
+}
 
 void DesenhoTeste::tracoNaTelaMudaOMotivoEOPadrao() {
     TForm1 f;
@@ -236,9 +247,10 @@ void DesenhoTeste::menusTemTodasAsAcoes() {
                      QStringLiteral("Eraser"), QStringLiteral("Wider"), QStringLiteral("Narrower"),
                      QStringLiteral("Soft edge")}));
     QCOMPARE(textos(f.MenuVer),
-             (QStringList{QStringLiteral("Symmetry"), QStringLiteral("Zoom in"),
-                          QStringLiteral("Zoom out"), QStringLiteral("Fit the canvas"),
-                          QStringLiteral("Zoom level"), QStringLiteral("Pixel grid")}));
+             (QStringList{QStringLiteral("Symmetry"), QStringLiteral("Smooth turns"),
+                          QStringLiteral("Zoom in"), QStringLiteral("Zoom out"),
+                          QStringLiteral("Fit the canvas"), QStringLiteral("Zoom level"),
+                          QStringLiteral("Pixel grid")}));
     QStringList grupos;
     for (const tessamura::Grupo &g : tessamura::Grupos())
         grupos << QString::fromUtf8(g.legenda);
@@ -283,6 +295,38 @@ void DesenhoTeste::cursorTemALarguraDaCaneta() {
     QCOMPARE(f.Image1->cursor().pixmap().toImage(), larga.toImage());
     f.LarguraDaCaneta->setValue(80);
     QVERIFY(f.Image2->cursor().pixmap().deviceIndependentSize().width() >= 80);
+}
+
+// View > Smooth turns applies to the current pattern's family: off and greyed for a group of whole
+// steps, on for a rosette, off for a hexagonal group until checked; the choice changes the canvas,
+// and a new window starts with it.
+void DesenhoTeste::voltasSuavesPorFamiliaELembradas() {
+    using tessamura::Familia;
+    {
+        TForm1 f;
+        f.GrupoClick(5);
+        QVERIFY(!f.AcaoVoltasSuaves->isEnabled());
+        f.GrupoClick(tessamura::NumeroDaRoseta(12, true));
+        QVERIFY(f.AcaoVoltasSuaves->isEnabled());
+        QVERIFY(f.AcaoVoltasSuaves->isChecked());
+        f.GrupoClick(17);
+        QVERIFY(f.AcaoVoltasSuaves->isEnabled());
+        QVERIFY(!f.AcaoVoltasSuaves->isChecked());
+        const QImage exata = f.motor().Tela().copy();
+        f.AcaoVoltasSuaves->trigger();
+        QVERIFY(f.motor().Suave(Familia::Hexagonais));
+        QVERIFY(f.motor().Tela() != exata);
+        // Each family keeps its own choice.
+        QVERIFY(f.motor().Suave(Familia::Rosetas));
+        f.GrupoClick(tessamura::NumeroDaRoseta(12, true));
+        f.AcaoVoltasSuaves->trigger();
+        QVERIFY(!f.motor().Suave(Familia::Rosetas));
+        QVERIFY(f.motor().Suave(Familia::Hexagonais));
+    }
+    TForm1 outra;
+    QVERIFY(outra.motor().Suave(Familia::Hexagonais));
+    QVERIFY(!outra.motor().Suave(Familia::Rosetas));
+    PreferenciasDoTessamura().clear();
 }
 
 QTEST_MAIN(DesenhoTeste)

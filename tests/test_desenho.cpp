@@ -1,5 +1,6 @@
 // Drawing: strokes on the canvas go into the motif pixels that the canvas shows, the pen's width,
 // soft edge and eraser, and the history that takes changes back and puts them back byte for byte.
+#include "disposicao.h"
 #include "fixtures.h"
 #include "rosetas.h"
 #include "sonda.h"
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <functional>
+#include <numbers>
 #include <random>
 
 #include <unistd.h>
@@ -80,14 +84,48 @@ void TracaNaMiniatura(Motor &m, const std::vector<QPoint> &pontos) {
     m.Image1MouseUp();
 }
 
-// The memory the process holds now, in bytes.
-qint64 MemoriaResidente() {
+// Whether a stroke through `pontos` with a pen of `largura` must show the pen's colour at canvas
+// pixel (x, y), which the tests' own reading says it covers (`coberto`). In a copy by whole steps,
+// every covered pixel; in a turned copy, whose stroke is laid in the motif and shown through the
+// copy's rounding, those farther than 1.5 pixels inside its edge, but for a seam's pixels, which
+// show a motif pixel away from their copy's point.
+bool DeveMostrarACaneta(const Motor &m, const CopiasDoPadrao *copias, const QImage &coberto,
+                        const std::vector<QPoint> &pontos, int largura, int x, int y) {
+    if (Px(coberto, x, y) != 0xFFFFFFFF)
+        return false;
+    const std::optional<Movimento> copia = copias ? copias->NoPixel(x, y) : std::nullopt;
+    if (!copia || PorPassosInteiros(*copia))
+        return true;
+    const auto p = MostraNaTela(m, x, y);
+    const PontoR q = (*copia)({double(x), double(y)});
+    if (!p || std::abs(q.x - p->x()) > 1 || std::abs(q.y - p->y()) > 1)
+        return false;
+    for (size_t i = 1; i < pontos.size(); ++i)
+        if (Distancia(QPointF(x, y), pontos[i - 1], pontos[i]) <= largura / 2.0 - 1.5)
+            return true;
+    return false;
+}
+
+// The memory the process holds now, in bytes; none when /proc/self/statm cannot be read.
+std::optional<qint64> MemoriaResidente() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
-        return 0;
+        return std::nullopt;
     const QList<QByteArray> campos = statm.readAll().split(' ');
-    return campos.size() > 1 ? campos[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+    bool numero = false;
+    const qint64 paginas = campos.size() > 1 ? campos[1].trimmed().toLongLong(&numero) : 0;
+    if (!numero || paginas <= 0)
+        return std::nullopt;
+    return paginas * sysconf(_SC_PAGESIZE);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSAMURA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSAMURA_ASAN 1
+#endif
+#endif
 
 struct Quadro {
     QImage motivo, miniatura, tela;
@@ -138,13 +176,15 @@ TEST(Desenho, AStrokeOnTheCanvasShowsWhereThePenPassedAndInEveryCopy) {
                                              {c.tela.width() / 2, c.tela.height() / 3},
                                              {c.tela.width() / 3, c.tela.height() - 20},
                                              {c.tela.width() + 40, c.tela.height() / 2}};
+            const auto copias = CopiasDoGrupo(m.GrupoAtual(), m.TamanhosDoBotao(), c.tela);
             TracaNaTela(m, pontos);
             const QImage coberto = Coberto(pontos, c.largura, c.tela);
             int cobertos = 0;
             for (int y = 0; y < c.tela.height(); ++y)
                 for (int x = 0; x < c.tela.width(); ++x) {
                     const auto p = MostraNaTela(m, x, y);
-                    if (Px(coberto, x, y) == 0xFFFFFFFF && p) {
+                    if (p &&
+                        DeveMostrarACaneta(m, copias.get(), coberto, pontos, c.largura, x, y)) {
                         ++cobertos;
                         ASSERT_EQ(Px(m.Tela(), x, y), Vermelho) << x << ", " << y;
                     }
@@ -154,7 +194,9 @@ TEST(Desenho, AStrokeOnTheCanvasShowsWhereThePenPassedAndInEveryCopy) {
                         ASSERT_NE(Px(motivoAntes, p->x(), p->y()), Vermelho);
                     }
                 }
-            EXPECT_GT(cobertos, 100);
+            // The thin pen in a turned copy has no pixel 1.5 pixels inside its edge.
+            if (!(grupo >= 13 && grupo <= 17 && c.largura < 4))
+                EXPECT_GT(cobertos, 100);
             // The canvas is the pattern of the motif as the stroke left it.
             Motor inteira(c.tela);
             ASSERT_FALSE(inteira.UsaMotivo(m.Motivo().copy()));
@@ -178,12 +220,14 @@ TEST(Desenho, BordersAndRosettesAreDrawnOnAndTakenBackLikeTheGroups) {
         m.DefineCaneta(caneta);
         const Quadro antes = QuadroDe(m);
         const std::vector<QPoint> pontos{{10, 150}, {200, 120}, {390, 160}, {210, 200}};
+        const auto copias = CopiasDoGrupo(m.GrupoAtual(), m.TamanhosDoBotao(), QSize(400, 300));
         TracaNaTela(m, pontos);
         const QImage coberto = Coberto(pontos, caneta.largura, QSize(400, 300));
         int cobertos = 0;
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 400; ++x)
-                if (Px(coberto, x, y) == 0xFFFFFFFF && MostraNaTela(m, x, y)) {
+                if (MostraNaTela(m, x, y) &&
+                    DeveMostrarACaneta(m, copias.get(), coberto, pontos, caneta.largura, x, y)) {
                     ++cobertos;
                     ASSERT_EQ(Px(m.Tela(), x, y), Vermelho) << x << ", " << y;
                 }
@@ -200,36 +244,409 @@ TEST(Desenho, BordersAndRosettesAreDrawnOnAndTakenBackLikeTheGroups) {
     }
 }
 
-// Where a copy shows the motif turned, its canvas pixels read motif pixels a little apart; a
-// stroke drawn there still reaches the motif whole, so that the other copies show it solid, not
-// as a sieve; and where the canvas shows every motif pixel, the pen's pixels are exactly its own.
-TEST(Desenho, AStrokeInATurnedCopyReachesTheMotifWhole) {
-    for (const int grupo : {13, 16, 17}) {
-        SCOPED_TRACE(grupo);
-        Motor m(QSize(600, 500));
-        ASSERT_FALSE(m.NovoMotivo(QSize(200, 200)));
-        ASSERT_FALSE(m.Clica(grupo));
+// The coverage, as a level of 255, that a pen gives a pixel whose centre lies at distance d from
+// its segment, by the tests' own reading of the pen: a hard pen all of every pixel within
+// largura / 2; a soft one all within largura / 2 - 1/2, falling linearly to nothing at
+// largura / 2 + 1/2.
+int CoberturaDaCaneta(const Caneta &c, double d) {
+    const double r = c.largura / 2.0;
+    if (!c.suave)
+        return d <= r ? 255 : 0;
+    const double v = r + 0.5 - d;
+    return v <= 0 ? 0 : (v >= 1 ? 255 : int(std::nearbyint(v * 255)));
+}
+
+// Colour c laid at coverage a (of 255) over `sob`, each channel rounded to nearest.
+QRgb Sobre(QRgb sob, QRgb c, int a) {
+    if (a >= 255)
+        return c | 0xFF000000u;
+    const auto canal = [&](int v, int w) { return (v * (255 - a) + w * a + 127) / 255; };
+    return qRgb(canal(qRed(sob), qRed(c)), canal(qGreen(sob), qGreen(c)),
+                canal(qBlue(sob), qBlue(c)));
+}
+
+// The largest coverage that any segment of the stroke through `pontos` gives the point p.
+int CoberturaDoTraco(const Caneta &c, const std::vector<QPointF> &pontos, QPointF p) {
+    int a = 0;
+    for (size_t i = 1; i < pontos.size(); ++i)
+        a = std::max(a, CoberturaDaCaneta(c, Distancia(p, pontos[i - 1], pontos[i])));
+    return a;
+}
+
+std::vector<QPointF> EmPontosR(const std::vector<QPoint> &pontos) {
+    return {pontos.begin(), pontos.end()};
+}
+
+// Where every copy moves the motif by whole steps (Toro, groups 1 to 12, the borders, the
+// rosettes whose turns are quarter turns), a stroke on the canvas changes exactly the motif
+// pixels that the canvas pixels under the pen show, each to the largest coverage that any of
+// them got: worked out here from the pixels' centres and the segments, so a pen that painted
+// more of the motif than it passed over, or less, or at other coverages, fails it.
+TEST(Desenho, InCopiesByWholeStepsAStrokeChangesExactlyThePensFootprint) {
+    std::vector<int> numeros;
+    for (int g = 1; g <= 12; ++g)
+        numeros.push_back(g);
+    for (int g = 18; g <= 25; ++g)
+        numeros.push_back(g);
+    numeros.push_back(NumeroDaRoseta(4, false));
+    numeros.push_back(NumeroDaRoseta(2, true));
+    struct Caso {
+        QSize motivo, tela;
+        int largura;
+        bool suave;
+    };
+    const Caso casos[] = {{{47, 30}, {400, 300}, 5, false},
+                          {{47, 30}, {400, 300}, 9, true},
+                          {{240, 210}, {300, 260}, 4, true}};
+    uint32_t semente = 40;
+    for (const Caso &caso : casos)
+        for (const int numero : numeros) {
+            SCOPED_TRACE(testing::Message() << "pattern " << numero << ", pen " << caso.largura
+                                            << (caso.suave ? " soft" : " hard"));
+            Motor m(caso.tela);
+            ASSERT_FALSE(
+                m.UsaMotivo(MotivoAleatorio(caso.motivo.width(), caso.motivo.height(), semente++)));
+            ASSERT_FALSE(m.Clica(numero));
+            Caneta caneta;
+            caneta.cor = Vermelho;
+            caneta.largura = caso.largura;
+            caneta.suave = caso.suave;
+            m.DefineCaneta(caneta);
+            const int w = caso.tela.width(), h = caso.tela.height();
+            const std::vector<QPoint> pontos{
+                {20, 15}, {w / 2, h / 3}, {w / 3, h - 20}, {w + 40, h / 2}};
+            const QImage antes = m.Motivo().copy();
+            // Before the stroke: which motif pixel each canvas pixel shows.
+            std::vector<std::optional<QPoint>> mostra(size_t(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    mostra[size_t(y) * w + x] = MostraNaTela(m, x, y);
+            TracaNaTela(m, pontos);
+            std::vector<int> cobertura(size_t(antes.width()) * antes.height(), 0);
+            const std::vector<QPointF> pr = EmPontosR(pontos);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (const auto p = mostra[size_t(y) * w + x]) {
+                        int &a = cobertura[size_t(p->y()) * antes.width() + p->x()];
+                        a = std::max(a, CoberturaDoTraco(caneta, pr, QPointF(x, y)));
+                    }
+            int mudados = 0;
+            for (int y = 0; y < antes.height(); ++y)
+                for (int x = 0; x < antes.width(); ++x) {
+                    const int a = cobertura[size_t(y) * antes.width() + x];
+                    const QRgb esperado = a ? Sobre(Px(antes, x, y), Vermelho, a) : Px(antes, x, y);
+                    mudados += a > 0;
+                    ASSERT_EQ(Px(m.Motivo(), x, y), esperado) << x << ", " << y << ": " << a;
+                }
+            EXPECT_GT(mudados, 50);
+        }
+}
+
+// The soft edge, sampled across the pen: on a white motif with a black pen in Toro, a motif
+// pixel at distance d from a slanting segment is 255 minus the formula's coverage at d.
+TEST(Desenho, TheSoftEdgeFallsAsItsFormulaAcrossThePensLastPixel) {
+    for (const int largura : {1, 4, 9, 32}) {
+        SCOPED_TRACE(largura);
+        Motor m(QSize(300, 300));
+        ASSERT_FALSE(m.NovoMotivo(QSize(300, 300)));
+        ASSERT_FALSE(m.Clica(18));
         Caneta c;
-        c.cor = Vermelho;
-        c.largura = 14;
+        c.largura = largura;
+        c.suave = true;
         m.DefineCaneta(c);
-        // Through every copy of the cell's corner.
-        TracaNaTela(m, {{20, 30}, {580, 60}, {40, 300}, {560, 470}});
-        int vermelhos = 0, buracos = 0;
-        const QImage &motivo = m.Motivo();
-        for (int y = 1; y + 1 < motivo.height(); ++y)
-            for (int x = 1; x + 1 < motivo.width(); ++x) {
-                const bool v = Px(motivo, x, y) == Vermelho;
-                vermelhos += v;
-                const auto ve = [&](int dx, int dy) {
-                    return Px(motivo, x + dx, y + dy) == Vermelho &&
-                           Px(motivo, x - dx, y - dy) == Vermelho;
-                };
-                buracos += !v && (ve(1, 0) || ve(0, 1));
+        const QPointF a(50, 140), b(250, 175);
+        TracaNaTela(m, {a.toPoint(), b.toPoint()});
+        const double r = largura / 2.0;
+        int cinzas = 0;
+        // Columns well within the segment's ends, every row near it.
+        for (int x = 100; x <= 200; ++x)
+            for (int y = 100; y <= 220; ++y) {
+                const double d = Distancia(QPointF(x, y), a, b);
+                int esperado;
+                if (d <= r - 0.5)
+                    esperado = 0;
+                else if (d >= r + 0.5)
+                    esperado = 255;
+                else
+                    esperado = 255 - int(std::nearbyint((r + 0.5 - d) * 255));
+                cinzas += esperado > 0 && esperado < 255;
+                ASSERT_EQ(qRed(Px(m.Motivo(), x, y)), esperado) << x << ", " << y << ": " << d;
             }
-        EXPECT_GT(vermelhos, 2000);
-        // A sieve leaves some 5 to 7 % of them; what is left is a pixel here and there.
-        EXPECT_LT(buracos * 40, vermelhos) << buracos << " holes";
+        EXPECT_GT(cinzas, 150);
+    }
+}
+
+// The copies as the stroke reads them agree with the construction: the motif pixel that each
+// canvas pixel shows lies near the point that its copy's motion gives. A rosette rounds once, so
+// every pixel is the nearest. A hexagonal cell's pixel is rounded at each triangle copy it passes
+// through, and along the seams the construction closes them with a neighbour's pixel or reads a
+// pixel held at the motif's edge: there the pixel lies farther, on a few per cent of the canvas
+// (figures printed).
+TEST(Desenho, TheCopiesAgreeWithThePixelsTheConstructionShows) {
+    struct Caso {
+        int numero;
+        double limite;
+    };
+    const Caso casos[] = {{13, 1.5},
+                          {14, 1.5},
+                          {15, 1.5},
+                          {16, 1.5},
+                          {17, 1.5},
+                          {NumeroDaRoseta(5, false), 0.71},
+                          {NumeroDaRoseta(60, true), 0.71}};
+    for (const QSize motivo : {QSize(200, 200), QSize(77, 53)})
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(testing::Message() << "pattern " << caso.numero << ", motif "
+                                            << motivo.width() << "x" << motivo.height());
+            const QSize tela(600, 500);
+            Motor m(tela);
+            ASSERT_FALSE(m.NovoMotivo(motivo));
+            ASSERT_FALSE(m.Clica(caso.numero));
+            const auto copias = CopiasDoGrupo(m.GrupoAtual(), m.TamanhosDoBotao(), tela);
+            ASSERT_TRUE(copias);
+            double pior = 0;
+            int longe = 0, mostrados = 0;
+            for (int y = 0; y < tela.height(); ++y)
+                for (int x = 0; x < tela.width(); ++x) {
+                    const auto p = MostraNaTela(m, x, y);
+                    if (!p)
+                        continue;
+                    const auto mov = copias->NoPixel(x, y);
+                    ASSERT_TRUE(mov) << x << ", " << y;
+                    const PontoR q = (*mov)({double(x), double(y)});
+                    const double e = std::hypot(q.x - p->x(), q.y - p->y());
+                    // Clamped at the motif's edge, a point outside it shows the edge's pixel.
+                    if (q.x < -0.5 || q.y < -0.5 || q.x > motivo.width() - 0.5 ||
+                        q.y > motivo.height() - 0.5)
+                        continue;
+                    ++mostrados;
+                    pior = std::max(pior, e);
+                    longe += e > caso.limite;
+                }
+            RecordProperty("pior", std::to_string(pior));
+            std::printf("pattern %d motif %dx%d: farthest %.3f px, %d of %d beyond %.2f\n",
+                        caso.numero, motivo.width(), motivo.height(), pior, longe, mostrados,
+                        caso.limite);
+            if (caso.numero > 100)
+                EXPECT_EQ(longe, 0);
+            else
+                EXPECT_LE(longe * 100, mostrados * 7);
+            EXPECT_GT(mostrados, 8000);
+        }
+}
+
+// Light pixels (red channel 128 or more) with all eight neighbours dark: the holes of a sieve.
+// `fora`, when given, tells the pixels not to count.
+int Buracos(const QImage &imagem, QRect area, const std::function<bool(int, int)> &fora = nullptr) {
+    area &= imagem.rect().adjusted(1, 1, -1, -1);
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qRed(Px(imagem, x, y)) < 128 || (fora && fora(x, y)))
+                continue;
+            bool cercado = true;
+            for (int dy = -1; dy <= 1 && cercado; ++dy)
+                for (int dx = -1; dx <= 1 && cercado; ++dx)
+                    cercado = (dx == 0 && dy == 0) || qRed(Px(imagem, x + dx, y + dy)) < 128;
+            n += cercado;
+        }
+    return n;
+}
+
+// A stroke across turned copies (every hexagonal group, rosettes of 5, 7, 12 and 60 turns, and
+// two with mirrors) is laid in the motif whole: the motif and the canvas have no holes, and in
+// every copy, every canvas pixel farther than 1.5 pixels inside the stroke's edge shows the pen's
+// colour. The hexagonal constructions close their seams with a neighbour's pixel, or read a
+// pixel held at the motif's edge, so a seam's pixel may show a motif pixel away from its copy's
+// point: those are left out of the canvas's count (the smooth sampler has no seams).
+TEST(Desenho, AStrokeAcrossTurnedCopiesHasNoHolesInAnyCopy) {
+    const int numeros[] = {13,
+                           14,
+                           15,
+                           16,
+                           17,
+                           NumeroDaRoseta(5, false),
+                           NumeroDaRoseta(7, false),
+                           NumeroDaRoseta(12, false),
+                           NumeroDaRoseta(60, false),
+                           NumeroDaRoseta(6, true),
+                           NumeroDaRoseta(12, true)};
+    for (const int numero : numeros)
+        for (const bool suave : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "pattern " << numero << (suave ? " soft" : " hard"));
+            const QSize tela(600, 500);
+            Motor m(tela);
+            ASSERT_FALSE(m.NovoMotivo(QSize(200, 200)));
+            ASSERT_FALSE(m.Clica(numero));
+            Caneta c;
+            c.cor = Preto;
+            c.largura = suave ? 9 : 14;
+            c.suave = suave;
+            m.DefineCaneta(c);
+            const auto copias = CopiasDoGrupo(m.GrupoAtual(), m.TamanhosDoBotao(), tela);
+            ASSERT_TRUE(copias);
+            // Through many copies of the cell, or round the rosette's centre.
+            const std::vector<QPoint> pontos{{120, 140}, {480, 170}, {330, 420}, {150, 330}};
+            std::vector<QPointF> pr = EmPontosR(pontos);
+            // Each canvas pixel's copy and the point it gives; whether it is a seam's.
+            std::vector<std::optional<Movimento>> copia(size_t(tela.width()) * tela.height());
+            std::vector<char> costura(copia.size(), 0);
+            int costuras = 0;
+            for (int y = 0; y < tela.height(); ++y)
+                for (int x = 0; x < tela.width(); ++x) {
+                    const auto p = MostraNaTela(m, x, y);
+                    if (!p)
+                        continue;
+                    const size_t i = size_t(y) * tela.width() + x;
+                    copia[i] = copias->NoPixel(x, y);
+                    ASSERT_TRUE(copia[i]);
+                    const PontoR q = (*copia[i])({double(x), double(y)});
+                    costura[i] = std::abs(q.x - p->x()) > 1 || std::abs(q.y - p->y()) > 1;
+                    costuras += costura[i];
+                }
+            // The motif's stroke: each segment carried whole by each turned copy that the pen
+            // passed over along it. (A copy by whole steps takes the pixels under the pen within
+            // it, as the groups of whole steps do.)
+            std::vector<std::pair<QPointF, QPointF>> noMotivo;
+            for (size_t k = 1; k < pr.size(); ++k) {
+                std::vector<Movimento> passou;
+                for (int y = 0; y < tela.height(); ++y)
+                    for (int x = 0; x < tela.width(); ++x)
+                        if (const auto &mov = copia[size_t(y) * tela.width() + x];
+                            mov && !PorPassosInteiros(*mov) &&
+                            CoberturaDaCaneta(c, Distancia(QPointF(x, y), pr[k - 1], pr[k])) &&
+                            std::find(passou.begin(), passou.end(), *mov) == passou.end())
+                            passou.push_back(*mov);
+                for (const Movimento &t : passou) {
+                    const PontoR a = t({pr[k - 1].x(), pr[k - 1].y()}),
+                                 b = t({pr[k].x(), pr[k].y()});
+                    noMotivo.push_back({QPointF(a.x, a.y), QPointF(b.x, b.y)});
+                }
+            }
+            TracaNaTela(m, pontos);
+            // A hole is one where the pen covers all of a pixel (within largura / 2 of the motif's
+            // stroke, for a soft pen largura / 2 - 1/2); in the soft edge, where the rounding of
+            // two copies meets, a lighter pixel may stand between darker ones.
+            const double alcance = c.largura / 2.0 - (suave ? 0.5 : 0);
+            const auto longe = [&](PontoR q) {
+                for (const auto &[a, b] : noMotivo)
+                    if (Distancia(QPointF(q.x, q.y), a, b) <= alcance)
+                        return false;
+                return true;
+            };
+            EXPECT_EQ(Buracos(m.Motivo(), m.Motivo().rect(),
+                              [&](int x, int y) {
+                                  return longe({double(x), double(y)});
+                              }),
+                      0);
+            const int naTela = Buracos(m.Tela(), m.Tela().rect(), [&](int x, int y) {
+                const size_t i = size_t(y) * tela.width() + x;
+                return costura[i] || !copia[i] || longe((*copia[i])({double(x), double(y)}));
+            });
+            // A rosette rounds once; a hexagonal cell's pixel has passed through several rounded
+            // copies, and where two copies meet on the canvas the pixels either side may show
+            // motif pixels a pixel apart: a few such pixels at the stroke's edge.
+            EXPECT_LE(naTela, numero > 100 ? 0 : 12);
+            std::printf("pattern %d%s: light pixels ringed by dark: %d in the motif, %d on the "
+                        "canvas (%d where the pen covers all)\n",
+                        numero, suave ? " soft" : " hard", Buracos(m.Motivo(), m.Motivo().rect()),
+                        Buracos(m.Tela(), m.Tela().rect()), naTela);
+            const double dentro = c.largura / 2.0 - (suave ? 0.5 : 0) - 1.5;
+            int conferidos = 0;
+            for (int y = 0; y < tela.height(); ++y)
+                for (int x = 0; x < tela.width(); ++x) {
+                    const size_t i = size_t(y) * tela.width() + x;
+                    if (!copia[i] || costura[i])
+                        continue;
+                    const PontoR q = (*copia[i])({double(x), double(y)});
+                    bool fundo = false;
+                    for (const auto &[a, b] : noMotivo)
+                        fundo = fundo || Distancia(QPointF(q.x, q.y), a, b) <= dentro;
+                    if (!fundo)
+                        continue;
+                    ++conferidos;
+                    ASSERT_EQ(Px(m.Tela(), x, y), Preto) << x << ", " << y;
+                }
+            EXPECT_GT(conferidos, 2000);
+            // The seams are a few of the pixels: none for a rosette.
+            if (numero > 100)
+                EXPECT_EQ(costuras, 0);
+            std::printf("pattern %d: %d canvas pixels checked, %d seam pixels\n", numero,
+                        conferidos, costuras);
+        }
+}
+
+// The same pixels in every copy: a stroke drawn on a turned copy of C6 (the sector turned by 120
+// degrees) lays in the motif what the pen lays along that segment carried into the motif by the
+// rosette's own turn, worked out here; and what the same stroke drawn on the unturned sector
+// lays, its ends there rounded to the mouse's whole pixels, differs from it only in the pen's
+// last pixel, where that rounding moves the edge (figures printed).
+TEST(Desenho, AStrokeOnATurnedCopyLaysWhatTheUnturnedCopyLays) {
+    const QSize tela(600, 500);
+    const int numero = NumeroDaRoseta(6, false);
+    // The disc's centre (299.5, 249.5); a wedge of 60 degrees from the motif's top-left corner.
+    const std::complex<long double> centro(299.5L, 249.5L), canto(-0.5L, -0.5L);
+    const auto noMotivo = [&](QPointF p, int setor) {
+        const std::complex<long double> z =
+            (std::complex<long double>(p.x(), p.y()) - centro) *
+                std::polar(1.0L, -setor * std::numbers::pi_v<long double> / 3) +
+            canto;
+        return QPointF(double(z.real()), double(z.imag()));
+    };
+    for (const bool suave : {false, true}) {
+        SCOPED_TRACE(suave ? "soft" : "hard");
+        Caneta c;
+        c.cor = Preto;
+        c.largura = suave ? 9 : 7;
+        c.suave = suave;
+        const auto traca = [&](const std::vector<QPoint> &pontos) {
+            Motor m(tela);
+            EXPECT_FALSE(m.NovoMotivo(QSize(200, 200)));
+            EXPECT_FALSE(m.Clica(numero));
+            m.DefineCaneta(c);
+            TracaNaTela(m, pontos);
+            return m.Motivo().copy();
+        };
+        // In the sector of 120 to 180 degrees, well inside it.
+        const std::vector<QPoint> girado{{239, 284}, {178, 320}, {200, 350}};
+        const QImage motivo = traca(girado);
+        std::vector<QPointF> carregado;
+        for (const QPoint p : girado)
+            carregado.push_back(noMotivo(QPointF(p), 2));
+        int pior = 0, pintados = 0;
+        for (int y = 0; y < motivo.height(); ++y)
+            for (int x = 0; x < motivo.width(); ++x) {
+                const int a = CoberturaDoTraco(c, carregado, QPointF(x, y));
+                pintados += a > 0;
+                pior = std::max(pior, std::abs((255 - qRed(Px(motivo, x, y))) - a));
+            }
+        EXPECT_GT(pintados, 500);
+        // A coverage's rounding, where the two sums of the distance differ in the last place.
+        EXPECT_LE(pior, 1);
+        // The unturned sector shows the motif shifted by (300, 250): the same segment there, its
+        // ends rounded.
+        std::vector<QPoint> reto;
+        for (const QPointF p : carregado)
+            reto.push_back((p + QPointF(300, 250)).toPoint());
+        const QImage outro = traca(reto);
+        const double r = c.largura / 2.0;
+        int diferentes = 0, foraDaBorda = 0;
+        for (int y = 0; y < motivo.height(); ++y)
+            for (int x = 0; x < motivo.width(); ++x) {
+                if (Px(motivo, x, y) == Px(outro, x, y))
+                    continue;
+                ++diferentes;
+                double d = 1e9;
+                for (size_t i = 1; i < carregado.size(); ++i)
+                    d = std::min(d, Distancia(QPointF(x, y), carregado[i - 1], carregado[i]));
+                // The ends moved by at most half a pixel's diagonal: the edge's last pixel.
+                foraDaBorda += std::abs(d - r) > (suave ? 0.5 : 0) + 0.71;
+            }
+        std::printf("C6 %s pen: the turned copy's stroke against the carried segment: at most %d "
+                    "levels apart; against the unturned copy's: %d of %d pixels differ, %d away "
+                    "from the edge's last pixel\n",
+                    suave ? "soft 9-px" : "hard 7-px", pior, diferentes, pintados, foraDaBorda);
+        EXPECT_EQ(foraDaBorda, 0);
     }
 }
 
@@ -463,13 +880,10 @@ TEST(Desenho, TheHistoryKeepsWithinItsLimits) {
     c.largura = 32;
     c.suave = true;
     m.DefineCaneta(c);
-    const qint64 antes = MemoriaResidente();
     for (int i = 0; i < 100; ++i)
         TracaNaTela(m, {{0, (i * 7) % 400}, {399, (i * 13) % 400}, {(i * 29) % 400, 399}});
     EXPECT_LE(m.MemoriaDoHistorico(), qint64(64) << 20);
     EXPECT_GT(m.MemoriaDoHistorico(), 0);
-    // What the process holds more, measured: the history and the rest of drawing.
-    EXPECT_LE(MemoriaResidente() - antes, qint64(64) << 20);
     RecordProperty("history_bytes", std::to_string(m.MemoriaDoHistorico()));
     int desfeitos = 0;
     while (m.PodeDesfazer()) {
@@ -483,6 +897,30 @@ TEST(Desenho, TheHistoryKeepsWithinItsLimits) {
         ASSERT_FALSE(m.UsaMotivo(teste::Solida(3000, 3000, qRgb(i, 0, 0))));
     EXPECT_LE(m.MemoriaDoHistorico(), qint64(256) << 20);
     EXPECT_GT(m.MemoriaDoHistorico(), qint64(100) << 20);
+}
+
+// What the process holds more after those 100 strokes, measured: the history and the rest of
+// drawing stay within 64 MB. A build whose allocator keeps memory of its own (AddressSanitizer's
+// quarantine) would measure that instead: there it is skipped, as the address-space tests are.
+TEST(Desenho, DrawingKeepsTheResidentMemoryWithin64MB) {
+#ifdef TESSAMURA_ASAN
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory resident";
+#endif
+    Motor m(QSize(600, 500));
+    ASSERT_FALSE(m.NovoMotivo(QSize(400, 400)));
+    ASSERT_FALSE(m.Clica(17));
+    Caneta c;
+    c.largura = 32;
+    c.suave = true;
+    m.DefineCaneta(c);
+    const std::optional<qint64> antes = MemoriaResidente();
+    ASSERT_TRUE(antes) << "/proc/self/statm cannot be read";
+    for (int i = 0; i < 100; ++i)
+        TracaNaTela(m, {{0, (i * 7) % 400}, {399, (i * 13) % 400}, {(i * 29) % 400, 399}});
+    const std::optional<qint64> depois = MemoriaResidente();
+    ASSERT_TRUE(depois) << "/proc/self/statm cannot be read";
+    RecordProperty("resident_growth_bytes", std::to_string(*depois - *antes));
+    EXPECT_LE(*depois - *antes, qint64(64) << 20);
 }
 
 // Ctrl+click's colour: the pixel under the mouse, nothing outside the picture.

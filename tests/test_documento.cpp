@@ -242,6 +242,24 @@ TEST(Documento, TheCanvasSizeComesBackWithTheDocumentAndUndoLeavesIt) {
     EXPECT_EQ(outro.GrupoAtual().numero, 3);
 }
 
+TEST(Documento, EachFamilysSmoothTurnsComeBackWithTheDocument) {
+    QTemporaryDir dir;
+    const QString nome = dir.filePath("suave.ora");
+    Motor m;
+    ASSERT_FALSE(m.UsaMotivo(MotivoAleatorio(60, 60, 4)));
+    ASSERT_FALSE(m.DefineSuave(Familia::Hexagonais, true));
+    ASSERT_FALSE(m.DefineSuave(Familia::Rosetas, false));
+    ASSERT_FALSE(m.Clica(16));
+    ASSERT_FALSE(m.SalvaDocumento(nome));
+    Motor outro; // each family's default: rosettes smooth, the hexagonal groups exact
+    ASSERT_TRUE(outro.Suave(Familia::Rosetas));
+    ASSERT_FALSE(outro.Suave(Familia::Hexagonais));
+    ASSERT_FALSE(outro.Abre(nome));
+    EXPECT_TRUE(outro.Suave(Familia::Hexagonais));
+    EXPECT_FALSE(outro.Suave(Familia::Rosetas));
+    EXPECT_EQ(outro.Tela(), m.Tela());
+}
+
 // ---- the archive's layout
 
 TEST(Documento, TheArchiveFollowsTheOpenRasterBaseline) {

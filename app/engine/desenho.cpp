@@ -5,27 +5,27 @@
 
 namespace tessamura {
 
-void Rasterizador::LinhaFina(QPoint de, QPoint ate, QSize plano) {
+void Rasterizador::PreparaMascara(QSize plano) {
     if (mascara_.size() != plano) {
         mascara_ = QImage(plano, QImage::Format_Grayscale8);
         if (mascara_.isNull())
             throw std::bad_alloc();
         mascara_.fill(0);
     }
-    // No clip of its own: a clip moves the pixels of a clipped line as the plane's edges do. The
-    // line stays within its own box, where the reader clears what it drew.
-    QPainter pintor(&mascara_);
-    pintor.setPen(QPen(Qt::white, 0));
-    pintor.drawLine(de, ate);
 }
 
-double Rasterizador::Distancia(QPointF p, QPointF a, QPointF b) {
-    const QPointF d = b - a, e = p - a;
-    const double l2 = d.x() * d.x() + d.y() * d.y();
-    double t = l2 > 0 ? (e.x() * d.x() + e.y() * d.y()) / l2 : 0;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const QPointF f = e - t * d;
-    return std::sqrt(f.x() * f.x() + f.y() * f.y());
+// No clip of its own: a clip moves the pixels of a clipped line as the plane's edges do. The
+// line stays within its own box, where the reader clears what it drew.
+void Rasterizador::LinhaFina(QLine linha) {
+    QPainter pintor(&mascara_);
+    pintor.setPen(QPen(Qt::white, 0));
+    pintor.drawLine(linha);
+}
+
+void Rasterizador::LinhaFina(QLineF linha) {
+    QPainter pintor(&mascara_);
+    pintor.setPen(QPen(Qt::white, 0));
+    pintor.drawLine(linha);
 }
 
 Traco::Ladrilho &Traco::LadrilhoDe(int32_t tx, int32_t ty) {
@@ -40,7 +40,6 @@ Traco::Ladrilho &Traco::LadrilhoDe(int32_t tx, int32_t ty) {
         constexpr size_t n = size_t(LadoDoLadrilho) * LadoDoLadrilho;
         l.antes = std::make_unique<QRgb[]>(n);
         l.cobertura = std::make_unique<uint8_t[]>(n); // zero: not reached yet
-        l.visto = std::make_unique<uint8_t[]>(n);
         const QRect r = RetanguloDoLadrilho(l, imagem_->size());
         for (int32_t y = r.top(); y <= r.bottom(); ++y)
             std::memcpy(&l.antes[size_t(y - r.top()) * LadoDoLadrilho],
@@ -55,7 +54,6 @@ Traco::Ladrilho &Traco::LadrilhoDe(int32_t tx, int32_t ty) {
 bool Traco::Cobre(int32_t x, int32_t y, uint8_t a, const Caneta &caneta) {
     Ladrilho &l = LadrilhoDe(x / LadoDoLadrilho, y / LadoDoLadrilho);
     const size_t i = size_t(y % LadoDoLadrilho) * LadoDoLadrilho + size_t(x % LadoDoLadrilho);
-    l.visto[i] = 1;
     if (a <= l.cobertura[i])
         return false;
     l.cobertura[i] = a;
@@ -82,16 +80,6 @@ uint8_t Traco::Cobertura(int32_t x, int32_t y) const {
              : 0;
 }
 
-void Traco::Ve(int32_t x, int32_t y) {
-    Ladrilho &l = LadrilhoDe(x / LadoDoLadrilho, y / LadoDoLadrilho);
-    l.visto[size_t(y % LadoDoLadrilho) * LadoDoLadrilho + size_t(x % LadoDoLadrilho)] = 1;
-}
-
-bool Traco::Visto(int32_t x, int32_t y) const {
-    const Ladrilho *l = Procura(x / LadoDoLadrilho, y / LadoDoLadrilho);
-    return l && l->visto[size_t(y % LadoDoLadrilho) * LadoDoLadrilho + size_t(x % LadoDoLadrilho)];
-}
-
 std::vector<Traco::Ladrilho> Traco::Entrega() {
     std::vector<Ladrilho> entregues = std::move(ladrilhos_);
     ladrilhos_.clear();
@@ -105,7 +93,6 @@ std::vector<Traco::Ladrilho> Traco::Entrega() {
                 if (l.cobertura[size_t(y - r.top()) * LadoDoLadrilho + size_t(x - r.left())])
                     l.mudou |= QRect(x, y, 1, 1);
         l.cobertura.reset();
-        l.visto.reset();
     }
     return entregues;
 }

@@ -49,21 +49,14 @@ constexpr uint8_t CoberturaTotal = 255;
 // covers them in proportion, 1 within largura / 2 - 1/2, falling to 0 over the pen's last pixel.
 class Rasterizador {
   public:
-    // With `todos`, `cobre` is also called, with coverage 0, for the pixels that the pen leaves
-    // out within a pixel and a half of its edge.
     template <class Cobre>
-    void Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano, Cobre &&cobre,
-                  bool todos = false) {
-        Segmento(caneta, QPointF(de), QPointF(ate), plano, cobre, todos);
-    }
-    // The same between points that fall between pixels, as a pen on a zoomed view lands (pixel
-    // (x, y)'s middle is the point (x, y)): a wider pen measures from the points as they are,
-    // the thin one draws from the pixel each point lies in.
+    void Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano, Cobre &&cobre);
+    // The same from points between pixels: a segment carried onto the motif from a turned copy.
+    // The thin pen draws the painter's one-pixel line between them.
     template <class Cobre>
-    void Segmento(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &&cobre,
-                  bool todos = false);
+    void Segmento(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &&cobre);
 
-    // The pixel that the point (x, y) lies in.
+    // The pixel that the point (x, y) lies in (pixel (x, y)'s middle is the point (x, y)).
     static QPoint PixelDe(QPointF p) {
         return QPoint(int32_t(std::floor(p.x() + 0.5)), int32_t(std::floor(p.y() + 0.5)));
     }
@@ -75,11 +68,15 @@ class Rasterizador {
     }
 
   private:
-    // How far past the pen's edge `todos` reaches.
-    static constexpr double Perto = 1.5;
-    static double Distancia(QPointF p, QPointF a, QPointF b);
-    // The thin line's pixels, 255 where drawn, into the mask.
-    void LinhaFina(QPoint de, QPoint ate, QSize plano);
+    // The thin line's pixels, 255 where drawn, into the mask, and then to `cobre` within `caixa`.
+    template <class Linha, class Cobre>
+    void Fina(const Linha &linha, QRect caixa, QSize plano, Cobre &cobre);
+    // The wider pen: every pixel whose centre lies near the segment, by its distance.
+    template <class Cobre>
+    void Larga(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &cobre);
+    void PreparaMascara(QSize plano);
+    void LinhaFina(QLine linha);
+    void LinhaFina(QLineF linha);
 
     QImage mascara_; // Grayscale8, the plane's size, zero but where a line is being read
 };
@@ -95,7 +92,6 @@ class Traco {
         int32_t tx = 0, ty = 0;
         std::unique_ptr<QRgb[]> antes; // LadoDoLadrilho^2 pixels, row by row
         std::unique_ptr<uint8_t[]> cobertura;
-        std::unique_ptr<uint8_t[]> visto; // while the stroke is under way: see Ve
         QRect mudou; // once the stroke has ended: the pixels of the picture that it changed
     };
 
@@ -110,11 +106,6 @@ class Traco {
 
     // The coverage the stroke has given pixel (x, y) so far.
     uint8_t Cobertura(int32_t x, int32_t y) const;
-    // Notes that a pixel of the plane the stroke is drawn on, near the pen, shows pixel (x, y):
-    // its coverage is that pixel's to say, even where the pen left it out.
-    void Ve(int32_t x, int32_t y);
-    // Whether one has.
-    bool Visto(int32_t x, int32_t y) const;
 
     bool Vazio() const { return ladrilhos_.empty(); }
     // The tiles the stroke reached, with the pixels they had before it; the stroke is then empty.
@@ -149,38 +140,34 @@ inline QRgb Mistura(QRgb sob, QRgb c, uint8_t a) {
     return 0xFF000000u | canal(16) | canal(8) | canal(0);
 }
 
-template <class Cobre>
-void Rasterizador::Segmento(const Caneta &caneta, QPointF deF, QPointF ateF, QSize plano,
-                            Cobre &&cobre, bool todos) {
-    const QRect area(QPoint(0, 0), plano);
-    if (caneta.Fina()) {
-        const QPoint de = PixelDe(deF), ate = PixelDe(ateF);
-        const QRect caixa = QRect(QPoint(std::min(de.x(), ate.x()), std::min(de.y(), ate.y())),
-                                  QPoint(std::max(de.x(), ate.x()), std::max(de.y(), ate.y()))) &
-                            area;
-        if (caixa.isEmpty())
-            return;
-        LinhaFina(de, ate, plano);
-        for (int32_t y = caixa.top(); y <= caixa.bottom(); ++y) {
-            uint8_t *linha = mascara_.scanLine(y);
-            for (int32_t x = caixa.left(); x <= caixa.right(); ++x)
-                if (linha[x]) {
-                    linha[x] = 0;
-                    cobre(x, y, CoberturaTotal);
-                } else if (todos && Distancia(QPointF(x, y), de, ate) <= Perto + 0.5)
-                    cobre(x, y, uint8_t{0});
-        }
+template <class Linha, class Cobre>
+void Rasterizador::Fina(const Linha &linha, QRect caixa, QSize plano, Cobre &cobre) {
+    caixa &= QRect(QPoint(0, 0), plano);
+    if (caixa.isEmpty())
         return;
+    PreparaMascara(plano);
+    LinhaFina(linha);
+    for (int32_t y = caixa.top(); y <= caixa.bottom(); ++y) {
+        uint8_t *l = mascara_.scanLine(y);
+        for (int32_t x = caixa.left(); x <= caixa.right(); ++x)
+            if (l[x]) {
+                l[x] = 0;
+                cobre(x, y, CoberturaTotal);
+            }
     }
+}
+
+template <class Cobre>
+void Rasterizador::Larga(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &cobre) {
     const double raio = caneta.largura / 2.0;
-    const int32_t alcance = int32_t(raio + Perto) + 1;
-    const QPoint de = PixelDe(deF), ate = PixelDe(ateF);
-    const QRect caixa =
-        QRect(QPoint(std::min(de.x(), ate.x()) - alcance, std::min(de.y(), ate.y()) - alcance),
-              QPoint(std::max(de.x(), ate.x()) + alcance, std::max(de.y(), ate.y()) + alcance)) &
-        area;
-    const double ax = deF.x(), ay = deF.y();
-    const double dx = ateF.x() - ax, dy = ateF.y() - ay;
+    const double alcance = raio + 1;
+    const QRect caixa = QRect(QPoint(int32_t(std::floor(std::min(de.x(), ate.x()) - alcance)),
+                                     int32_t(std::floor(std::min(de.y(), ate.y()) - alcance))),
+                              QPoint(int32_t(std::ceil(std::max(de.x(), ate.x()) + alcance)),
+                                     int32_t(std::ceil(std::max(de.y(), ate.y()) + alcance)))) &
+                        QRect(QPoint(0, 0), plano);
+    const double ax = de.x(), ay = de.y();
+    const double dx = ate.x() - ax, dy = ate.y() - ay;
     const double comprimento2 = dx * dx + dy * dy;
     for (int32_t y = caixa.top(); y <= caixa.bottom(); ++y)
         for (int32_t x = caixa.left(); x <= caixa.right(); ++x) {
@@ -190,8 +177,6 @@ void Rasterizador::Segmento(const Caneta &caneta, QPointF deF, QPointF ateF, QSi
             t = t < 0 ? 0 : (t > 1 ? 1 : t);
             const double ex = px - t * dx, ey = py - t * dy;
             const double distancia = std::sqrt(ex * ex + ey * ey);
-            if (distancia > raio + Perto + 0.5)
-                continue;
             uint8_t a = 0;
             if (caneta.suave) {
                 const double c = raio + 0.5 - distancia;
@@ -199,9 +184,37 @@ void Rasterizador::Segmento(const Caneta &caneta, QPointF deF, QPointF ateF, QSi
                     a = c >= 1 ? CoberturaTotal : uint8_t(std::nearbyint(c * CoberturaTotal));
             } else if (distancia <= raio)
                 a = CoberturaTotal;
-            if (a || todos)
+            if (a)
                 cobre(x, y, a);
         }
+}
+
+template <class Cobre>
+void Rasterizador::Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano,
+                            Cobre &&cobre) {
+    if (!caneta.Fina()) {
+        Larga(caneta, QPointF(de), QPointF(ate), plano, cobre);
+        return;
+    }
+    const QRect caixa(QPoint(std::min(de.x(), ate.x()), std::min(de.y(), ate.y())),
+                      QPoint(std::max(de.x(), ate.x()), std::max(de.y(), ate.y())));
+    Fina(QLine(de, ate), caixa, plano, cobre);
+}
+
+template <class Cobre>
+void Rasterizador::Segmento(const Caneta &caneta, QPointF de, QPointF ate, QSize plano,
+                            Cobre &&cobre) {
+    if (!caneta.Fina()) {
+        Larga(caneta, de, ate, plano, cobre);
+        return;
+    }
+    // The painter's line between points reaches the pixels whose centres lie within half a
+    // pixel of its ends' box.
+    const QRect caixa(QPoint(int32_t(std::floor(std::min(de.x(), ate.x()))) - 1,
+                             int32_t(std::floor(std::min(de.y(), ate.y()))) - 1),
+                      QPoint(int32_t(std::ceil(std::max(de.x(), ate.x()))) + 1,
+                             int32_t(std::ceil(std::max(de.y(), ate.y()))) + 1));
+    Fina(QLineF(de, ate), caixa, plano, cobre);
 }
 
 } // namespace tessamura

@@ -1,8 +1,10 @@
 #include "disposicao.h"
 
 #include "cores.h"
+#include "lattice_hex.h"
 #include "raster.h"
 #include "rosetas.h"
+#include "suave.h"
 
 #include <algorithm>
 #include <cstring>
@@ -180,6 +182,42 @@ Falha ParteDisposta(const Grupo &g, const Tamanhos &t, const QImage &motivo, int
         return std::nullopt;
     } catch (const std::bad_alloc &) {
         return SemMemoria(w, h);
+    }
+}
+
+std::unique_ptr<CopiasDoPadrao> CopiasDoGrupo(const Grupo &g, const Tamanhos &t, QSize figura) {
+    if (g.disposicao == Disposicao::Disco) {
+        Roseta r = RosetaDe(g.numero, t.Larg, t.Alt);
+        r.R = t.Lado;
+        return CopiasDaRoseta(r, Figura{figura.width(), figura.height()});
+    }
+    if (g.disposicao == Disposicao::Pavimento)
+        return CopiasHexagonais(g.numero, t);
+    return nullptr;
+}
+
+std::optional<Familia> FamiliaDe(const Grupo &g) {
+    if (g.disposicao == Disposicao::Disco)
+        return Familia::Rosetas;
+    if (g.numero >= 13 && g.numero <= 17)
+        return Familia::Hexagonais;
+    return std::nullopt;
+}
+
+void Suaviza(const CopiasDoPadrao &copias, const QImage &motivo, int64_t y, int64_t x0, int64_t x1,
+             QRgb *linha) {
+    const Amostrador amostra = AmostradorDe(motivo);
+    for (int64_t x = x0; x < x1; ++x) {
+        const std::optional<Movimento> m = copias.NoPixel(x, y);
+        if (!m || PorPassosInteiros(*m))
+            continue;
+        const PontoR q = (*m)({double(x), double(y)});
+        // Where the point rounds outside the motif the pixel keeps what the map gives it (for a
+        // rosette white, as the formula has it).
+        const double px = std::nearbyint(q.x), py = std::nearbyint(q.y);
+        if (px < 0 || py < 0 || px >= motivo.width() || py >= motivo.height())
+            continue;
+        linha[x - x0] = amostra.Em(q.x, q.y);
     }
 }
 

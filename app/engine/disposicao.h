@@ -4,6 +4,7 @@
 // a poster and the symmetry of each are laid out for their own size.
 #pragma once
 
+#include "copias.h"
 #include "falha.h"
 #include "grupo.h"
 #include "mapa.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tessamura {
 
@@ -41,5 +43,25 @@ struct LinhasDispostas {
 };
 Falha ParteDisposta(const Grupo &g, const Tamanhos &t, const QImage &motivo, int64_t largura,
                     int64_t altura, LinhasDispostas *parte);
+
+// The copies of pattern g (sizes t, as its press set them) on a picture of size `figura`, for the
+// patterns that show the motif turned by other than whole steps: the rosettes and groups 13 to
+// 17. Null for the others, whose copies all move pixels by whole steps.
+std::unique_ptr<CopiasDoPadrao> CopiasDoGrupo(const Grupo &g, const Tamanhos &t, QSize figura);
+
+// The patterns whose turned copies may be sampled smoothly (View > Smooth turns), each with its
+// own choice: the rosettes, smooth unless asked otherwise, and groups 13 to 17, whose
+// constructed pixels are shown unless asked otherwise.
+enum class Familia { Rosetas, Hexagonais };
+std::optional<Familia> FamiliaDe(const Grupo &g);
+constexpr bool SuavePorOmissao(Familia f) {
+    return f == Familia::Rosetas;
+}
+
+// The smooth sampler over pixels x0 to x1 - 1 of row y of a picture whose copies are `copias`
+// (`linha` holds them, gathered through the map): each pixel of a turned copy whose point lies in
+// the motif takes the motif at that point, unrounded. The others keep their pixels.
+void Suaviza(const CopiasDoPadrao &copias, const QImage &motivo, int64_t y, int64_t x0, int64_t x1,
+             QRgb *linha);
 
 } // namespace tessamura

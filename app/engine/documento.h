@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <optional>
 
 namespace tessamura {
 
@@ -21,6 +22,8 @@ struct Documento {
     Caneta caneta;
     // The canvas's size, which the pattern is laid out for; invalid when the file gives none.
     QSize tela;
+    // Each family's choice of smooth turns (rosettes, groups 13 to 17), when the file gives it.
+    std::optional<bool> suaveRosetas, suaveHexagonais;
     // The document that an autosave keeps the unsaved work of; empty for the others.
     QString origem;
 };

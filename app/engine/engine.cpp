@@ -9,6 +9,7 @@
 #include "rosetas.h"
 #include "sobreposicao.h"
 #include "sonda.h"
+#include "suave.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -32,6 +33,62 @@ QImage &Estado::Tela() {
 }
 
 namespace {
+
+const CopiasDoPadrao *CopiasAtuais(Estado &s);
+
+// The copies that the smooth sampler reads for the current pattern, when its family's choice is
+// smooth; none otherwise.
+const CopiasDoPadrao *CopiasSuaves(Estado &s) {
+    const std::optional<Familia> f = FamiliaDe(*GrupoDe(s.Orbifold));
+    if (!f || !s.suave[int(*f)])
+        return nullptr;
+    return CopiasAtuais(s);
+}
+
+// The points that the smooth sampler reads over the gathered cell or part of w x h pixels, whose
+// pixels are the picture's: worked out once for the copies, on every core.
+const Estado::Pontos &PontosDaUnidade(Estado &s, const CopiasDoPadrao &copias, int32_t w,
+                                      int32_t h) {
+    if (s.pontos && s.pontos->largura == w && s.pontos->altura == h)
+        return *s.pontos;
+    auto p = std::make_shared<Estado::Pontos>();
+    p->largura = w;
+    p->altura = h;
+    p->x.resize(size_t(w) * size_t(h));
+    p->y.resize(size_t(w) * size_t(h));
+    EmFaixas(h, [&](int32_t de, int32_t ate) {
+        for (int32_t y = de; y < ate; ++y)
+            copias.Pontos(y, 0, w, &p->x[size_t(y) * w], &p->y[size_t(y) * w]);
+    });
+    s.pontos = std::move(p);
+    return *s.pontos;
+}
+
+// The smooth sampler over the rows `de` to `ate` - 1, pixels x0 to x1 - 1, of `unidade` (the
+// gathered cell, or the canvas's corner that holds the part, w x h), by the points worked out
+// for it: a pixel whose point rounds inside the motif takes the motif there; the others keep
+// what the map gives them (for a rosette white, as the formula has it).
+void SuavizaLinhas(Estado &s, const Estado::Pontos &pontos, QRgb *unidade, qsizetype passo,
+                   int32_t de, int32_t ate, int32_t x0, int32_t x1) {
+    const Amostrador amostra = AmostradorDe(s.Image3);
+    const float w = float(s.Image3.width()) - 0.5f, h = float(s.Image3.height()) - 0.5f;
+    for (int32_t y = de; y < ate; ++y) {
+        const float *px = &pontos.x[size_t(y) * pontos.largura];
+        const float *py = &pontos.y[size_t(y) * pontos.largura];
+        QRgb *linha = unidade + qsizetype(y) * passo;
+        for (int32_t x = x0; x < x1; ++x)
+            // NaN fails every comparison.
+            if (px[x] >= -0.5f && py[x] >= -0.5f && px[x] < w && py[x] < h)
+                linha[x] = amostra.Em(px[x], py[x]);
+    }
+}
+
+// The same by the copies themselves, for a picture whose points are not kept (a tile).
+void SuavizaLinhas(Estado &s, const CopiasDoPadrao &copias, QRgb *unidade, qsizetype passo,
+                   int32_t de, int32_t ate, int32_t x0, int32_t x1) {
+    for (int32_t y = de; y < ate; ++y)
+        Suaviza(copias, s.Image3, y, x0, x1, unidade + qsizetype(y) * passo + x0);
+}
 
 // Draws the motif on the thumbnail with its top-left corner at (0, 0). Where a smaller motif
 // does not reach, the thumbnail is white: it must not go on showing a motif that is gone.
@@ -227,9 +284,19 @@ Falha Recompoe(Estado &s, bool emFaixas) {
     QImage &tela = s.Tela();
     const Mapa &mapa = *s.mapa;
     const Matriz &m = mapa.indices;
+    const CopiasDoPadrao *suave = CopiasSuaves(s);
     if (mapa.Inteiro()) {
         if (Falha f = RecolheCelula(s, mapa, s.Bitmap))
             return f;
+        if (suave) {
+            QRgb *unidade = reinterpret_cast<QRgb *>(s.Bitmap.bits());
+            const qsizetype passo = s.Bitmap.bytesPerLine() / qsizetype(sizeof(QRgb));
+            const Estado::Pontos &pontos =
+                PontosDaUnidade(s, *suave, s.Bitmap.width(), s.Bitmap.height());
+            EmFaixas(s.Bitmap.height(), [&](int32_t de, int32_t ate) {
+                SuavizaLinhas(s, pontos, unidade, passo, de, ate, 0, s.Bitmap.width());
+            });
+        }
         Tessamura(tela, s.Bitmap);
         return std::nullopt;
     }
@@ -238,9 +305,12 @@ Falha Recompoe(Estado &s, bool emFaixas) {
     const int32_t w = std::min(m.largura(), tela.width());
     const int32_t h = std::min(m.altura(), tela.height());
     const QRgb *motivo = reinterpret_cast<const QRgb *>(s.Image3.constBits());
+    const Estado::Pontos *pontos = suave ? &PontosDaUnidade(s, *suave, w, h) : nullptr;
     const auto faixa = [&](int32_t de, int32_t ate) {
         Recolhe(m.Linha(de), m.largura(), motivo, destino + qsizetype(de) * passo, passo, w,
                 ate - de, Branco);
+        if (pontos)
+            SuavizaLinhas(s, *pontos, destino, passo, de, ate, 0, w);
     };
     if (emFaixas)
         EmFaixas(h, faixa);
@@ -308,10 +378,18 @@ void RecompoeDanos(Estado &s, const Danos &d) {
     QImage &unidade = s.mapa->Inteiro() ? s.Bitmap : s.Image2;
     QRgb *destino = reinterpret_cast<QRgb *>(unidade.bits());
     const qsizetype passo = unidade.bytesPerLine() / qsizetype(sizeof(QRgb));
-    for (const QRect &r : d.naParte)
+    const CopiasDoPadrao *suave = CopiasSuaves(s);
+    const int32_t w = std::min(m.largura(), unidade.width()),
+                  h = std::min(m.altura(), unidade.height());
+    const Estado::Pontos *pontos = suave ? &PontosDaUnidade(s, *suave, w, h) : nullptr;
+    for (const QRect &r : d.naParte) {
         Recolhe(m.Linha(r.top()) + r.left(), m.largura(), motivo,
                 destino + qsizetype(r.top()) * passo + r.left(), passo, r.width(), r.height(),
                 Branco);
+        if (pontos)
+            SuavizaLinhas(s, *pontos, destino, passo, r.top(), std::min(r.bottom() + 1, h),
+                          r.left(), std::min(r.right() + 1, w));
+    }
     PavimentaEm(s.Image2, d.naTela, destino, m.largura(), m.altura(), passo);
 }
 
@@ -517,43 +595,21 @@ std::optional<QPoint> PixelDoMotivo(const Estado &s, int32_t x, int32_t y) {
     return QPoint(int32_t(indice % passo), int32_t(indice / passo));
 }
 
-// Where a copy shows the motif turned, neighbouring canvas pixels read motif pixels a little
-// apart, and the pixels between them are shown by no canvas pixel there: a stroke drawn in that
-// copy reaches the motif as a sieve, and every other copy of those pixels would show it
-// speckled. Within `area` of the motif, each pixel that no canvas pixel near the pen showed,
-// left between two pixels that the stroke covered, on either side of it in a row, a column or a
-// diagonal, takes the lesser of their two coverages (never more than a pixel wide: what is filled
-// fills nothing further). Where the canvas shows every motif pixel, as in copies not turned,
-// nothing is filled: the pen's own pixels are as drawn.
-void FechaBuracos(Estado &s, const QRect &area, const Caneta &c, Mudancas &mudancas, QRect &risco) {
-    const QRect dentro = area & s.Image3.rect();
-    if (dentro.isEmpty())
-        return;
-    const int32_t w = dentro.width() + 2, h = dentro.height() + 2;
-    uint8_t cobertura[(MapaDeDanos::Lado + 4) * (MapaDeDanos::Lado + 4)];
-    const QRect motivo = s.Image3.rect();
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const QPoint p(dentro.left() - 1 + x, dentro.top() - 1 + y);
-            cobertura[y * w + x] = motivo.contains(p) ? s.tracoMotivo.Cobertura(p.x(), p.y()) : 0;
-        }
-    const QRect miniatura = s.Image1.rect();
-    for (int32_t y = 1; y < h - 1; ++y)
-        for (int32_t x = 1; x < w - 1; ++x) {
-            const uint8_t *p = cobertura + y * w + x;
-            const int32_t mx = dentro.left() - 1 + x, my = dentro.top() - 1 + y;
-            if (*p == CoberturaTotal || s.tracoMotivo.Visto(mx, my))
-                continue;
-            const auto entre = [&](int32_t d) { return std::min(p[-d], p[d]); };
-            const uint8_t a = std::max({entre(1), entre(w), entre(w + 1), entre(w - 1)});
-            if (a <= *p)
-                continue;
-            if (!s.tracoMotivo.Cobre(mx, my, a, c))
-                continue;
-            mudancas.Marca(mx, my);
-            if (miniatura.contains(mx, my) && s.tracoMiniatura.Cobre(mx, my, a, c))
-                risco |= QRect(mx, my, 1, 1);
-        }
+// How far, along either axis, the motif pixel that a canvas pixel shows may lie from its copy's
+// point and still be one that the copy's rounding shows.
+constexpr double ForaDaCopia = 1.0;
+
+// The copies of the current pattern that show the motif turned, made for the first stroke on the
+// canvas after a press changed them; null for the patterns that show it by whole steps.
+const CopiasDoPadrao *CopiasAtuais(Estado &s) {
+    const ChaveDasCopias chave{s.Orbifold, s.Larg, s.Alt, s.Lado, s.TamanhoTela};
+    if (!s.copiasFeitas || !(s.chaveDasCopias == chave)) {
+        s.copias = CopiasDoGrupo(*GrupoDe(s.Orbifold), {s.Larg, s.Alt, s.Lado}, s.TamanhoTela);
+        s.pontos = nullptr;
+        s.chaveDasCopias = chave;
+        s.copiasFeitas = true;
+    }
+    return s.copias.get();
 }
 
 // The pattern of a motif that has just become the motif. With the map and the canvas in hand,
@@ -689,6 +745,12 @@ ParteMostrada::ParteMostrada(ParteMostrada &&) noexcept = default;
 ParteMostrada &ParteMostrada::operator=(ParteMostrada &&) noexcept = default;
 
 void ParteMostrada::Linha(int32_t y, QRgb *destino) const {
+    LinhaExata(y, destino);
+    if (suave_)
+        Suaviza(*suave_, motivo_, y, 0, largura_, destino);
+}
+
+void ParteMostrada::LinhaExata(int32_t y, QRgb *destino) const {
     if (porLinha_)
         return porLinha_(y, destino);
     const qsizetype passoMotivo = motivo_.bytesPerLine() / qsizetype(sizeof(QRgb));
@@ -758,7 +820,15 @@ Danos DanosDe(Estado &s, const std::vector<QRect> &mudancas) {
         return DanosDoMotivo(mudancas, s.Image3.size(), s.Image2.size());
     if (s.danos.Vazio())
         s.danos = MapaDeDanos(*s.mapa);
-    return s.danos.Calcula(mudancas, s.Image2.size());
+    if (!CopiasSuaves(s))
+        return s.danos.Calcula(mudancas, s.Image2.size());
+    // A smooth pixel reads the motif pixels within two of its point, and its point lies within a
+    // pixel of the one the map names: a change reaches the pixels that show those within three.
+    std::vector<QRect> perto;
+    perto.reserve(mudancas.size());
+    for (const QRect &r : mudancas)
+        perto.push_back(r.adjusted(-3, -3, 3, 3) & s.Image3.rect());
+    return s.danos.Calcula(perto, s.Image2.size());
 }
 
 Falha Motor::Image1MouseMove(int X, int Y) {
@@ -855,26 +925,54 @@ Falha Motor::RiscaNaTela(QPointF ate) {
     const QRect miniatura = s->Image1.rect();
     Mudancas mudancas;
     QRect &risco = s->UltimoRisco;
+    const auto noMotivo = [&](int32_t x, int32_t y, uint8_t a) {
+        if (!s->tracoMotivo.Cobre(x, y, a, c))
+            return;
+        mudancas.Marca(x, y);
+        // The thumbnail shows the motif's corner: the pixel changes there too.
+        if (miniatura.contains(x, y) && s->tracoMiniatura.Cobre(x, y, a, c))
+            risco |= QRect(x, y, 1, 1);
+    };
+    // A copy by whole steps shows each motif pixel once: each covered canvas pixel goes into the
+    // motif pixel it shows. A turned copy shows the motif through a rounding that shows some
+    // pixels twice and some never, so the segment is carried into the motif by the copy's
+    // motion and laid there once, whole. Where the construction shows a pixel away from its
+    // copy's point (a seam closed with its neighbour's pixel, a read held at the motif's edge),
+    // that canvas pixel takes the pen as a copy by whole steps does, or the stroke would pass it
+    // by there.
+    const CopiasDoPadrao *copias = CopiasAtuais(*s);
+    std::vector<Movimento> giradas;
     const auto cobre = [&](int32_t x, int32_t y, uint8_t a) {
         const std::optional<QPoint> p = PixelDoMotivo(*s, x, y);
         if (!p)
             return;
-        if (!a) {
-            s->tracoMotivo.Ve(p->x(), p->y());
-            return;
+        if (copias) {
+            const std::optional<Movimento> m = copias->NoPixel(x, y);
+            if (m && !PorPassosInteiros(*m)) {
+                if (std::find(giradas.begin(), giradas.end(), *m) == giradas.end())
+                    giradas.push_back(*m);
+                const PontoR q = (*m)({double(x), double(y)});
+                if (std::abs(q.x - p->x()) <= ForaDaCopia && std::abs(q.y - p->y()) <= ForaDaCopia)
+                    return;
+            }
         }
-        if (!s->tracoMotivo.Cobre(p->x(), p->y(), a, c))
-            return;
-        mudancas.Marca(p->x(), p->y());
-        // The thumbnail shows the motif's corner: the pixel changes there too.
-        if (miniatura.contains(*p) && s->tracoMiniatura.Cobre(p->x(), p->y(), a, c))
-            risco |= QRect(*p, QSize(1, 1));
+        noMotivo(p->x(), p->y(), a);
     };
-    s->rasterTela.Segmento(c, de, ate, s->Image2.size(), cobre, true);
+    // On the canvas, where the pen lands between pixels on a zoomed view, the thin pen draws
+    // from the pixel each point lies in; a wider one measures from the points as they are.
+    if (c.Fina())
+        s->rasterTela.Segmento(c, Rasterizador::PixelDe(de), Rasterizador::PixelDe(ate),
+                               s->Image2.size(), cobre);
+    else
+        s->rasterTela.Segmento(c, de, ate, s->Image2.size(), cobre);
+    for (const Movimento &m : giradas) {
+        const PontoR d = m({double(de.x()), double(de.y())}),
+                     a = m({double(ate.x()), double(ate.y())});
+        s->rasterMotivo.Segmento(c, QPointF(d.x, d.y), QPointF(a.x, a.y), s->Image3.size(),
+                                 noMotivo);
+    }
     if (mudancas.Vazia())
         return std::nullopt;
-    for (const QRect &r : mudancas.Retangulos())
-        FechaBuracos(*s, r.adjusted(-1, -1, 1, 1), c, mudancas, risco);
     MarcaMudanca(*s);
     return SegueOMotivo(mudancas.Retangulos());
 }
@@ -1227,6 +1325,8 @@ Documento Motor::DocumentoAtual() const {
     d.tamanhos = {s->Larg, s->Alt, s->Lado};
     d.caneta = s->caneta;
     d.tela = s->TamanhoTela;
+    d.suaveRosetas = Suave(Familia::Rosetas);
+    d.suaveHexagonais = Suave(Familia::Hexagonais);
     return d;
 }
 
@@ -1249,6 +1349,13 @@ Falha Motor::AbreDocumento(Documento d) {
     if (s->Pinta && d.tela.isValid() && d.tela != telaAntes)
         if (Falha f = MudaTamanhoDaTela(d.tela))
             return f;
+    // The way turned copies are sampled, which no undo takes back either, before the press
+    // that shows them.
+    for (const auto &[f, suave] : {std::pair{Familia::Rosetas, d.suaveRosetas},
+                                   std::pair{Familia::Hexagonais, d.suaveHexagonais}})
+        if (suave && *suave != Suave(f))
+            if (Falha falha = DefineSuave(f, *suave))
+                return falha;
     Mudanca antes = LadoAnterior(*s);
     s->Image3 = std::move(d.motivo);
     s->Original = std::move(d.original);
@@ -1352,7 +1459,41 @@ Falha Ladrilho(const Estado &s, const Grupo &g, QImage *celula) {
     return std::nullopt;
 }
 
+// The whole cell or tile, gathered, through the smooth sampler when the pattern's choice is
+// smooth: a rosette's tile is the square round its disc, laid out for its own size.
+void SuavizaCelula(Estado &s, QImage &celula) {
+    if (!CopiasSuaves(s))
+        return;
+    const std::shared_ptr<const CopiasDoPadrao> copias =
+        CopiasDoGrupo(*GrupoDe(s.Orbifold), {s.Larg, s.Alt, s.Lado}, celula.size());
+    if (!copias)
+        return;
+    celula.detach();
+    QRgb *unidade = reinterpret_cast<QRgb *>(celula.bits());
+    const qsizetype passo = celula.bytesPerLine() / qsizetype(sizeof(QRgb));
+    EmFaixas(celula.height(), [&](int32_t de, int32_t ate) {
+        SuavizaLinhas(s, *copias, unidade, passo, de, ate, 0, celula.width());
+    });
+}
+
 } // namespace
+
+Falha Motor::DefineSuave(Familia f, bool suave) {
+    if (s->suave[int(f)] == suave)
+        return std::nullopt;
+    s->suave[int(f)] = suave;
+    if (FamiliaAtual() != f || !s->TelaEmDia)
+        return std::nullopt;
+    return tessamura::DesenvolveAtual(*s, true);
+}
+
+bool Motor::Suave(Familia f) const {
+    return s->suave[int(f)];
+}
+
+std::optional<Familia> Motor::FamiliaAtual() const {
+    return FamiliaDe(GrupoAtual());
+}
 
 Falha Motor::CelulaCompleta(QImage *celula) {
     const Grupo &g = GrupoAtual();
@@ -1361,13 +1502,18 @@ Falha Motor::CelulaCompleta(QImage *celula) {
         *celula = s->Image3;
         return std::nullopt;
     }
-    if (g.disposicao != Disposicao::Pavimento)
-        return Ladrilho(*s, g, celula);
+    if (g.disposicao != Disposicao::Pavimento) {
+        if (Falha f = Ladrilho(*s, g, celula))
+            return f;
+        SuavizaCelula(*s, *celula);
+        return std::nullopt;
+    }
     const Mapa &mapa = *s->mapa;
     if (mapa.Inteiro()) {
         if (Falha f = RecolheCelula(*s, mapa, s->Bitmap))
             return f;
         *celula = s->Bitmap;
+        SuavizaCelula(*s, *celula);
         return std::nullopt;
     }
     // Made whole only here, and not kept: the rebuilds need only the part they show.
@@ -1377,6 +1523,7 @@ Falha Motor::CelulaCompleta(QImage *celula) {
     QImage feita;
     if (Falha f = RecolheCelula(*s, *inteiro, feita))
         return f;
+    SuavizaCelula(*s, feita);
     *celula = std::move(feita);
     return std::nullopt;
 }
@@ -1423,6 +1570,11 @@ Falha Motor::ParteQueMostra(qint64 largura, qint64 altura, ParteMostrada *parte)
         p.altura_ = tamanho.height();
     }
     p.motivo_ = s->Image3;
+    // The copies as the picture lays the pattern out: a rosette's disc in its own middle.
+    if (CopiasSuaves(*s))
+        p.suave_ = CopiasDoGrupo(GrupoAtual(), TamanhosDoBotao(),
+                                 QSize(int32_t(std::min<qint64>(largura, INT32_MAX)),
+                                       int32_t(std::min<qint64>(altura, INT32_MAX))));
     *parte = std::move(p);
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include "cores.h"
 #include "desenho.h"
+#include "disposicao.h"
 #include "documento.h"
 #include "falha.h"
 #include "grupo.h"
@@ -83,12 +84,15 @@ class ParteMostrada {
     void Linha(int32_t y, QRgb *destino) const;
 
   private:
+    void LinhaExata(int32_t y, QRgb *destino) const;
     friend class Motor;
     int32_t largura_ = 0, altura_ = 0;
     QImage motivo_;                    // the motif, kept as it was when the part was asked for
     std::shared_ptr<const Mapa> mapa_; // the map the rows are gathered through; none for Toro
     // A border or a rosette, laid out for the picture's own size, makes its rows itself.
     std::function<void(int32_t y, QRgb *destino)> porLinha_;
+    // The copies that the smooth sampler reads over the rows, when it does.
+    std::shared_ptr<const CopiasDoPadrao> suave_;
 };
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
@@ -138,10 +142,12 @@ class Motor {
     // The right button saves the canvas under a name chosen in the save dialog; the left one
     // starts a stroke on the canvas at (X, Y).
     Falha Image2MouseDown(Botao botao, int X = 0, int Y = 0);
-    // Draws the next segment of a stroke on the canvas while one is under way: each canvas pixel
-    // that the pen covers takes its colour into the motif pixel that it shows (a pixel that
-    // shows none, white that no copy reaches, is passed over), and the pattern follows, so that
-    // every copy of those pixels shows it. Beyond the canvas's edge it draws nothing.
+    // Draws the next segment of a stroke on the canvas while one is under way, and the pattern
+    // follows, so that every copy shows it. In a copy that moves the motif by whole steps, each
+    // canvas pixel that the pen covers takes its colour into the motif pixel that it shows (a
+    // pixel that shows none, white that no copy reaches, is passed over). A turned copy (groups
+    // 13 to 17, the rosettes) carries the segment into the motif by its own motion, and the pen
+    // lays it there once, whole. Beyond the canvas's edge it draws nothing.
     Falha Image2MouseMove(int X, int Y);
     // The same at a point between pixels, as a zoomed view gives it: pixel (x, y)'s middle is the
     // point (x, y). A wider or soft pen measures from the point itself, the thin pen draws from
@@ -211,6 +217,15 @@ class Motor {
     // mouse move over the thumbnail does; says when the pattern cannot follow (see
     // Image1MouseMove).
     Falha DesenvolveAtual();
+    // Whether the turned copies of family f's patterns are sampled smoothly: each of their pixels
+    // takes the motif at the unrounded point that its copy maps it to, by bicubic interpolation,
+    // instead of the construction's pixel (unturned and quarter-turned copies keep their pixels).
+    // The canvas, the tile and the posters follow. Rosettes are smooth and groups 13 to 17 exact
+    // until told otherwise.
+    Falha DefineSuave(Familia f, bool suave);
+    bool Suave(Familia f) const;
+    // The family of the current pattern, when the choice applies to it.
+    std::optional<Familia> FamiliaAtual() const;
     // Turns the symmetry overlay on or off. While on, every press and load makes it again.
     void MostraSimetria(bool mostra);
     bool SimetriaLigada() const;

@@ -2,9 +2,11 @@
 // own: nothing outside the engine sees it.
 #pragma once
 
+#include "copias.h"
 #include "cores.h"
 #include "danos.h"
 #include "desenho.h"
+#include "disposicao.h"
 #include "historico.h"
 #include "mapa.h"
 #include "parte.h"
@@ -25,6 +27,13 @@ namespace tessamura {
 struct Reservas {
     Matriz mapa;
     Memoria trabalho;
+};
+
+// What the copies of a pattern depend on: the pattern, the sizes its press set, and the canvas.
+struct ChaveDasCopias {
+    int32_t grupo = 0, Larg = 0, Alt = 0, Lado = 0;
+    QSize tela;
+    friend bool operator==(const ChaveDasCopias &, const ChaveDasCopias &) = default;
 };
 
 struct Estado {
@@ -82,6 +91,20 @@ struct Estado {
     // The stroke under way, on the motif and on the thumbnail.
     Traco tracoMotivo, tracoMiniatura;
     Rasterizador rasterMotivo, rasterMiniatura, rasterTela;
+    // The copies of the current pattern, when it shows the motif turned (see CopiasAtuais).
+    std::shared_ptr<const CopiasDoPadrao> copias;
+    // The points that the smooth sampler reads for each pixel of the gathered cell or part, of
+    // those copies, worked out for the first smooth rebuild (see PontosDaUnidade); NaN where a
+    // pixel keeps the map's.
+    struct Pontos {
+        int32_t largura = 0, altura = 0;
+        std::vector<float> x, y;
+    };
+    std::shared_ptr<const Pontos> pontos;
+    // Whether each family's turned copies are sampled smoothly (see Familia), by its index.
+    bool suave[2] = {SuavePorOmissao(Familia::Rosetas), SuavePorOmissao(Familia::Hexagonais)};
+    ChaveDasCopias chaveDasCopias;
+    bool copiasFeitas = false;
     Historico historico;
     QRect UltimoRisco;           // the thumbnail's pixels that the last move drew on
     QRegion UltimaMudancaNaTela; // the canvas's pixels that the last move may have changed

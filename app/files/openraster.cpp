@@ -334,6 +334,14 @@ Falha LeDocumento(const Arquivo &a, const Pilha &p, Documento *d) {
                            Caneta::LarguraMaxima);
     c.suave = at.value(ns, QStringLiteral("pen-soft")) == u"true";
     lido.origem = at.value(ns, QStringLiteral("origin")).toString();
+    const auto sim = [&](const char *nome) -> std::optional<bool> {
+        const QStringView v = at.value(ns, QLatin1StringView(nome));
+        if (v == u"true" || v == u"false")
+            return v == u"true";
+        return std::nullopt;
+    };
+    lido.suaveRosetas = sim("smooth-rosettes");
+    lido.suaveHexagonais = sim("smooth-hexagonal");
     // The canvas's size, when the file gives one; the engine holds it to its limits.
     const auto larguraDaTela = numero("canvas-width"), alturaDaTela = numero("canvas-height");
     if (larguraDaTela && alturaDaTela && *larguraDaTela > 0 && *alturaDaTela > 0)
@@ -429,6 +437,11 @@ QByteArray PilhaDe(const Documento &d) {
         w.writeAttribute(ns, QStringLiteral("canvas-width"), QString::number(d.tela.width()));
         w.writeAttribute(ns, QStringLiteral("canvas-height"), QString::number(d.tela.height()));
     }
+    for (const auto &[nome, suave] : {std::pair{"smooth-rosettes", d.suaveRosetas},
+                                      std::pair{"smooth-hexagonal", d.suaveHexagonais}})
+        if (suave)
+            w.writeAttribute(ns, QString::fromLatin1(nome),
+                             *suave ? QStringLiteral("true") : QStringLiteral("false"));
     if (!d.origem.isEmpty())
         w.writeAttribute(ns, QStringLiteral("origin"), d.origem);
     w.writeStartElement(QStringLiteral("stack"));
