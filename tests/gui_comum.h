@@ -1,9 +1,13 @@
 // Helpers shared by the window's Qt Test suites.
 #pragma once
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QtTest>
+
+#include <vector>
 
 namespace janela {
 
@@ -21,6 +25,21 @@ inline QImage Aleatoria(int w, int h) {
             img.setPixel(x, y,
                          qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255));
     return img;
+}
+
+// A mouse event of the given kind at `p` in `w`'s coordinates, as the window system sends it.
+inline void Envia(QWidget *w, QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButtons botoes,
+                  QPoint p, Qt::KeyboardModifiers teclas = Qt::NoModifier) {
+    QMouseEvent e(tipo, QPointF(p), w->mapToGlobal(QPointF(p)), botao, botoes, teclas);
+    QApplication::sendEvent(w, &e);
+}
+
+// A stroke with the left button through `pontos`, press to release.
+inline void Traca(QWidget *w, const std::vector<QPoint> &pontos) {
+    Envia(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, pontos.front());
+    for (size_t i = 1; i < pontos.size(); ++i)
+        Envia(w, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, pontos[i]);
+    Envia(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, pontos.back());
 }
 
 } // namespace janela

@@ -23,18 +23,8 @@
 
 namespace {
 
-void Envia(QWidget *w, QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButtons botoes,
-           QPoint p) {
-    QMouseEvent e(tipo, QPointF(p), w->mapToGlobal(QPointF(p)), botao, botoes, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void Traca(QWidget *w, const std::vector<QPoint> &pontos) {
-    Envia(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, pontos.front());
-    for (size_t i = 1; i < pontos.size(); ++i)
-        Envia(w, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, pontos[i]);
-    Envia(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, pontos.back());
-}
+using janela::Envia;
+using janela::Traca;
 
 void Tecla(TForm1 &f, const QKeySequence &k) {
     QTest::keySequence(&f, k);
