@@ -23,6 +23,7 @@ constexpr QRgb Preto = 0xFF000000;
 // The pen that draws on the thumbnail and on the canvas alike.
 struct Caneta {
     static constexpr int32_t LarguraMinima = 1, LarguraMaxima = 100;
+    static constexpr int32_t OpacidadeMinima = 1, OpacidadeMaxima = 100;
 
     QRgb cor = Preto;
     // In pixels of the motif; the canvas shows the motif at its own scale.
@@ -31,6 +32,8 @@ struct Caneta {
     bool suave = false;
     // Paints back the motif as it was last loaded instead of the colour.
     bool borracha = false;
+    // In per cent: a stroke lays its colour at its coverage times this.
+    int32_t opacidade = OpacidadeMaxima;
 
     // The plain one-pixel line, which the thumbnail has always drawn.
     bool Fina() const { return largura <= 1 && !suave; }
