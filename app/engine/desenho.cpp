@@ -5,6 +5,50 @@
 
 namespace tessamura {
 
+Ponta Caneta::NaPressao(double p) const {
+    p = std::clamp(p, 0.0, 1.0);
+    const double curva = pressao.gama == 1 ? p : std::pow(p, pressao.gama);
+    Ponta ponta{double(largura), opacidade / 100.0};
+    // Written so that at full pressure the factors are exactly 1, and the pen exactly as set.
+    if (pressao.naLargura)
+        ponta.largura =
+            std::max(1.0, largura * (1 - (1 - curva) * (1 - pressao.larguraMinima / 100.0)));
+    if (pressao.naOpacidade)
+        ponta.opacidade *= curva;
+    return ponta;
+}
+
+void Caneta::LembraCor(QRgb c) {
+    c |= 0xFF000000u;
+    recentes.erase(std::remove(recentes.begin(), recentes.end(), c), recentes.end());
+    recentes.insert(recentes.begin(), c);
+    if (recentes.size() > MaximoDeRecentes)
+        recentes.resize(MaximoDeRecentes);
+    using O = OpcoesDePreenchimento;
+    O &p = preenchimento;
+    p.tolerancia = std::clamp(p.tolerancia, O::ToleranciaMinima, O::ToleranciaMaxima);
+    p.cresce = std::clamp(p.cresce, O::CresceMinimo, O::CresceMaximo);
+    p.fechaFendas = std::clamp(p.fechaFendas, O::FechaFendasMinimo, O::FechaFendasMaximo);
+}
+
+void Caneta::Limita() {
+    largura = std::clamp(largura, LarguraMinima, LarguraMaxima);
+    opacidade = std::clamp(opacidade, OpacidadeMinima, OpacidadeMaxima);
+    suavizacao = std::clamp(suavizacao, 0, SuavizacaoMaxima);
+    pressao.larguraMinima =
+        std::clamp(pressao.larguraMinima, Pressao::MinimaMinima, Pressao::MinimaMaxima);
+    pressao.gama = std::isnan(pressao.gama)
+                       ? 1
+                       : std::clamp(pressao.gama, Pressao::GamaMinimo, Pressao::GamaMaximo);
+    if (recentes.size() > MaximoDeRecentes)
+        recentes.resize(MaximoDeRecentes);
+    using O = OpcoesDePreenchimento;
+    O &p = preenchimento;
+    p.tolerancia = std::clamp(p.tolerancia, O::ToleranciaMinima, O::ToleranciaMaxima);
+    p.cresce = std::clamp(p.cresce, O::CresceMinimo, O::CresceMaximo);
+    p.fechaFendas = std::clamp(p.fechaFendas, O::FechaFendasMinimo, O::FechaFendasMaximo);
+}
+
 void Rasterizador::PreparaMascara(QSize plano) {
     if (mascara_.size() != plano) {
         mascara_ = QImage(plano, QImage::Format_Grayscale8);
@@ -95,6 +139,23 @@ std::vector<Traco::Ladrilho> Traco::Entrega() {
         l.cobertura.reset();
     }
     return entregues;
+}
+
+std::vector<QRect> Traco::Retrai() {
+    std::vector<QRect> retirados;
+    retirados.reserve(ladrilhos_.size());
+    for (Ladrilho &l : ladrilhos_) {
+        const QRect r = RetanguloDoLadrilho(l, imagem_->size());
+        for (int32_t y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(reinterpret_cast<QRgb *>(imagem_->scanLine(y)) + r.left(),
+                        &l.antes[size_t(y - r.top()) * LadoDoLadrilho],
+                        sizeof(QRgb) * size_t(r.width()));
+        retirados.push_back(r);
+    }
+    ladrilhos_.clear();
+    indice_.clear();
+    ultimo_ = nullptr;
+    return retirados;
 }
 
 QRect RetanguloDoLadrilho(const Traco::Ladrilho &l, QSize tamanho) {

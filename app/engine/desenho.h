@@ -20,10 +20,50 @@ namespace tessamura {
 
 constexpr QRgb Preto = 0xFF000000;
 
+// How a tablet's pressure, 0 to 1, shapes the pen. A mouse presses at 1, where the pen is as
+// it is set.
+struct Pressao {
+    static constexpr int32_t MinimaMinima = 1, MinimaMaxima = 100;
+    static constexpr double GamaMinimo = 0.3, GamaMaximo = 3;
+
+    bool naLargura = true;      // a lighter touch draws thinner
+    bool naOpacidade = true;    // and fainter
+    int32_t larguraMinima = 20; // the width at no pressure, in per cent of the pen's
+    // The curve's one bend: the pressure that counts is the pressure to this power.
+    double gama = 1;
+
+    friend bool operator==(const Pressao &, const Pressao &) = default;
+};
+
+// The pen at one point of a stroke, as the pressure there makes it.
+struct Ponta {
+    double largura = 1;   // in pixels
+    double opacidade = 1; // 0 to 1
+
+    friend bool operator==(const Ponta &, const Ponta &) = default;
+};
+
+// How a fill finds its region: pixels within `tolerancia` of the clicked one's colour on each
+// channel, the region grown by `cresce` pixels into the soft rim of its outline, with gaps in
+// the outline narrower than `fechaFendas` pixels held closed.
+struct OpcoesDePreenchimento {
+    static constexpr int32_t ToleranciaMinima = 0, ToleranciaMaxima = 255;
+    static constexpr int32_t CresceMinimo = 0, CresceMaximo = 4;
+    static constexpr int32_t FechaFendasMinimo = 0, FechaFendasMaximo = 8;
+
+    int32_t tolerancia = 16;
+    int32_t cresce = 1;
+    int32_t fechaFendas = 0;
+
+    friend bool operator==(const OpcoesDePreenchimento &, const OpcoesDePreenchimento &) = default;
+};
+
 // The pen that draws on the thumbnail and on the canvas alike.
 struct Caneta {
     static constexpr int32_t LarguraMinima = 1, LarguraMaxima = 100;
     static constexpr int32_t OpacidadeMinima = 1, OpacidadeMaxima = 100;
+    static constexpr int32_t SuavizacaoMaxima = 100;
+    static constexpr size_t MaximoDeRecentes = 8;
 
     QRgb cor = Preto;
     // In pixels of the motif; the canvas shows the motif at its own scale.
@@ -32,12 +72,44 @@ struct Caneta {
     bool suave = false;
     // Paints back the motif as it was last loaded instead of the colour.
     bool borracha = false;
+    // A click fills the region around it instead of drawing (the window's Fill tool).
+    bool balde = false;
     // In per cent: a stroke lays its colour at its coverage times this.
     int32_t opacidade = OpacidadeMaxima;
+    Pressao pressao;
+    // 0 to 100: how far the pen lags behind the mouse, following the average of its recent
+    // positions, to steady a shaky hand. At 0 it follows the mouse exactly.
+    int32_t suavizacao = 0;
+    // The colours drawn with lately, newest first.
+    std::vector<QRgb> recentes;
+    // The Fill tool's.
+    OpcoesDePreenchimento preenchimento;
 
     // The plain one-pixel line, which the thumbnail has always drawn.
     bool Fina() const { return largura <= 1 && !suave; }
+    // The pen under `pressao` (0 to 1): a lighter touch narrows it towards its least width and
+    // fades it, each as asked, through the curve. At 1 it is the pen as set.
+    Ponta NaPressao(double pressao) const;
+    // `cor` becomes the newest of the recent colours.
+    void LembraCor(QRgb c);
+    // Width, opacity, pressure, smoothing and the fill's options held to their limits.
+    void Limita();
+
+    friend bool operator==(const Caneta &, const Caneta &) = default;
 };
+
+// Which tool a pen is: the pen itself, the eraser or the fill.
+enum class Ferramenta { Pincel, Borracha, Balde };
+inline Ferramenta FerramentaDe(const Caneta &caneta) {
+    return caneta.balde ? Ferramenta::Balde
+                        : (caneta.borracha ? Ferramenta::Borracha : Ferramenta::Pincel);
+}
+// The pen with `f` on.
+inline Caneta ComFerramenta(Caneta caneta, Ferramenta f) {
+    caneta.borracha = f == Ferramenta::Borracha;
+    caneta.balde = f == Ferramenta::Balde;
+    return caneta;
+}
 
 // The largest coverage: the pen's colour as it is.
 constexpr uint8_t CoberturaTotal = 255;
@@ -50,14 +122,36 @@ constexpr uint8_t CoberturaTotal = 255;
 // so it is drawn on a mask of the plane's own size, kept in `mascara`). A wider pen covers
 // every pixel whose centre lies within largura / 2 of the segment, round at the ends; a soft one
 // covers them in proportion, 1 within largura / 2 - 1/2, falling to 0 over the pen's last pixel.
+//
+// The pen may differ at the segment's two ends (a tablet's pressure): its width and opacity then
+// go from one to the other along it. The coverage is the pen's times its opacity there.
 class Rasterizador {
   public:
+    // The pen's two ends, the same by default: the pen as it is set.
+    struct Pontas {
+        Ponta de, ate;
+    };
+    static Pontas Iguais(const Caneta &caneta) {
+        const Ponta p = caneta.NaPressao(1);
+        return {p, p};
+    }
+
     template <class Cobre>
-    void Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano, Cobre &&cobre);
+    void Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano, Cobre &&cobre) {
+        Segmento(caneta, de, ate, plano, cobre, Iguais(caneta));
+    }
+    template <class Cobre>
+    void Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano, Cobre &&cobre,
+                  const Pontas &pontas);
     // The same from points between pixels: a segment carried onto the motif from a turned copy.
     // The thin pen draws the painter's one-pixel line between them.
     template <class Cobre>
-    void Segmento(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &&cobre);
+    void Segmento(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &&cobre) {
+        Segmento(caneta, de, ate, plano, cobre, Iguais(caneta));
+    }
+    template <class Cobre>
+    void Segmento(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &&cobre,
+                  const Pontas &pontas);
 
     // The pixel that the point (x, y) lies in (pixel (x, y)'s middle is the point (x, y)).
     static QPoint PixelDe(QPointF p) {
@@ -73,10 +167,11 @@ class Rasterizador {
   private:
     // The thin line's pixels, 255 where drawn, into the mask, and then to `cobre` within `caixa`.
     template <class Linha, class Cobre>
-    void Fina(const Linha &linha, QRect caixa, QSize plano, Cobre &cobre);
+    void Fina(const Linha &linha, QRect caixa, QSize plano, Cobre &cobre, const Pontas &pontas);
     // The wider pen: every pixel whose centre lies near the segment, by its distance.
     template <class Cobre>
-    void Larga(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &cobre);
+    void Larga(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &cobre,
+               const Pontas &pontas);
     void PreparaMascara(QSize plano);
     void LinhaFina(QLine linha);
     void LinhaFina(QLineF linha);
@@ -111,6 +206,9 @@ class Traco {
     uint8_t Cobertura(int32_t x, int32_t y) const;
 
     bool Vazio() const { return ladrilhos_.empty(); }
+    // Takes the whole stroke back off the picture, which is then as it was before it, and
+    // starts it again empty; the rectangles of the picture that it had reached.
+    std::vector<QRect> Retrai();
     // The tiles the stroke reached, with the pixels they had before it; the stroke is then empty.
     std::vector<Ladrilho> Entrega();
 
@@ -143,27 +241,50 @@ inline QRgb Mistura(QRgb sob, QRgb c, uint8_t a) {
     return 0xFF000000u | canal(16) | canal(8) | canal(0);
 }
 
+// Coverage a at opacity o (0 to 1): a itself at full opacity, so that an opaque pen is exactly
+// as it has always been.
+inline uint8_t Opaco(uint8_t a, double o) {
+    return o >= 1 ? a : uint8_t(std::nearbyint(a * o));
+}
+
+// Where along the segment from (ax, ay), by (dx, dy), the point (x, y) lies nearest: 0 at its
+// start, 1 at its end.
+inline double ParametroNoSegmento(double x, double y, double ax, double ay, double dx, double dy) {
+    const double comprimento2 = dx * dx + dy * dy;
+    const double t = comprimento2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / comprimento2 : 0;
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+
 template <class Linha, class Cobre>
-void Rasterizador::Fina(const Linha &linha, QRect caixa, QSize plano, Cobre &cobre) {
+void Rasterizador::Fina(const Linha &linha, QRect caixa, QSize plano, Cobre &cobre,
+                        const Pontas &pontas) {
     caixa &= QRect(QPoint(0, 0), plano);
     if (caixa.isEmpty())
         return;
     PreparaMascara(plano);
     LinhaFina(linha);
+    const double o0 = pontas.de.opacidade, o1 = pontas.ate.opacidade;
+    const double ax = linha.x1(), ay = linha.y1(), dx = linha.x2() - ax, dy = linha.y2() - ay;
     for (int32_t y = caixa.top(); y <= caixa.bottom(); ++y) {
         uint8_t *l = mascara_.scanLine(y);
         for (int32_t x = caixa.left(); x <= caixa.right(); ++x)
             if (l[x]) {
                 l[x] = 0;
-                cobre(x, y, CoberturaTotal);
+                const double o =
+                    o0 == o1 ? o0 : o0 + (o1 - o0) * ParametroNoSegmento(x, y, ax, ay, dx, dy);
+                if (const uint8_t a = Opaco(CoberturaTotal, o))
+                    cobre(x, y, a);
             }
     }
 }
 
 template <class Cobre>
-void Rasterizador::Larga(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &cobre) {
-    const double raio = caneta.largura / 2.0;
-    const double alcance = raio + 1;
+void Rasterizador::Larga(const Caneta &caneta, QPointF de, QPointF ate, QSize plano, Cobre &cobre,
+                         const Pontas &pontas) {
+    const double w0 = pontas.de.largura, w1 = pontas.ate.largura;
+    const double o0 = pontas.de.opacidade, o1 = pontas.ate.opacidade;
+    const bool constante = w0 == w1 && o0 == o1;
+    const double alcance = std::max(w0, w1) / 2.0 + 1;
     const QRect caixa = QRect(QPoint(int32_t(std::floor(std::min(de.x(), ate.x()) - alcance)),
                                      int32_t(std::floor(std::min(de.y(), ate.y()) - alcance))),
                               QPoint(int32_t(std::ceil(std::max(de.x(), ate.x()) + alcance)),
@@ -171,15 +292,13 @@ void Rasterizador::Larga(const Caneta &caneta, QPointF de, QPointF ate, QSize pl
                         QRect(QPoint(0, 0), plano);
     const double ax = de.x(), ay = de.y();
     const double dx = ate.x() - ax, dy = ate.y() - ay;
-    const double comprimento2 = dx * dx + dy * dy;
     for (int32_t y = caixa.top(); y <= caixa.bottom(); ++y)
         for (int32_t x = caixa.left(); x <= caixa.right(); ++x) {
             // The distance from the pixel's centre to the nearest point of the segment.
-            const double px = x - ax, py = y - ay;
-            double t = comprimento2 > 0 ? (px * dx + py * dy) / comprimento2 : 0;
-            t = t < 0 ? 0 : (t > 1 ? 1 : t);
-            const double ex = px - t * dx, ey = py - t * dy;
+            const double t = ParametroNoSegmento(x, y, ax, ay, dx, dy);
+            const double ex = (x - ax) - t * dx, ey = (y - ay) - t * dy;
             const double distancia = std::sqrt(ex * ex + ey * ey);
+            const double raio = (constante ? w0 : w0 + (w1 - w0) * t) / 2.0;
             uint8_t a = 0;
             if (caneta.suave) {
                 const double c = raio + 0.5 - distancia;
@@ -188,27 +307,29 @@ void Rasterizador::Larga(const Caneta &caneta, QPointF de, QPointF ate, QSize pl
             } else if (distancia <= raio)
                 a = CoberturaTotal;
             if (a)
+                a = Opaco(a, constante ? o0 : o0 + (o1 - o0) * t);
+            if (a)
                 cobre(x, y, a);
         }
 }
 
 template <class Cobre>
-void Rasterizador::Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano,
-                            Cobre &&cobre) {
+void Rasterizador::Segmento(const Caneta &caneta, QPoint de, QPoint ate, QSize plano, Cobre &&cobre,
+                            const Pontas &pontas) {
     if (!caneta.Fina()) {
-        Larga(caneta, QPointF(de), QPointF(ate), plano, cobre);
+        Larga(caneta, QPointF(de), QPointF(ate), plano, cobre, pontas);
         return;
     }
     const QRect caixa(QPoint(std::min(de.x(), ate.x()), std::min(de.y(), ate.y())),
                       QPoint(std::max(de.x(), ate.x()), std::max(de.y(), ate.y())));
-    Fina(QLine(de, ate), caixa, plano, cobre);
+    Fina(QLine(de, ate), caixa, plano, cobre, pontas);
 }
 
 template <class Cobre>
 void Rasterizador::Segmento(const Caneta &caneta, QPointF de, QPointF ate, QSize plano,
-                            Cobre &&cobre) {
+                            Cobre &&cobre, const Pontas &pontas) {
     if (!caneta.Fina()) {
-        Larga(caneta, de, ate, plano, cobre);
+        Larga(caneta, de, ate, plano, cobre, pontas);
         return;
     }
     // The painter's line between points reaches the pixels whose centres lie within half a
@@ -217,7 +338,7 @@ void Rasterizador::Segmento(const Caneta &caneta, QPointF de, QPointF ate, QSize
                              int32_t(std::floor(std::min(de.y(), ate.y()))) - 1),
                       QPoint(int32_t(std::ceil(std::max(de.x(), ate.x()))) + 1,
                              int32_t(std::ceil(std::max(de.y(), ate.y()))) + 1));
-    Fina(QLineF(de, ate), caixa, plano, cobre);
+    Fina(QLineF(de, ate), caixa, plano, cobre, pontas);
 }
 
 } // namespace tessamura

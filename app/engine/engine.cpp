@@ -549,6 +549,15 @@ class Mudancas {
         }
         *atual_ |= QRect(x, y, 1, 1);
     }
+    // Every pixel of r (not negative): in each box, the corners of r's part there.
+    void Marca(const QRect &r) {
+        constexpr int32_t n = MapaDeDanos::Lado;
+        for (int32_t y = r.top() / n * n; y <= r.bottom(); y += n)
+            for (int32_t x = r.left() / n * n; x <= r.right(); x += n) {
+                Marca(std::max(x, r.left()), std::max(y, r.top()));
+                Marca(std::min(x + n - 1, r.right()), std::min(y + n - 1, r.bottom()));
+            }
+    }
     bool Vazia() const { return caixas_.empty(); }
     std::vector<QRect> Retangulos() const {
         std::vector<QRect> r;
@@ -564,6 +573,29 @@ class Mudancas {
     QRect *atual_ = nullptr;
 };
 
+// The pen, smoothed by `suavizacao` (0 to 100), one step from `caneta` towards `mouse`: the
+// average of the mouse's recent positions, the newer weighing more. At 0 it is the mouse.
+QPointF Suaviza(QPointF caneta, QPointF mouse, int32_t suavizacao) {
+    if (suavizacao <= 0)
+        return mouse;
+    const double passo = 10.0 / (10.0 + suavizacao);
+    return caneta + (mouse - caneta) * passo;
+}
+
+// The end of a straight segment from `de` towards `ate`: `ate` itself, or held to the nearest
+// multiple of 15 degrees, as far along as `ate` lies.
+QPointF Restringe(QPointF de, QPointF ate, Reta reta) {
+    if (reta != Reta::De15Em15 || de == ate)
+        return ate;
+    constexpr long double Pi = 3.141592653589793238462643383279502884L;
+    const long double dx = ate.x() - de.x(), dy = ate.y() - de.y();
+    const long double passo = Pi / 12;
+    const long double angulo = std::nearbyint(std::atan2(dy, dx) / passo) * passo;
+    const long double comprimento = dx * std::cos(angulo) + dy * std::sin(angulo);
+    return QPointF(double(de.x() + comprimento * std::cos(angulo)),
+                   double(de.y() + comprimento * std::sin(angulo)));
+}
+
 // A stroke starts: what it covers is laid over the motif and the thumbnail as they are now.
 void ComecaTraco(Estado &s) {
     s.tracoMotivo = Traco(&s.Image3, &s.Original);
@@ -572,11 +604,18 @@ void ComecaTraco(Estado &s) {
 
 // The stroke under way ends, and becomes one change that can be taken back.
 void TerminaTraco(Estado &s) {
+    // Where it ended is where a Shift+click's straight segment starts.
+    if (s.Escreve)
+        s.fimNaMiniatura = s.CanetaImage1;
+    if (s.EscreveNaTela)
+        s.fimNaTela = s.CanetaImage2;
     s.Escreve = false;
     s.EscreveNaTela = false;
     s.rasterMotivo.Solta();
     if (s.tracoMotivo.Vazio() && s.tracoMiniatura.Vazio())
         return;
+    if (!s.caneta.borracha)
+        s.caneta.LembraCor(s.caneta.cor);
     Mudanca m;
     m.motivo = s.tracoMotivo.Entrega();
     m.miniatura = s.tracoMiniatura.Entrega();
@@ -801,12 +840,23 @@ Falha Motor::Clica(int32_t grupo) {
 }
 
 Falha Motor::Image1MouseDown(Botao botao, int X, int Y) {
+    return Image1MouseDown(botao, X, Y, 1, Reta::Nao);
+}
+
+Falha Motor::Image1MouseDown(Botao botao, int X, int Y, double pressao, Reta reta) {
     if (botao == Botao::Esquerdo) {
         TerminaTraco(*s);
         ComecaTraco(*s);
-        s->CanetaImage1 = QPoint(X, Y);
-        s->CanetaImage3 = QPoint(X, Y);
+        const QPoint ponto(X, Y);
+        Percurso &p = s->percursoMiniatura;
+        p = Percurso{QPointF(ponto), QPointF(ponto), QPointF(ponto), pressao};
+        s->CanetaImage1 = s->CanetaImage3 = ponto;
         s->Escreve = true;
+        // Shift+click: a straight segment from where the last stroke ended.
+        if (reta != Reta::Nao && s->fimNaMiniatura) {
+            p.inicio = QPointF(*s->fimNaMiniatura);
+            return ComMemoriaParaDesenhar([&] { return RetaNaMiniatura(ponto, pressao, reta); });
+        }
     } else if (botao == Botao::Direito) {
         if (const auto nome = EscolheArquivoParaAbrir())
             return CarregaMotivo(*nome);
@@ -832,28 +882,71 @@ Danos DanosDe(Estado &s, const std::vector<QRect> &mudancas) {
 }
 
 Falha Motor::Image1MouseMove(int X, int Y) {
-    return ComMemoriaParaDesenhar([&] { return RiscaNaMiniatura(X, Y); });
+    return Image1MouseMove(X, Y, 1, Reta::Nao);
 }
 
-Falha Motor::RiscaNaMiniatura(int X, int Y) {
+Falha Motor::Image1MouseMove(int X, int Y, double pressao, Reta reta) {
+    return ComMemoriaParaDesenhar([&] {
+        if (s->Escreve && reta != Reta::Nao)
+            return RetaNaMiniatura(QPoint(X, Y), pressao, reta);
+        if (!s->Escreve)
+            return RiscaNaMiniatura(s->CanetaImage1, QPoint(X, Y), {});
+        Percurso &p = s->percursoMiniatura;
+        p.mouse = QPointF(X, Y);
+        p.pen = Suaviza(p.pen, p.mouse, s->caneta.suavizacao);
+        const QPoint ate = Rasterizador::PixelDe(p.pen);
+        const Rasterizador::Pontas pontas{s->caneta.NaPressao(p.pressao),
+                                          s->caneta.NaPressao(pressao)};
+        p.pressao = pressao;
+        return RiscaNaMiniatura(s->CanetaImage1, ate, pontas);
+    });
+}
+
+// A stroke on the thumbnail made one straight segment: what it has laid so far is taken back,
+// and the segment from its start to `ate` laid instead.
+Falha Motor::RetaNaMiniatura(QPoint ate, double pressao, Reta reta) {
+    Percurso &p = s->percursoMiniatura;
+    p.mouse = p.pen = QPointF(Restringe(p.inicio, QPointF(ate), reta));
+    p.pressao = pressao;
+    const QPoint fim = Rasterizador::PixelDe(p.pen);
+    std::vector<QRect> retirado = s->tracoMotivo.Retrai();
+    QRect risco;
+    for (const QRect &r : s->tracoMiniatura.Retrai())
+        risco |= r;
+    const Ponta ponta = s->caneta.NaPressao(pressao);
+    Falha f = RiscaNaMiniatura(Rasterizador::PixelDe(p.inicio), fim,
+                               Rasterizador::Pontas{ponta, ponta}, &retirado);
+    s->UltimoRisco |= risco;
+    return f;
+}
+
+Falha Motor::RiscaNaMiniatura(QPoint de, QPoint ate, std::optional<Rasterizador::Pontas> pontas,
+                              const std::vector<QRect> *retirado) {
     s->UltimoRisco = QRect();
     s->UltimaMudancaNaTela = QRegion();
     Mudancas mudancas;
+    if (retirado)
+        for (const QRect &r : *retirado)
+            mudancas.Marca(r);
     if (s->Escreve) {
-        const QPoint de = s->CanetaImage1, ate(X, Y);
         s->CanetaImage1 = s->CanetaImage3 = ate;
         const Caneta &c = s->caneta;
-        s->rasterMotivo.Segmento(c, de, ate, s->Image3.size(),
-                                 [&](int32_t x, int32_t y, uint8_t a) {
-                                     if (s->tracoMotivo.Cobre(x, y, a, c))
-                                         mudancas.Marca(x, y);
-                                 });
+        const Rasterizador::Pontas extremos = pontas.value_or(Rasterizador::Iguais(c));
+        s->rasterMotivo.Segmento(
+            c, de, ate, s->Image3.size(),
+            [&](int32_t x, int32_t y, uint8_t a) {
+                if (s->tracoMotivo.Cobre(x, y, a, c))
+                    mudancas.Marca(x, y);
+            },
+            extremos);
         QRect &risco = s->UltimoRisco;
-        s->rasterMiniatura.Segmento(c, de, ate, s->Image1.size(),
-                                    [&](int32_t x, int32_t y, uint8_t a) {
-                                        if (s->tracoMiniatura.Cobre(x, y, a, c))
-                                            risco |= QRect(x, y, 1, 1);
-                                    });
+        s->rasterMiniatura.Segmento(
+            c, de, ate, s->Image1.size(),
+            [&](int32_t x, int32_t y, uint8_t a) {
+                if (s->tracoMiniatura.Cobre(x, y, a, c))
+                    risco |= QRect(x, y, 1, 1);
+            },
+            extremos);
         if (!mudancas.Vazia() || !risco.isEmpty())
             MarcaMudanca(*s);
     }
@@ -881,20 +974,39 @@ Falha Motor::SegueOMotivo(const std::vector<QRect> &mudancas) {
     return f;
 }
 
-void Motor::Image1MouseUp() {
+Falha Motor::Image1MouseUp() {
+    // A smoothed pen catches up with the mouse before the stroke ends.
+    Falha f;
+    Percurso &p = s->percursoMiniatura;
+    if (s->Escreve && p.pen != p.mouse) {
+        const QPoint ate = Rasterizador::PixelDe(p.mouse);
+        p.pen = p.mouse;
+        const Ponta ponta = s->caneta.NaPressao(p.pressao);
+        f = ComMemoriaParaDesenhar([&] {
+            return RiscaNaMiniatura(s->CanetaImage1, ate, Rasterizador::Pontas{ponta, ponta});
+        });
+    }
     TerminaTraco(*s);
+    return f;
 }
 
 Falha Motor::Image2MouseDown(Botao botao, int X, int Y) {
     return Image2MouseDown(botao, QPointF(X, Y));
 }
 
-Falha Motor::Image2MouseDown(Botao botao, QPointF ponto) {
+Falha Motor::Image2MouseDown(Botao botao, QPointF ponto, double pressao, Reta reta) {
     if (botao == Botao::Esquerdo) {
         TerminaTraco(*s);
         ComecaTraco(*s);
+        Percurso &p = s->percursoTela;
+        p = Percurso{ponto, ponto, ponto, pressao};
         s->CanetaImage2 = ponto;
         s->EscreveNaTela = true;
+        // Shift+click: a straight segment from where the last stroke ended.
+        if (reta != Reta::Nao && s->fimNaTela) {
+            p.inicio = *s->fimNaTela;
+            return ComMemoriaParaDesenhar([&] { return RetaNaTela(ponto, pressao, reta); });
+        }
         return std::nullopt;
     }
     if (botao != Botao::Direito)
@@ -908,22 +1020,49 @@ Falha Motor::Image2MouseMove(int X, int Y) {
     return Image2MouseMove(QPointF(X, Y));
 }
 
-Falha Motor::Image2MouseMove(QPointF ponto) {
-    return ComMemoriaParaDesenhar([&] { return RiscaNaTela(ponto); });
+Falha Motor::Image2MouseMove(QPointF ponto, double pressao, Reta reta) {
+    return ComMemoriaParaDesenhar([&] {
+        s->UltimoRisco = QRect();
+        s->UltimaMudancaNaTela = QRegion();
+        if (!s->EscreveNaTela)
+            return Falha();
+        if (reta != Reta::Nao)
+            return RetaNaTela(ponto, pressao, reta);
+        Percurso &p = s->percursoTela;
+        p.mouse = ponto;
+        p.pen = Suaviza(p.pen, ponto, s->caneta.suavizacao);
+        const Rasterizador::Pontas pontas{s->caneta.NaPressao(p.pressao),
+                                          s->caneta.NaPressao(pressao)};
+        p.pressao = pressao;
+        const QPointF de = s->CanetaImage2;
+        s->CanetaImage2 = p.pen;
+        return RiscaNaTela(de, p.pen, pontas);
+    });
 }
 
-Falha Motor::RiscaNaTela(QPointF ate) {
-    s->UltimoRisco = QRect();
-    s->UltimaMudancaNaTela = QRegion();
-    if (!s->EscreveNaTela)
-        return std::nullopt;
-    const QPointF de = s->CanetaImage2;
-    s->CanetaImage2 = ate;
+// A stroke on the canvas made one straight segment: what it has laid so far is taken back, and
+// the segment from its start to `ate` laid instead.
+Falha Motor::RetaNaTela(QPointF ate, double pressao, Reta reta) {
+    Percurso &p = s->percursoTela;
+    p.mouse = p.pen = s->CanetaImage2 = Restringe(p.inicio, ate, reta);
+    p.pressao = pressao;
+    const std::vector<QRect> retirado = s->tracoMotivo.Retrai();
+    for (const QRect &r : s->tracoMiniatura.Retrai())
+        s->UltimoRisco |= r;
+    const Ponta ponta = s->caneta.NaPressao(pressao);
+    return RiscaNaTela(p.inicio, p.pen, {ponta, ponta}, &retirado);
+}
+
+Falha Motor::RiscaNaTela(QPointF de, QPointF ate, const Rasterizador::Pontas &pontas,
+                         const std::vector<QRect> *retirado) {
     if (!s->Pinta || s->Tela().isNull() || s->Image3.isNull())
         return std::nullopt;
     const Caneta &c = s->caneta;
     const QRect miniatura = s->Image1.rect();
     Mudancas mudancas;
+    if (retirado)
+        for (const QRect &r : *retirado)
+            mudancas.Marca(r);
     QRect &risco = s->UltimoRisco;
     const auto noMotivo = [&](int32_t x, int32_t y, uint8_t a) {
         if (!s->tracoMotivo.Cobre(x, y, a, c))
@@ -962,14 +1101,14 @@ Falha Motor::RiscaNaTela(QPointF ate) {
     // from the pixel each point lies in; a wider one measures from the points as they are.
     if (c.Fina())
         s->rasterTela.Segmento(c, Rasterizador::PixelDe(de), Rasterizador::PixelDe(ate),
-                               s->Image2.size(), cobre);
+                               s->Image2.size(), cobre, pontas);
     else
-        s->rasterTela.Segmento(c, de, ate, s->Image2.size(), cobre);
+        s->rasterTela.Segmento(c, de, ate, s->Image2.size(), cobre, pontas);
     for (const Movimento &m : giradas) {
         const PontoR d = m({double(de.x()), double(de.y())}),
                      a = m({double(ate.x()), double(ate.y())});
         s->rasterMotivo.Segmento(c, QPointF(d.x, d.y), QPointF(a.x, a.y), s->Image3.size(),
-                                 noMotivo);
+                                 noMotivo, pontas);
     }
     if (mudancas.Vazia())
         return std::nullopt;
@@ -977,13 +1116,27 @@ Falha Motor::RiscaNaTela(QPointF ate) {
     return SegueOMotivo(mudancas.Retangulos());
 }
 
-void Motor::Image2MouseUp() {
+Falha Motor::Image2MouseUp() {
+    // A smoothed pen catches up with the mouse before the stroke ends.
+    Falha f;
+    Percurso &p = s->percursoTela;
+    if (s->EscreveNaTela && p.pen != p.mouse) {
+        const QPointF de = s->CanetaImage2;
+        p.pen = s->CanetaImage2 = p.mouse;
+        const Ponta ponta = s->caneta.NaPressao(p.pressao);
+        f = ComMemoriaParaDesenhar([&] {
+            s->UltimoRisco = QRect();
+            s->UltimaMudancaNaTela = QRegion();
+            return RiscaNaTela(de, p.mouse, Rasterizador::Pontas{ponta, ponta});
+        });
+    }
     TerminaTraco(*s);
+    return f;
 }
 
 void Motor::DefineCaneta(const Caneta &caneta) {
     s->caneta = caneta;
-    s->caneta.largura = std::clamp(caneta.largura, Caneta::LarguraMinima, Caneta::LarguraMaxima);
+    s->caneta.Limita();
 }
 
 const Caneta &Motor::CanetaAtual() const {
@@ -1374,8 +1527,7 @@ Falha Motor::AbreDocumento(Documento d) {
         s->Lado = d.tamanhos.Lado;
     }
     Caneta c = d.caneta;
-    c.largura = std::clamp(c.largura, Caneta::LarguraMinima, Caneta::LarguraMaxima);
-    c.borracha = false;
+    c.Limita();
     s->caneta = c;
     s->AvisouQueNaoSegue = false;
     Registra(*s, std::move(antes));

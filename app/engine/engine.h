@@ -97,6 +97,11 @@ class ParteMostrada {
 
 enum class Botao { Esquerdo, Direito, Meio, Outro };
 
+// How a stroke goes on: freehand, or as one straight segment (Shift) from where it started, or
+// from where the last stroke ended for a Shift+click, to the mouse, at any angle or held to a
+// multiple of 15 degrees (Shift+Ctrl).
+enum class Reta { Nao, Livre, De15Em15 };
+
 // The sides of a new blank motif.
 constexpr int32_t MenorLadoNovo = 1, MaiorLadoNovo = 4000;
 
@@ -131,14 +136,23 @@ class Motor {
     Falha Clica(int32_t grupo); // a group button
     // The left button starts a stroke; the right one loads a motif chosen in the open dialog.
     Falha Image1MouseDown(Botao botao, int X, int Y);
+    // The same under a tablet's pressure (0 to 1; a mouse's is 1). With `reta`, a left press
+    // (Shift+click) lays a straight segment from where the last stroke on the thumbnail ended,
+    // when one has, and the moves after it move that segment's end.
+    Falha Image1MouseDown(Botao botao, int X, int Y, double pressao, Reta reta);
     // Draws the stroke's next segment while one is under way, and rebuilds the pattern, as
     // every mouse move over the thumbnail does. When the pattern cannot follow the pen (there
     // is not the memory for it) the first move says so; the moves after it draw into the motif
     // and say nothing more, and the next press or load that succeeds makes the pattern follow
     // again.
     Falha Image1MouseMove(int X, int Y);
-    // Ends the stroke: from press to release it is one change, which Desfaz takes back.
-    void Image1MouseUp();
+    // The same under a tablet's pressure: the pen's width and opacity go along the segment from
+    // the last pressure to this one. With `reta` the stroke becomes one straight segment from
+    // its start to (X, Y), shown as it moves: what it laid so far is taken back.
+    Falha Image1MouseMove(int X, int Y, double pressao, Reta reta);
+    // Ends the stroke, the smoothed pen first catching up with the mouse: from press to release
+    // it is one change, which Desfaz takes back.
+    Falha Image1MouseUp();
     // The right button saves the canvas under a name chosen in the save dialog; the left one
     // starts a stroke on the canvas at (X, Y).
     Falha Image2MouseDown(Botao botao, int X = 0, int Y = 0);
@@ -152,9 +166,10 @@ class Motor {
     // The same at a point between pixels, as a zoomed view gives it: pixel (x, y)'s middle is the
     // point (x, y). A wider or soft pen measures from the point itself, the thin pen draws from
     // the pixel the point lies in.
-    Falha Image2MouseDown(Botao botao, QPointF ponto);
-    Falha Image2MouseMove(QPointF ponto);
-    void Image2MouseUp();
+    // Pressure and straight segments as on the thumbnail.
+    Falha Image2MouseDown(Botao botao, QPointF ponto, double pressao = 1, Reta reta = Reta::Nao);
+    Falha Image2MouseMove(QPointF ponto, double pressao = 1, Reta reta = Reta::Nao);
+    Falha Image2MouseUp();
 
     // The pen of the thumbnail and the canvas; its width is kept within its limits.
     void DefineCaneta(const Caneta &caneta);
@@ -286,8 +301,15 @@ class Motor {
     Escala OfereceReducao(QSize tamanho, QSize *reduzido);
     // A mouse move's segment on the thumbnail or on the canvas (see Image1MouseMove and
     // Image2MouseMove).
-    Falha RiscaNaMiniatura(int X, int Y);
-    Falha RiscaNaTela(QPointF ate);
+    // `pontas` is the pen at the segment's ends, as set when none is given. `retirado` names the
+    // pixels of a straight segment's last place, taken back, for the pattern to follow too.
+    Falha RiscaNaMiniatura(QPoint de, QPoint ate, std::optional<Rasterizador::Pontas> pontas,
+                           const std::vector<QRect> *retirado = nullptr);
+    Falha RiscaNaTela(QPointF de, QPointF ate, const Rasterizador::Pontas &pontas,
+                      const std::vector<QRect> *retirado = nullptr);
+    // A stroke under way made one straight segment ending at `ate` (see Reta).
+    Falha RetaNaMiniatura(QPoint ate, double pressao, Reta reta);
+    Falha RetaNaTela(QPointF ate, double pressao, Reta reta);
     // After the motif changed within `mudancas`: the pattern follows, rebuilt where they show when
     // the canvas showed the pattern before (see UltimaMudancaNaTela).
     Falha SegueOMotivo(const std::vector<QRect> &mudancas);

@@ -18,6 +18,7 @@
 #include <QPointF>
 #include <QSize>
 #include <memory>
+#include <optional>
 
 namespace tessamura {
 
@@ -34,6 +35,14 @@ struct ChaveDasCopias {
     int32_t grupo = 0, Larg = 0, Alt = 0, Lado = 0;
     QSize tela;
     friend bool operator==(const ChaveDasCopias &, const ChaveDasCopias &) = default;
+};
+
+// The pen's path through a stroke under way.
+struct Percurso {
+    QPointF inicio;     // where a straight segment starts: the press, or the last stroke's end
+    QPointF mouse;      // where the mouse is: a smoothed pen catches up with it at release
+    QPointF pen;        // where the pen is, behind the mouse while smoothing
+    double pressao = 1; // at the pen's point
 };
 
 struct Estado {
@@ -85,6 +94,11 @@ struct Estado {
     bool EscreveNaTela = false; // a stroke on the canvas is under way
 
     Caneta caneta;
+    // The pen's path through the stroke under way on the canvas, and on the thumbnail.
+    Percurso percursoTela, percursoMiniatura;
+    // Where the last stroke on each ended: a Shift+click's straight segment starts there.
+    std::optional<QPointF> fimNaTela;
+    std::optional<QPoint> fimNaMiniatura;
     // The motif as it was last loaded (the built-in one, a picture, a new blank one): what the
     // eraser paints back.
     QImage Original;

@@ -262,6 +262,46 @@ QRgb Cor(const QString &texto, QRgb padrao) {
     return ok ? (0xFF000000u | v) : padrao;
 }
 
+// The pen's other settings, each where the file gives it (older documents give none); the
+// engine holds them to their limits.
+void LeAjustesDaCaneta(const QXmlStreamAttributes &at, Caneta &c) {
+    const QLatin1StringView ns(EspacoTessamura);
+    const auto valor = [&](const char *nome) { return at.value(ns, QLatin1StringView(nome)); };
+    const auto inteiro = [&](const char *nome, int32_t &v) {
+        bool ok = false;
+        const int lido = valor(nome).toInt(&ok);
+        if (ok)
+            v = lido;
+    };
+    const auto sim = [&](const char *nome, bool &v) {
+        if (valor(nome) == u"true" || valor(nome) == u"false")
+            v = valor(nome) == u"true";
+    };
+    const QStringView ferramenta = valor("pen-tool");
+    if (ferramenta == u"pen" || ferramenta == u"eraser" || ferramenta == u"fill")
+        c = ComFerramenta(c, ferramenta == u"eraser" ? Ferramenta::Borracha
+                             : ferramenta == u"fill" ? Ferramenta::Balde
+                                                     : Ferramenta::Pincel);
+    inteiro("pen-opacity", c.opacidade);
+    sim("pen-pressure-width", c.pressao.naLargura);
+    sim("pen-pressure-opacity", c.pressao.naOpacidade);
+    inteiro("pen-least-width", c.pressao.larguraMinima);
+    bool ok = false;
+    if (const double gama = valor("pen-curve").toDouble(&ok); ok)
+        c.pressao.gama = gama;
+    inteiro("pen-smoothing", c.suavizacao);
+    if (at.hasAttribute(ns, QStringLiteral("pen-recent"))) {
+        c.recentes.clear();
+        for (const QString &t : valor("pen-recent").toString().split(u' ', Qt::SkipEmptyParts))
+            if (c.recentes.size() < Caneta::MaximoDeRecentes)
+                if (const QRgb cor = Cor(t, 0); cor)
+                    c.recentes.push_back(cor);
+    }
+    inteiro("fill-tolerance", c.preenchimento.tolerancia);
+    inteiro("fill-grow", c.preenchimento.cresce);
+    inteiro("fill-close-gaps", c.preenchimento.fechaFendas);
+}
+
 // A Tessamura document: both layers, at the image's size, and what the attributes say.
 Falha LeDocumento(const Arquivo &a, const Pilha &p, Documento *d) {
     const Camada *motivo = nullptr, *original = nullptr;
@@ -333,6 +373,7 @@ Falha LeDocumento(const Arquivo &a, const Pilha &p, Documento *d) {
     c.largura = std::clamp(numero("pen-width").value_or(c.largura), Caneta::LarguraMinima,
                            Caneta::LarguraMaxima);
     c.suave = at.value(ns, QStringLiteral("pen-soft")) == u"true";
+    LeAjustesDaCaneta(at, c);
     lido.origem = at.value(ns, QStringLiteral("origin")).toString();
     const auto sim = [&](const char *nome) -> std::optional<bool> {
         const QStringView v = at.value(ns, QLatin1StringView(nome));
@@ -412,6 +453,32 @@ QString TextoDaCor(QRgb c) {
     return QStringLiteral("#%1").arg(c & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
 }
 
+void EscreveAjustesDaCaneta(QXmlStreamWriter &w, const Caneta &c) {
+    const QLatin1StringView ns(EspacoTessamura);
+    const auto sim = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
+    const Ferramenta f = FerramentaDe(c);
+    w.writeAttribute(ns, QStringLiteral("pen-tool"),
+                     f == Ferramenta::Borracha ? QStringLiteral("eraser")
+                     : f == Ferramenta::Balde  ? QStringLiteral("fill")
+                                               : QStringLiteral("pen"));
+    w.writeAttribute(ns, QStringLiteral("pen-opacity"), QString::number(c.opacidade));
+    w.writeAttribute(ns, QStringLiteral("pen-pressure-width"), sim(c.pressao.naLargura));
+    w.writeAttribute(ns, QStringLiteral("pen-pressure-opacity"), sim(c.pressao.naOpacidade));
+    w.writeAttribute(ns, QStringLiteral("pen-least-width"),
+                     QString::number(c.pressao.larguraMinima));
+    w.writeAttribute(ns, QStringLiteral("pen-curve"), QString::number(c.pressao.gama, 'g', 17));
+    w.writeAttribute(ns, QStringLiteral("pen-smoothing"), QString::number(c.suavizacao));
+    QStringList recentes;
+    for (const QRgb cor : c.recentes)
+        recentes << TextoDaCor(cor);
+    w.writeAttribute(ns, QStringLiteral("pen-recent"), recentes.join(u' '));
+    w.writeAttribute(ns, QStringLiteral("fill-tolerance"),
+                     QString::number(c.preenchimento.tolerancia));
+    w.writeAttribute(ns, QStringLiteral("fill-grow"), QString::number(c.preenchimento.cresce));
+    w.writeAttribute(ns, QStringLiteral("fill-close-gaps"),
+                     QString::number(c.preenchimento.fechaFendas));
+}
+
 QByteArray PilhaDe(const Documento &d) {
     QByteArray xml;
     QXmlStreamWriter w(&xml);
@@ -433,6 +500,7 @@ QByteArray PilhaDe(const Documento &d) {
     w.writeAttribute(ns, QStringLiteral("pen-width"), QString::number(d.caneta.largura));
     w.writeAttribute(ns, QStringLiteral("pen-soft"),
                      d.caneta.suave ? QStringLiteral("true") : QStringLiteral("false"));
+    EscreveAjustesDaCaneta(w, d.caneta);
     if (d.tela.isValid()) {
         w.writeAttribute(ns, QStringLiteral("canvas-width"), QString::number(d.tela.width()));
         w.writeAttribute(ns, QStringLiteral("canvas-height"), QString::number(d.tela.height()));
