@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabletEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -121,10 +122,48 @@ Botao BotaoDe(Qt::MouseButton b) {
     }
 }
 
-QCursor CursorDaCaneta(double diametro, qreal razao) {
+namespace {
+
+// The fill's cursor: a cross about the pixel it fills from, and a pail below and right of it.
+QCursor CursorDoBalde(qreal razao) {
+    constexpr int lado = 26, centro = 7;
+    QPixmap figura(QSize(lado, lado) * razao);
+    figura.setDevicePixelRatio(razao);
+    figura.fill(Qt::transparent);
+    {
+        QPainter pintor(&figura);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        const QPointF c(centro + 0.5, centro + 0.5);
+        QPolygonF balde;
+        balde << QPointF(12, 14) << QPointF(23, 14) << QPointF(21, 24) << QPointF(14, 24);
+        for (const auto &[cor, espessura] :
+             {std::pair{QColor(Qt::white), 3.0}, std::pair{QColor(Qt::black), 1.0}}) {
+            pintor.setPen(QPen(cor, espessura));
+            pintor.drawLine(c + QPointF(-6, 0), c + QPointF(-2, 0));
+            pintor.drawLine(c + QPointF(2, 0), c + QPointF(6, 0));
+            pintor.drawLine(c + QPointF(0, -6), c + QPointF(0, -2));
+            pintor.drawLine(c + QPointF(0, 2), c + QPointF(0, 6));
+            pintor.drawPolygon(balde);
+            pintor.drawArc(QRectF(13.5, 9, 8, 10), 0, 180 * 16);
+        }
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(QColor(Qt::black));
+        pintor.drawPolygon(QPolygonF() << QPointF(12.5, 17) << QPointF(22.5, 17) << QPointF(21, 24)
+                                       << QPointF(14, 24));
+    }
+    return QCursor(figura, centro, centro);
+}
+
+} // namespace
+
+QCursor CursorDaCaneta(double diametro, qreal razao, tessamura::Ferramenta ferramenta) {
+    if (ferramenta == tessamura::Ferramenta::Balde)
+        return CursorDoBalde(razao);
     // A circle of the pen's width, dark inside light so that it shows on any colour, with the
     // hot spot at its centre; a thin pen gets a small cross around the pixel it draws. A circle
-    // too large for a cursor is the cross too.
+    // too large for a cursor is the cross too. The eraser's dark line is dashed, and its cross
+    // turned by 45 degrees.
+    const bool borracha = ferramenta == tessamura::Ferramenta::Borracha;
     constexpr double MaiorCirculo = 240;
     const bool circulo = diametro > 4 && diametro <= MaiorCirculo;
     const int lado = circulo ? std::max(int(std::ceil(diametro)) + 4, 15) : 15;
@@ -137,9 +176,17 @@ QCursor CursorDaCaneta(double diametro, qreal razao) {
         const QPointF centro(lado / 2.0, lado / 2.0);
         for (const auto &[cor, espessura] :
              {std::pair{QColor(Qt::white), 3.0}, std::pair{QColor(Qt::black), 1.0}}) {
-            pintor.setPen(QPen(cor, espessura));
+            QPen lapis(cor, espessura);
+            if (borracha && cor == Qt::black)
+                lapis.setDashPattern({3, 2});
+            pintor.setPen(lapis);
             if (circulo)
                 pintor.drawEllipse(centro, diametro / 2.0, diametro / 2.0);
+            else if (borracha)
+                for (const QPointF d : {QPointF(1, 1), QPointF(1, -1)}) {
+                    pintor.drawLine(centro - d * 5, centro - d * 1.5);
+                    pintor.drawLine(centro + d * 1.5, centro + d * 5);
+                }
             else {
                 pintor.drawLine(centro + QPointF(-6, 0), centro + QPointF(-2, 0));
                 pintor.drawLine(centro + QPointF(2, 0), centro + QPointF(6, 0));
@@ -182,18 +229,45 @@ void TImage::PintaUmPorUm(QPainter &pintor, const QRegion &regiao) {
 }
 
 void TImage::mousePressEvent(QMouseEvent *e) {
+    Toque(e, 1);
     if (OnMouseDown)
         OnMouseDown(BotaoDe(e->button()), Posicao(e).x(), Posicao(e).y(), e->modifiers());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent *e) {
+    Toque(e, 1);
     if (OnMouseMove)
         OnMouseMove(Posicao(e).x(), Posicao(e).y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent *e) {
+    Toque(e, 1);
     if (OnMouseUp)
         OnMouseUp(BotaoDe(e->button()), Posicao(e).x(), Posicao(e).y());
+}
+
+void TImage::tabletEvent(QTabletEvent *e) {
+    // Taken here, so that no mouse event is made from it and the stroke is drawn once.
+    e->accept();
+    Toque(e, e->pressure());
+    const QPoint p = e->position().toPoint();
+    switch (e->type()) {
+    case QEvent::TabletPress:
+        if (OnMouseDown)
+            OnMouseDown(BotaoDe(e->button()), p.x(), p.y(), e->modifiers());
+        break;
+    case QEvent::TabletMove:
+        if (OnMouseMove)
+            OnMouseMove(p.x(), p.y());
+        break;
+    case QEvent::TabletRelease:
+        if (OnMouseUp)
+            OnMouseUp(BotaoDe(e->button()), p.x(), p.y());
+        break;
+    default:
+        e->ignore();
+    }
+    Toque(e, 1);
 }
 
 std::span<const NivelDeZoom> NiveisDeZoom() {
@@ -477,19 +551,46 @@ void ImagemDaTela::DesenhaMarcas(QImage &quadro, QRect faixa, const MapaDaVista 
 }
 
 void ImagemDaTela::mousePressEvent(QMouseEvent *e) {
+    Toque(e, 1);
     if (AoPressionar)
         AoPressionar(BotaoDe(e->button()), mapa().NaTela(e->position()), e->modifiers());
 }
 
 void ImagemDaTela::mouseMoveEvent(QMouseEvent *e) {
+    Toque(e, 1);
     // Moves without a button only tell the status bar where the mouse is.
     if (AoMover && e->buttons() != Qt::NoButton)
         AoMover(mapa().NaTela(e->position()));
 }
 
 void ImagemDaTela::mouseReleaseEvent(QMouseEvent *e) {
+    Toque(e, 1);
     if (AoSoltar)
         AoSoltar(BotaoDe(e->button()));
+}
+
+void ImagemDaTela::tabletEvent(QTabletEvent *e) {
+    // Taken here, so that no mouse event is made from it and the stroke is drawn once.
+    e->accept();
+    Toque(e, e->pressure());
+    const QPointF p = mapa().NaTela(e->position());
+    switch (e->type()) {
+    case QEvent::TabletPress:
+        if (AoPressionar)
+            AoPressionar(BotaoDe(e->button()), p, e->modifiers());
+        break;
+    case QEvent::TabletMove:
+        if (AoMover && e->buttons() != Qt::NoButton)
+            AoMover(p);
+        break;
+    case QEvent::TabletRelease:
+        if (AoSoltar)
+            AoSoltar(BotaoDe(e->button()));
+        break;
+    default:
+        e->ignore();
+    }
+    Toque(e, 1);
 }
 
 CanvasView::CanvasView(const tessamura::Motor &motor, QWidget *parent)
@@ -697,13 +798,18 @@ void CanvasView::DefineLarguraDaCaneta(int largura) {
     AtualizaCursor();
 }
 
+void CanvasView::DefineFerramenta(tessamura::Ferramenta ferramenta) {
+    ferramenta_ = ferramenta;
+    AtualizaCursor();
+}
+
 void CanvasView::AtualizaCursor() {
     if (espaco_ || arrasto_) {
         imagem_->setCursor(arrasto_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
         return;
     }
-    imagem_->setCursor(
-        CursorDaCaneta(double(larguraDaCaneta_ * zoom()), imagem_->devicePixelRatioF()));
+    imagem_->setCursor(CursorDaCaneta(double(larguraDaCaneta_ * zoom()),
+                                      imagem_->devicePixelRatioF(), ferramenta_));
 }
 
 void CanvasView::AtualizaEstado() {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QImage>
+#include <QInputEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointF>
@@ -33,28 +34,43 @@ class TImage : public QWidget {
     const QImage *sobreposicao() const { return sobreposicao_; }
     const QImage *picture() const { return picture_; }
 
-    // The mouse's buttons and the keys held with them.
+    // The mouse's buttons and the keys held with them. A tablet's pen reports through them too.
     std::function<void(tessamura::Botao, int X, int Y, Qt::KeyboardModifiers)> OnMouseDown;
     std::function<void(int X, int Y)> OnMouseMove;
     std::function<void(tessamura::Botao, int X, int Y)> OnMouseUp;
+    // While one of those runs: the keys held, and the pressure of a tablet's pen (0 to 1; a
+    // mouse presses at 1).
+    Qt::KeyboardModifiers teclas() const { return teclas_; }
+    double pressao() const { return pressao_; }
 
   protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
     void mouseMoveEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    // A tablet's pen presses, moves and lifts as the mouse does, with its pressure.
+    void tabletEvent(QTabletEvent *) override;
     // The picture a pixel to a pixel, the marks laid over it, in the damaged rectangles.
     void PintaUmPorUm(QPainter &pintor, const QRegion &regiao);
+    // What the events hand on: the keys, and the pressure.
+    void Toque(const QInputEvent *e, double pressao) {
+        teclas_ = e->modifiers();
+        pressao_ = pressao;
+    }
 
   private:
+    Qt::KeyboardModifiers teclas_;
+    double pressao_ = 1;
     const QImage *picture_ = nullptr;
     const QImage *sobreposicao_ = nullptr;
 };
 
 tessamura::Botao BotaoDe(Qt::MouseButton b);
 
-// The pen's outline, `diametro` pixels of the screen across, as a cursor.
-QCursor CursorDaCaneta(double diametro, qreal razao);
+// The pen's outline, `diametro` pixels of the screen across, as a cursor: a full line for the
+// pen, a dashed one for the eraser; the fill's is a cross with a pail beside it.
+QCursor CursorDaCaneta(double diametro, qreal razao,
+                       tessamura::Ferramenta ferramenta = tessamura::Ferramenta::Pincel);
 
 // A zoom level: num / den points of the view to a canvas pixel, and how the menu names it.
 struct NivelDeZoom {
@@ -152,6 +168,7 @@ class ImagemDaTela : public TImage {
     void mousePressEvent(QMouseEvent *) override;
     void mouseMoveEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    void tabletEvent(QTabletEvent *) override;
 
   private:
     // A picture of `tamanho` over memory kept from one paint to the next.
@@ -208,8 +225,9 @@ class CanvasView : public QWidget {
     void Atualiza();
     // After a stroke: the canvas's pixels `naTela` are painted again, and nothing else.
     void MostraMudanca(const QRegion &naTela);
-    // The pen's width in canvas pixels, for the cursor's outline.
+    // The pen's width in canvas pixels, for the cursor's outline, and its tool.
     void DefineLarguraDaCaneta(int largura);
+    void DefineFerramenta(tessamura::Ferramenta ferramenta);
     // Whether Space is held with the mouse over the view: a drag then moves the canvas.
     bool maoLivre() const { return espaco_; }
 
@@ -245,6 +263,7 @@ class CanvasView : public QWidget {
     std::optional<QPoint> mouse_;   // the mouse over the viewport, in its coordinates
     int rodaAcumulada_ = 0;         // the wheel's turn towards the next zoom step
     int larguraDaCaneta_ = 1;
+    tessamura::Ferramenta ferramenta_ = tessamura::Ferramenta::Pincel;
     bool ajustando_ = false; // the scroll bars are being set from the pan
     QTimer barras_;          // till the scroll bars follow the pan
 };

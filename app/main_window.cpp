@@ -70,9 +70,18 @@ const char *const TextoDasTeclas =
     "<p><b>Drawing</b><br>"
     "Left button on the pattern or on the motif (bottom right): draws with the pen; every copy "
     "of what you draw follows.<br>"
-    "Ctrl+click: takes the pen's colour from the pixel under the mouse.<br>"
-    "[ and ]: a narrower or a wider pen (1 to 100 pixels).<br>"
-    "E: the eraser, which paints back the motif as it was loaded; E again: the pen.<br>"
+    "Shift+click: a straight line from where the last stroke ended; Shift while dragging: a "
+    "straight line from the press, shown as it moves; Shift+Ctrl: held to multiples of 15 "
+    "degrees.<br>"
+    "Ctrl+click: takes the pen's colour from the pixel under the mouse; a recent colour's "
+    "swatch takes it again.<br>"
+    "B: the pen. E: the eraser, which paints back the motif as it was loaded. F: the fill, whose "
+    "click fills the region of like colour around it in every copy at once. E or F again: the "
+    "pen.<br>"
+    "[ and ]: a narrower or a wider pen (1 to 100 pixels); O and I: less or more opaque, by "
+    "10 %.<br>"
+    "A tablet's pressure narrows and fades the line (Pressure → width, Pressure → opacity, the "
+    "least width and the curve in the tool bar); Smoothing steadies a shaky hand.<br>"
     "Ctrl+Z: undo the last stroke, load or new motif; Ctrl+Shift+Z or Ctrl+Y: redo.</p>"
     "<p><b>Pictures</b><br>"
     "Ctrl+N: a new motif, white or the built-in one.<br>"
@@ -350,9 +359,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
         QMessageBox::about(this, titulo, texto);
     };
 
-    CriaMenus();
     CriaBarraDaCaneta();
+    CriaMenus();
     LeVoltasSuaves();
+    LeCaneta();
     // A picture file dropped anywhere on the window becomes the motif.
     setAcceptDrops(true);
 
@@ -397,14 +407,15 @@ void TForm1::CriaMenus() {
             refaz.append(k);
     AcaoRefazer->setShortcuts(refaz);
     MenuEditar->addSeparator();
-    AcaoCor = acao(MenuEditar, QStringLiteral("Pen &colour…"), QKeySequence(),
-                   [this] { EscolheCorDaCaneta(); });
-    AcaoBorracha = acao(MenuEditar, QStringLiteral("&Eraser"), QKeySequence(Qt::Key_E), [this] {
-        tessamura::Caneta c = motor_.CanetaAtual();
-        c.borracha = AcaoBorracha->isChecked();
-        MudaCaneta(c);
-    });
-    AcaoBorracha->setCheckable(true);
+    // The tool bar's own actions, whose keys work wherever the focus is.
+    const auto daBarra = [this](QAction *a) {
+        MenuEditar->addAction(a);
+        addAction(a);
+    };
+    for (QAction *a : {AcaoPincel, AcaoBorracha, AcaoBalde})
+        daBarra(a);
+    MenuEditar->addSeparator();
+    daBarra(AcaoCor);
     AcaoMaisLarga =
         acao(MenuEditar, QStringLiteral("&Wider"), QKeySequence(Qt::Key_BracketRight), [this] {
             tessamura::Caneta c = motor_.CanetaAtual();
@@ -417,12 +428,9 @@ void TForm1::CriaMenus() {
             --c.largura;
             MudaCaneta(c);
         });
-    AcaoSuave = acao(MenuEditar, QStringLiteral("&Soft edge"), QKeySequence(), [this] {
-        tessamura::Caneta c = motor_.CanetaAtual();
-        c.suave = AcaoSuave->isChecked();
-        MudaCaneta(c);
-    });
-    AcaoSuave->setCheckable(true);
+    daBarra(AcaoSuave);
+    daBarra(AcaoMenosOpaca);
+    daBarra(AcaoMaisOpaca);
 
     MenuVer = MenuBar->addMenu(QStringLiteral("&View"));
     AcaoSimetria = acao(MenuVer, QStringLiteral("&Symmetry"), QKeySequence(Qt::CTRL | Qt::Key_G),
@@ -463,37 +471,69 @@ void TForm1::CriaMenus() {
 }
 
 void TForm1::CriaBarraDaCaneta() {
-    BarraDaCaneta = new QToolBar(QStringLiteral("Pen"), this);
-    BarraDaCaneta->setObjectName(QStringLiteral("BarraDaCaneta"));
-    BarraDaCaneta->setMovable(false);
-    BarraDaCaneta->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BarraDaCaneta->addAction(AcaoCor);
-    AcaoCor->setToolTip(QStringLiteral("The pen's colour: click to choose another; Ctrl+click on "
-                                       "the pattern or the motif takes one from it"));
-    BarraDaCaneta->addWidget(new QLabel(QStringLiteral(" Width "), BarraDaCaneta));
-    LarguraDaCaneta = new QSpinBox(BarraDaCaneta);
-    LarguraDaCaneta->setObjectName(QStringLiteral("LarguraDaCaneta"));
-    LarguraDaCaneta->setRange(tessamura::Caneta::LarguraMinima, tessamura::Caneta::LarguraMaxima);
-    LarguraDaCaneta->setSuffix(QStringLiteral(" px"));
-    LarguraDaCaneta->setToolTip(
-        QStringLiteral("The pen's width in pixels of the motif ([ narrower, ] wider)"));
-    // Typing in the box must not take the focus from the pictures' keys for long.
-    LarguraDaCaneta->setFocusPolicy(Qt::ClickFocus);
-    connect(LarguraDaCaneta, &QSpinBox::valueChanged, this, [this](int largura) {
-        tessamura::Caneta c = motor_.CanetaAtual();
-        c.largura = largura;
-        MudaCaneta(c);
-    });
-    BarraDaCaneta->addWidget(LarguraDaCaneta);
-    BarraDaCaneta->addAction(AcaoSuave);
-    AcaoSuave->setToolTip(QStringLiteral("Soft edge: the pen's edge fades over its last pixel"));
-    BarraDaCaneta->addAction(AcaoBorracha);
-    AcaoBorracha->setToolTip(QStringLiteral("Eraser (E): paints back the motif as it was loaded"));
-    for (QAction *a : {AcaoCor, AcaoSuave, AcaoBorracha})
-        if (QWidget *w = BarraDaCaneta->widgetForAction(a))
-            w->setObjectName(a == AcaoCor     ? QStringLiteral("CorDaCaneta")
-                             : a == AcaoSuave ? QStringLiteral("BordaSuave")
-                                              : QStringLiteral("Borracha"));
+    BarraDaCaneta = new BarraDeFerramentas(this);
+    BarraDaCaneta->AoMudar = [this](const tessamura::Caneta &c) { MudaCaneta(c); };
+    BarraDaCaneta->AoEscolherCor = [this] { EscolheCorDaCaneta(); };
+    AcaoPincel = BarraDaCaneta->AcaoPincel;
+    AcaoBorracha = BarraDaCaneta->AcaoBorracha;
+    AcaoBalde = BarraDaCaneta->AcaoBalde;
+    AcaoCor = BarraDaCaneta->AcaoCor;
+    AcaoSuave = BarraDaCaneta->AcaoSuave;
+    AcaoMenosOpaca = BarraDaCaneta->AcaoMenosOpaca;
+    AcaoMaisOpaca = BarraDaCaneta->AcaoMaisOpaca;
+    LarguraDaCaneta = BarraDaCaneta->Largura;
+}
+
+namespace {
+
+// Where the pen is remembered.
+const QString ChaveDaCaneta = QStringLiteral("pen");
+
+QString TextoDasCores(const std::vector<QRgb> &cores) {
+    QStringList textos;
+    for (const QRgb c : cores)
+        textos << QColor::fromRgb(c).name();
+    return textos.join(QLatin1Char(' '));
+}
+
+std::vector<QRgb> CoresDoTexto(const QString &texto) {
+    std::vector<QRgb> cores;
+    for (const QString &t : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (const QColor c = QColor::fromString(t); c.isValid())
+            cores.push_back(c.rgb());
+    return cores;
+}
+
+} // namespace
+
+void TForm1::LeCaneta() {
+    QSettings ajustes = PreferenciasDoTessamura();
+    ajustes.beginGroup(ChaveDaCaneta);
+    if (ajustes.childKeys().isEmpty())
+        return;
+    tessamura::Caneta c = motor_.CanetaAtual();
+    const auto numero = [&](const char *chave, auto atual) {
+        const QVariant v = ajustes.value(QLatin1String(chave));
+        return v.isValid() ? v.value<decltype(atual)>() : atual;
+    };
+    if (const QColor cor = QColor::fromString(ajustes.value("colour").toString()); cor.isValid())
+        c.cor = cor.rgb();
+    c.recentes = CoresDoTexto(ajustes.value("recent").toString());
+    c = tessamura::ComFerramenta(c, tessamura::Ferramenta(std::clamp(
+                                        numero("tool", 0), 0, int(tessamura::Ferramenta::Balde))));
+    c.largura = numero("width", c.largura);
+    c.suave = numero("soft", c.suave);
+    c.opacidade = numero("opacity", c.opacidade);
+    c.pressao.naLargura = numero("pressureWidth", c.pressao.naLargura);
+    c.pressao.naOpacidade = numero("pressureOpacity", c.pressao.naOpacidade);
+    c.pressao.larguraMinima = numero("leastWidth", c.pressao.larguraMinima);
+    c.pressao.gama = numero("curve", c.pressao.gama);
+    c.suavizacao = numero("smoothing", c.suavizacao);
+    c.preenchimento.tolerancia = numero("tolerance", c.preenchimento.tolerancia);
+    c.preenchimento.cresce = numero("grow", c.preenchimento.cresce);
+    c.preenchimento.fechaFendas = numero("closeGaps", c.preenchimento.fechaFendas);
+    ajustes.endGroup();
+    MudaCaneta(c);
 }
 
 void TForm1::FormCreate() {
@@ -626,31 +666,21 @@ void TForm1::AtualizaAcoes() {
     AcaoDesfazer->setEnabled(motor_.PodeDesfazer());
     AcaoRefazer->setEnabled(motor_.PodeRefazer());
     const tessamura::Caneta &c = motor_.CanetaAtual();
-    QPixmap amostra(16, 16);
-    amostra.fill(QColor::fromRgb(c.cor));
-    {
-        QPainter pintor(&amostra);
-        pintor.setPen(palette().color(QPalette::WindowText));
-        pintor.drawRect(amostra.rect().adjusted(0, 0, -1, -1));
-    }
-    AcaoCor->setIcon(QIcon(amostra));
-    AcaoCor->setIconText(QStringLiteral("Colour"));
-    AcaoBorracha->setChecked(c.borracha);
-    AcaoSuave->setChecked(c.suave);
-    if (LarguraDaCaneta->value() != c.largura) {
-        const QSignalBlocker quieto(LarguraDaCaneta);
-        LarguraDaCaneta->setValue(c.largura);
-    }
+    BarraDaCaneta->Mostra(c);
+    // Remembered for the next run, as it changes: a stroke changes the recent colours too.
+    GuardaCaneta();
     AcaoMaisLarga->setEnabled(c.largura < tessamura::Caneta::LarguraMaxima);
     AcaoMaisFina->setEnabled(c.largura > tessamura::Caneta::LarguraMinima);
     AposMudanca();
 }
 
 void TForm1::AtualizaCursor() {
-    const int largura = motor_.CanetaAtual().largura;
-    Image1->setCursor(CursorDaCaneta(largura, devicePixelRatioF()));
+    const tessamura::Caneta &c = motor_.CanetaAtual();
+    const tessamura::Ferramenta f = tessamura::FerramentaDe(c);
+    Image1->setCursor(CursorDaCaneta(c.largura, devicePixelRatioF(), f));
     // On the canvas, the outline is the pen's width at the view's zoom.
-    Vista->DefineLarguraDaCaneta(largura);
+    Vista->DefineFerramenta(f);
+    Vista->DefineLarguraDaCaneta(c.largura);
 }
 
 std::optional<QString> TForm1::MostraDialogo(QFileDialog *dialogo) {
@@ -766,8 +796,25 @@ void TForm1::SimetriaClick(bool mostra) {
     Image2->update();
 }
 
+namespace {
+
+// Shift draws a straight segment, held to multiples of 15 degrees with Ctrl too.
+tessamura::Reta RetaDe(Qt::KeyboardModifiers teclas) {
+    if (!(teclas & Qt::ShiftModifier))
+        return tessamura::Reta::Nao;
+    return teclas & Qt::ControlModifier ? tessamura::Reta::De15Em15 : tessamura::Reta::Livre;
+}
+
+// Ctrl+click, without Shift, takes a colour.
+bool TomaCorCom(Qt::KeyboardModifiers teclas) {
+    return (teclas & Qt::ControlModifier) && !(teclas & Qt::ShiftModifier);
+}
+
+} // namespace
+
 void TForm1::Image1MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers teclas) {
-    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier))
+    const tessamura::Reta reta = RetaDe(teclas);
+    if (Button == Botao::Esquerdo && TomaCorCom(teclas))
         TomaCor(motor_.CorDaMiniatura(X, Y));
     else if (Button == Botao::Direito) {
         // Documents and pictures alike, as Ctrl+O.
@@ -778,8 +825,11 @@ void TForm1::Image1MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers t
         }
         if (nome)
             AbreArquivo(*nome);
-    } else
-        motor_.Image1MouseDown(Button, X, Y);
+    } else if (Button == Botao::Esquerdo && motor_.CanetaAtual().balde &&
+               reta == tessamura::Reta::Nao)
+        PreencheNaMiniatura(X, Y);
+    else
+        MostraRisco(motor_.Image1MouseDown(Button, X, Y, Image1->pressao(), reta));
 }
 
 void TForm1::MostraRisco(const tessamura::Falha &falha) {
@@ -792,11 +842,11 @@ void TForm1::MostraRisco(const tessamura::Falha &falha) {
 }
 
 void TForm1::Image1MouseMove(int X, int Y) {
-    MostraRisco(motor_.Image1MouseMove(X, Y));
+    MostraRisco(motor_.Image1MouseMove(X, Y, Image1->pressao(), RetaDe(Image1->teclas())));
 }
 
 void TForm1::Image1MouseUp() {
-    motor_.Image1MouseUp();
+    MostraRisco(motor_.Image1MouseUp());
     AtualizaAcoes();
 }
 
@@ -805,13 +855,17 @@ void TForm1::Image2MouseDown(Botao Button, int X, int Y, Qt::KeyboardModifiers t
 }
 
 void TForm1::Image2MouseDown(Botao Button, QPointF ponto, Qt::KeyboardModifiers teclas) {
-    if (Button == Botao::Esquerdo && (teclas & Qt::ControlModifier)) {
+    const tessamura::Reta reta = RetaDe(teclas);
+    if (Button == Botao::Esquerdo && TomaCorCom(teclas)) {
         const QPoint p = tessamura::Rasterizador::PixelDe(ponto);
         TomaCor(motor_.CorDaTela(p.x(), p.y()));
     } else if (Button == Botao::Direito)
         Executa([this, Button] { return motor_.Image2MouseDown(Button); });
+    else if (Button == Botao::Esquerdo && motor_.CanetaAtual().balde &&
+             reta == tessamura::Reta::Nao)
+        PreencheNaTela(ponto);
     else
-        motor_.Image2MouseDown(Button, ponto);
+        MostraRisco(motor_.Image2MouseDown(Button, ponto, Image2->pressao(), reta));
 }
 
 void TForm1::Image2MouseMove(int X, int Y) {
@@ -819,11 +873,11 @@ void TForm1::Image2MouseMove(int X, int Y) {
 }
 
 void TForm1::Image2MouseMove(QPointF ponto) {
-    MostraRisco(motor_.Image2MouseMove(ponto));
+    MostraRisco(motor_.Image2MouseMove(ponto, Image2->pressao(), RetaDe(Image2->teclas())));
 }
 
 void TForm1::Image2MouseUp() {
-    motor_.Image2MouseUp();
+    MostraRisco(motor_.Image2MouseUp());
     AtualizaAcoes();
 }
 
@@ -863,6 +917,18 @@ void TForm1::EscolheCorDaCaneta() {
     }
 }
 
+void TForm1::PreencheNaTela(QPointF ponto) {
+    const tessamura::Caneta &c = motor_.CanetaAtual();
+    MostraRisco(motor_.PreencheNaTela(ponto, c.preenchimento));
+    AtualizaAcoes();
+}
+
+void TForm1::PreencheNaMiniatura(int X, int Y) {
+    const tessamura::Caneta &c = motor_.CanetaAtual();
+    MostraRisco(motor_.PreencheNaMiniatura(X, Y, c.preenchimento));
+    AtualizaAcoes();
+}
+
 void TForm1::TomaCor(std::optional<QRgb> cor) {
     if (!cor)
         return;
@@ -875,6 +941,29 @@ void TForm1::MudaCaneta(const tessamura::Caneta &caneta) {
     motor_.DefineCaneta(caneta);
     AtualizaAcoes();
     AtualizaCursor();
+}
+
+void TForm1::GuardaCaneta() {
+    const tessamura::Caneta &c = motor_.CanetaAtual();
+    if (canetaGuardada_ && *canetaGuardada_ == c)
+        return;
+    canetaGuardada_ = c;
+    QSettings ajustes = PreferenciasDoTessamura();
+    ajustes.beginGroup(ChaveDaCaneta);
+    ajustes.setValue("colour", QColor::fromRgb(c.cor).name());
+    ajustes.setValue("recent", TextoDasCores(c.recentes));
+    ajustes.setValue("tool", int(tessamura::FerramentaDe(c)));
+    ajustes.setValue("width", c.largura);
+    ajustes.setValue("soft", c.suave);
+    ajustes.setValue("opacity", c.opacidade);
+    ajustes.setValue("pressureWidth", c.pressao.naLargura);
+    ajustes.setValue("pressureOpacity", c.pressao.naOpacidade);
+    ajustes.setValue("leastWidth", c.pressao.larguraMinima);
+    ajustes.setValue("curve", c.pressao.gama);
+    ajustes.setValue("smoothing", c.suavizacao);
+    ajustes.setValue("tolerance", c.preenchimento.tolerancia);
+    ajustes.setValue("grow", c.preenchimento.cresce);
+    ajustes.setValue("closeGaps", c.preenchimento.fechaFendas);
 }
 
 void TForm1::MudaTamanhoDaTela() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "autosalvamento.h"
+#include "barra_da_caneta.h"
 #include "canvas_view.h"
 #include "engine.h"
 
@@ -76,12 +77,16 @@ class TForm1 : public QWidget {
         *AcaoSair;
     // File › Open Recent: the last files opened or saved, kept across runs, and "Clear".
     QMenu *MenuRecentes;
-    QAction *AcaoDesfazer, *AcaoRefazer, *AcaoCor, *AcaoBorracha, *AcaoMaisLarga, *AcaoMaisFina,
-        *AcaoSuave;
+    QAction *AcaoDesfazer, *AcaoRefazer, *AcaoMaisLarga, *AcaoMaisFina;
+    // The tool bar's, in the Edit menu too: the tools (B, E, F), the colour, soft edge, and the
+    // opacity down (O) and up (I).
+    QAction *AcaoPincel, *AcaoBorracha, *AcaoBalde, *AcaoCor, *AcaoSuave, *AcaoMenosOpaca,
+        *AcaoMaisOpaca;
     QAction *AcaoSimetria, *AcaoVoltasSuaves, *AcaoTeclas, *AcaoSobre;
     QActionGroup *AcoesDosGrupos;
-    // The pen's tool bar: its colour swatch, its width, soft edge and the eraser.
-    QToolBar *BarraDaCaneta;
+    // The pen's tool bar: the tools, the colour and the recent ones, the width, soft edge,
+    // opacity, and the tool's options.
+    BarraDeFerramentas *BarraDaCaneta;
     QSpinBox *LarguraDaCaneta;
 
     // The dialogs are reached through these seams; by default they show the real dialogs.
@@ -141,6 +146,9 @@ class TForm1 : public QWidget {
     // The pen: its colour (through the colour dialog), its width, soft edge and the eraser.
     void EscolheCorDaCaneta();
     void MudaCaneta(const tessamura::Caneta &caneta);
+    // A click with the Fill tool on the canvas (at a canvas point) or on the thumbnail.
+    void PreencheNaTela(QPointF ponto);
+    void PreencheNaMiniatura(int X, int Y);
     // Ctrl+click: the pen takes the colour of the pixel under the mouse, if there is one.
     void TomaCor(std::optional<QRgb> cor);
     // Ctrl+E: asks for a name and writes the whole cell there, the tile that repeats seamlessly.
@@ -184,6 +192,9 @@ class TForm1 : public QWidget {
     // Each family's choice of smooth turns as the last run left it.
     void LeVoltasSuaves();
     void CriaBarraDaCaneta();
+    // The pen as the last run left it, and the pen kept for the next.
+    void LeCaneta();
+    void GuardaCaneta();
     // What a move of a stroke changed: the thumbnail's and the canvas's pixels to paint again.
     void MostraRisco(const tessamura::Falha &falha);
     // After an undo or a redo.
@@ -220,6 +231,7 @@ class TForm1 : public QWidget {
     static void EscondeSobrasDoDialogo(QFileDialog *dialogo);
 
     tessamura::Motor motor_;
+    std::optional<tessamura::Caneta> canetaGuardada_; // as the settings last kept it
     QString documento_;        // the document's file; empty until one is opened or saved
     uint64_t versaoVista_ = 0; // the engine's changes that the title and the autosave know of
     bool fimPedido_ = false;   // closing for a logout or a shutdown

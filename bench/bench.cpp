@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
@@ -188,6 +190,49 @@ void MovimentoDesenhando(benchmark::State &estado, bool naTela, int grupo, QImag
         QApplication::processEvents();
     }
     Envia(alvo, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centro);
+}
+
+// A tablet's pen, for the events of one.
+const QPointingDevice *CanetaDoTablet() {
+    static const QPointingDevice caneta(
+        QStringLiteral("stylus"), 1, QInputDevice::DeviceType::Stylus,
+        QPointingDevice::PointerType::Pen,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    return &caneta;
+}
+
+void EnviaToque(QWidget *w, QEvent::Type tipo, Qt::MouseButton botao, Qt::MouseButtons botoes,
+                QPoint p, double pressao) {
+    QTabletEvent e(tipo, CanetaDoTablet(), QPointF(p), w->mapToGlobal(QPointF(p)), pressao, 0, 0, 0,
+                   0, 0, Qt::NoModifier, botao, botoes);
+    QApplication::sendEvent(w, &e);
+}
+
+// One move of a tablet's pen on the thumbnail, its pressure changing from move to move, repaint
+// included: the pen's width and opacity go along each segment.
+void MovimentoComPressao(benchmark::State &estado, int grupo, Caneta caneta, QPoint centro,
+                         int altura) {
+    const auto janela = JanelaPronta(estado, grupo, QImage(), caneta);
+    if (!janela)
+        return;
+    QWidget *alvo = janela->Image1;
+    const auto pressao = [](int passo) { return 0.3 + 0.7 * ((passo * 7) % 10) / 9.0; };
+    EnviaToque(alvo, QEvent::TabletPress, Qt::LeftButton, Qt::LeftButton, centro, 0.5);
+    int passo = 0;
+    for (auto _ : estado) {
+        if (passo > 0 && passo % 80 == 0) {
+            estado.PauseTiming();
+            EnviaToque(alvo, QEvent::TabletRelease, Qt::LeftButton, Qt::NoButton, centro, 0);
+            EnviaToque(alvo, QEvent::TabletPress, Qt::LeftButton, Qt::LeftButton,
+                       NoCirculo(centro, passo - 1, altura), pressao(passo - 1));
+            QApplication::processEvents();
+            estado.ResumeTiming();
+        }
+        const QPoint p = NoCirculo(centro, passo, altura);
+        EnviaToque(alvo, QEvent::TabletMove, Qt::NoButton, Qt::LeftButton, p, pressao(passo++));
+        QApplication::processEvents();
+    }
+    EnviaToque(alvo, QEvent::TabletRelease, Qt::LeftButton, Qt::NoButton, centro, 0);
 }
 
 // Ctrl+Z after a stroke of 200 segments on the canvas, repaint included; the stroke is put back
@@ -474,6 +519,19 @@ int main(int argc, char **argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("drawing/move/symmetry", MovimentoDesenhando, false, 17, QImage(),
                                  fina, true, mini, 10)
+        ->Unit(benchmark::kMicrosecond);
+    // The same move with a tablet's pressure on a 6-pixel pen at 60 % opacity, and with the mouse
+    // smoothed at 50.
+    Caneta sobPressao;
+    sobPressao.largura = 6;
+    sobPressao.opacidade = 60;
+    benchmark::RegisterBenchmark("drawing/move/pressure", MovimentoComPressao, 17, sobPressao, mini,
+                                 10)
+        ->Unit(benchmark::kMicrosecond);
+    Caneta suavizada;
+    suavizada.suavizacao = 50;
+    benchmark::RegisterBenchmark("drawing/move/smoothed", MovimentoDesenhando, false, 17, QImage(),
+                                 suavizada, false, mini, 10)
         ->Unit(benchmark::kMicrosecond);
     // The borders and the rosettes: a press with a 400 x 400 motif (a rosette's disc of radius
     // 400, every pixel of it worked out by the formula), and a pen move on a rosette.

@@ -1,6 +1,8 @@
 // Helpers shared by the window's Qt Test suites.
 #pragma once
 
+#include "main_window.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -40,6 +42,11 @@ inline void Traca(QWidget *w, const std::vector<QPoint> &pontos) {
     for (size_t i = 1; i < pontos.size(); ++i)
         Envia(w, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, pontos[i]);
     Envia(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, pontos.back());
+}
+
+// Each window starts with the pen that the last one left: each test starts from the first pen.
+inline void EsqueceCaneta() {
+    PreferenciasDoTessamura().remove(QStringLiteral("pen"));
 }
 
 } // namespace janela

@@ -26,6 +26,7 @@ void Tecla(TForm1 &f, const QKeySequence &k) {
 class DesenhoTeste : public QObject {
     Q_OBJECT
   private slots:
+    void init() { janela::EsqueceCaneta(); }
     void initTestCase();
     void tracoNaTelaMudaOMotivoEOPadrao();
     void ctrlZCtrlShiftZECtrlYDesfazemERefazem();

@@ -27,6 +27,7 @@ bool SoAceso(TForm1 &f, QPushButton *aceso) {
 class FamiliasTeste : public QObject {
     Q_OBJECT
   private slots:
+    void init() { janela::EsqueceCaneta(); }
     void estaoAbaixoDaSimetria();
     void bordasAbremOsSeteFrisos();
     void rosetaPressionaCnOuDn();

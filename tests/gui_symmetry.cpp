@@ -83,6 +83,7 @@ bool MostraAsMarcas(tessamura::Motor &m) {
 class SimetriaTeste : public QObject {
     Q_OBJECT
   private slots:
+    void init() { janela::EsqueceCaneta(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void botaoECtrlGLigamEDesligam();
     void marcasSobreATelaNuncaNela();

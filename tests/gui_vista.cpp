@@ -60,6 +60,7 @@ int Canal(QRgb p, int c) {
 class VistaTeste : public QObject {
     Q_OBJECT
   private slots:
+    void init() { janela::EsqueceCaneta(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void mapaNosDoisSentidosEmCadaNivel();
     void tracoIgualEmTodoZoom();

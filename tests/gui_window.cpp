@@ -99,6 +99,7 @@ QPoint NumBotao(const TForm1 &f) {
 class JanelaTeste : public QObject {
     Q_OBJECT
   private slots:
+    void init() { janela::EsqueceCaneta(); }
     // The file dialog remembers its folder in the user's settings: not the tester's.
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void tituloLegendasEGeometria();

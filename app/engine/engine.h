@@ -171,6 +171,13 @@ class Motor {
     Falha Image2MouseMove(QPointF ponto, double pressao = 1, Reta reta = Reta::Nao);
     Falha Image2MouseUp();
 
+    // A click with the Fill tool at canvas point `ponto` (in the pixel it lies in), or on the
+    // thumbnail's pixel (X, Y): the region of like colour around it, found over the pattern (on
+    // the thumbnail, over the motif itself), takes the pen's colour at its opacity in every copy
+    // at once. One change, which Desfaz takes back.
+    Falha PreencheNaTela(QPointF ponto, const OpcoesDePreenchimento &opcoes);
+    Falha PreencheNaMiniatura(int X, int Y, const OpcoesDePreenchimento &opcoes);
+
     // The pen of the thumbnail and the canvas; its width is kept within its limits.
     void DefineCaneta(const Caneta &caneta);
     const Caneta &CanetaAtual() const;
