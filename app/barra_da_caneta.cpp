@@ -175,7 +175,7 @@ QCheckBox *BarraDeFerramentas::Marca(QToolBar *linha, const char *nome, const QS
 }
 
 void BarraDeFerramentas::CriaOpcoes() {
-    using tessamura::Pressao;
+    using tessamura::AjustesDePressao;
     const auto acoes = [](QWidget *w) { return w->property("acoes").value<QList<QAction *>>(); };
     const auto junta = [&](std::vector<QAction *> &v, QWidget *w) {
         for (QAction *a : acoes(w))
@@ -187,14 +187,15 @@ void BarraDeFerramentas::CriaOpcoes() {
     PressaoNaOpacidade = Marca(opcoes_, "PressaoNaOpacidade", QStringLiteral("Pressure → opacity"),
                                QStringLiteral("A tablet's lighter touch draws fainter"),
                                [](Caneta &c, bool v) { c.pressao.naOpacidade = v; });
-    LarguraMinima = Numero(opcoes_, "LarguraMinima", QStringLiteral("Least width"),
-                           Pressao::MinimaMinima, Pressao::MinimaMaxima, QStringLiteral(" %"),
-                           QStringLiteral("The width at the lightest touch, of the pen's width"),
-                           [](Caneta &c, int v) { c.pressao.larguraMinima = v; });
+    LarguraMinima =
+        Numero(opcoes_, "LarguraMinima", QStringLiteral("Least width"),
+               AjustesDePressao::MinimaMinima, AjustesDePressao::MinimaMaxima, QStringLiteral(" %"),
+               QStringLiteral("The width at the lightest touch, of the pen's width"),
+               [](Caneta &c, int v) { c.pressao.larguraMinima = v; });
     auto *legenda = new QLabel(QStringLiteral(" Curve "), opcoes_);
     Curva = new QDoubleSpinBox(opcoes_);
     Curva->setObjectName(QStringLiteral("Curva"));
-    Curva->setRange(Pressao::GamaMinimo, Pressao::GamaMaximo);
+    Curva->setRange(AjustesDePressao::GamaMinimo, AjustesDePressao::GamaMaximo);
     Curva->setSingleStep(0.1);
     Curva->setDecimals(2);
     Curva->setFocusPolicy(Qt::ClickFocus);

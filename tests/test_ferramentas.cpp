@@ -427,7 +427,7 @@ TEST(Ferramentas, ThePensSettingsGoIntoADocumentAndComeBack) {
     c.preenchimento.fechaFendas = 99;
     m->DefineCaneta(c);
     EXPECT_EQ(m->CanetaAtual().opacidade, Caneta::OpacidadeMinima);
-    EXPECT_EQ(m->CanetaAtual().pressao.gama, Pressao::GamaMaximo);
+    EXPECT_EQ(m->CanetaAtual().pressao.gama, AjustesDePressao::GamaMaximo);
     EXPECT_EQ(m->CanetaAtual().preenchimento.fechaFendas, OpcoesDePreenchimento::FechaFendasMaximo);
 }
 

@@ -35,11 +35,11 @@ void Caneta::Limita() {
     largura = std::clamp(largura, LarguraMinima, LarguraMaxima);
     opacidade = std::clamp(opacidade, OpacidadeMinima, OpacidadeMaxima);
     suavizacao = std::clamp(suavizacao, 0, SuavizacaoMaxima);
-    pressao.larguraMinima =
-        std::clamp(pressao.larguraMinima, Pressao::MinimaMinima, Pressao::MinimaMaxima);
-    pressao.gama = std::isnan(pressao.gama)
-                       ? 1
-                       : std::clamp(pressao.gama, Pressao::GamaMinimo, Pressao::GamaMaximo);
+    pressao.larguraMinima = std::clamp(pressao.larguraMinima, AjustesDePressao::MinimaMinima,
+                                       AjustesDePressao::MinimaMaxima);
+    pressao.gama = std::isnan(pressao.gama) ? 1
+                                            : std::clamp(pressao.gama, AjustesDePressao::GamaMinimo,
+                                                         AjustesDePressao::GamaMaximo);
     if (recentes.size() > MaximoDeRecentes)
         recentes.resize(MaximoDeRecentes);
     using O = OpcoesDePreenchimento;

@@ -22,7 +22,7 @@ constexpr QRgb Preto = 0xFF000000;
 
 // How a tablet's pressure, 0 to 1, shapes the pen. A mouse presses at 1, where the pen is as
 // it is set.
-struct Pressao {
+struct AjustesDePressao {
     static constexpr int32_t MinimaMinima = 1, MinimaMaxima = 100;
     static constexpr double GamaMinimo = 0.3, GamaMaximo = 3;
 
@@ -32,7 +32,7 @@ struct Pressao {
     // The curve's one bend: the pressure that counts is the pressure to this power.
     double gama = 1;
 
-    friend bool operator==(const Pressao &, const Pressao &) = default;
+    friend bool operator==(const AjustesDePressao &, const AjustesDePressao &) = default;
 };
 
 // The pen at one point of a stroke, as the pressure there makes it.
@@ -51,8 +51,16 @@ struct OpcoesDePreenchimento {
     static constexpr int32_t CresceMinimo = 0, CresceMaximo = 4;
     static constexpr int32_t FechaFendasMinimo = 0, FechaFendasMaximo = 8;
 
+    // How far, on each channel, a pixel's colour may lie from the clicked pixel's and still be
+    // filled.
     int32_t tolerancia = 16;
+    // Grow: how many pixels of the outline around the region are taken in as well, so that the
+    // anti-aliased rim of a soft line leaves no pale halo between the fill and the line.
     int32_t cresce = 1;
+    // Close gaps: the outline is taken as fechaFendas / 2 pixels thicker on every side while the
+    // region is found, so that a gap in it narrower than fechaFendas (for an even value, also one
+    // of exactly fechaFendas) does not let the fill out; the region then reaches back to the
+    // outline itself.
     int32_t fechaFendas = 0;
 
     friend bool operator==(const OpcoesDePreenchimento &, const OpcoesDePreenchimento &) = default;
@@ -76,7 +84,7 @@ struct Caneta {
     bool balde = false;
     // In per cent: a stroke lays its colour at its coverage times this.
     int32_t opacidade = OpacidadeMaxima;
-    Pressao pressao;
+    AjustesDePressao pressao;
     // 0 to 100: how far the pen lags behind the mouse, following the average of its recent
     // positions, to steady a shaky hand. At 0 it follows the mouse exactly.
     int32_t suavizacao = 0;

@@ -233,6 +233,7 @@ Falha MapaPara(Estado &s, const QImage &motivo, std::shared_ptr<const Mapa> *map
 void TrocaMapa(Estado &s, std::shared_ptr<const Mapa> mapa) {
     std::shared_ptr<const Mapa> velho = std::exchange(s.mapa, std::move(mapa));
     s.danos = MapaDeDanos();
+    s.vizinhanca = nullptr;
     if (!velho || velho.use_count() != 1)
         return;
     // Every map is made as a Mapa that may change (ConstroiMapa), and no one else sees it; so
@@ -695,6 +696,99 @@ void Registra(Estado &s, Mudanca m) {
     s.historico.Registra(std::move(m));
 }
 
+// Takes back what the stroke under way has laid so far: the motif and the thumbnail as they were
+// before it, and no stroke under way.
+void DesfazTracoEmCurso(Estado &s) {
+    for (Traco::Ladrilho &l : s.tracoMotivo.Entrega())
+        TrocaLadrilho(l, s.Image3);
+    for (Traco::Ladrilho &l : s.tracoMiniatura.Entrega())
+        TrocaLadrilho(l, s.Image1);
+    s.UltimoRisco = QRect();
+}
+
+// Whether any of the values on the picture's edge names a motif pixel: a rosette's disc that the
+// canvas cuts.
+bool TocaABorda(const Matriz &m) {
+    const auto vazia = [](const uint32_t *l, int32_t n, qsizetype passo) {
+        for (int32_t k = 0; k < n; ++k)
+            if (l[qsizetype(k) * passo] != IndiceVazio)
+                return false;
+        return true;
+    };
+    const int32_t w = m.largura(), h = m.altura();
+    return !vazia(m.Linha(0), w, 1) || !vazia(m.Linha(h - 1), w, 1) || !vazia(m.Linha(0), h, w) ||
+           !vazia(m.Linha(0) + (w - 1), h, w);
+}
+
+// The map whose neighbours are the pattern's: all that the canvas repeats, even where the canvas
+// shows only part of it, so that a region goes on beyond the canvas's edge as the pattern does.
+// A wallpaper group's whole cell, whose edges meet across and down; a border's whole cell along
+// its strip, whose ends meet; a rosette's whole disc, laid out on a picture larger than the
+// canvas by as much on either side, so that its pixels round as the canvas's do. The map of the
+// shown part serves when it holds all that. When the memory for the whole cannot be had, the
+// shown part is taken: then the region stops at the canvas's edge where the part is cut.
+std::shared_ptr<const Mapa> UnidadeDaVizinhanca(const Estado &s, bool *dobraX, bool *dobraY) {
+    const Grupo &g = *GrupoDe(s.Orbifold);
+    Tamanhos t{s.Larg, s.Alt, s.Lado};
+    const Mapa &mapa = *s.mapa;
+    std::shared_ptr<const Mapa> inteira;
+    *dobraX = g.disposicao != Disposicao::Disco;
+    *dobraY = g.disposicao == Disposicao::Pavimento;
+    if (g.disposicao == Disposicao::Pavimento) {
+        if (!mapa.Inteiro() && ConstroiMapa(g, t, mapa.celula, mapa.celula, s.Image3, &inteira))
+            inteira = nullptr;
+    } else if (g.disposicao == Disposicao::Faixa) {
+        // The whole cell as a picture of its own size lays it out, the strip from its top row.
+        const QSize ladrilho = g.Dimensiona(t);
+        if ((mapa.indices.largura() < ladrilho.width() ||
+             ladrilho.height() > s.TamanhoTela.height()) &&
+            MapaDisposto(g, t, ladrilho, s.Image3, Matriz(), &inteira))
+            inteira = nullptr;
+    } else if (TocaABorda(mapa.indices)) {
+        // The disc's centre moves by whole pixels when the picture grows by twice as many.
+        const auto lado = [&](int32_t tela) {
+            return tela + 2 * std::max<int32_t>(0, (2 * s.Lado + 3 - tela) / 2);
+        };
+        const QSize figura(lado(s.TamanhoTela.width()), lado(s.TamanhoTela.height()));
+        if (MapaDisposto(g, t, figura, s.Image3, Matriz(), &inteira))
+            inteira = nullptr;
+    }
+    if (inteira)
+        return inteira;
+    *dobraX = *dobraX && mapa.indices.largura() == mapa.celula.width();
+    *dobraY = *dobraY && mapa.indices.altura() == mapa.celula.height();
+    return s.mapa;
+}
+
+// The pattern's neighbours for the Fill tool, made once for a map (for Toro, for the motif's
+// size: the motif repeated, its edges meeting).
+std::shared_ptr<const Vizinhanca> VizinhancaDoPadrao(Estado &s) {
+    const QImage &motivo = s.Image3;
+    const qsizetype passo = motivo.bytesPerLine() / qsizetype(sizeof(QRgb));
+    if (s.vizinhanca && s.vizinhanca->Serve(motivo.width(), motivo.height(), passo))
+        return s.vizinhanca;
+    s.vizinhanca = nullptr;
+    if (!s.mapa) {
+        s.vizinhanca = std::make_shared<Vizinhanca>(
+            Vizinhanca::DoMotivo(motivo.width(), motivo.height(), passo, true));
+        return s.vizinhanca;
+    }
+    bool dobraX = false, dobraY = false;
+    const std::shared_ptr<const Mapa> unidade = UnidadeDaVizinhanca(s, &dobraX, &dobraY);
+    s.vizinhanca = std::make_shared<Vizinhanca>(Vizinhanca::DaUnidade(
+        unidade->indices, motivo.width(), motivo.height(), passo, dobraX, dobraY));
+    return s.vizinhanca;
+}
+
+// Why a motif this large cannot be filled: its pixels are named by 32-bit numbers.
+Falha GrandeDemaisParaPreencher(const QImage &motivo) {
+    if (qint64(motivo.bytesPerLine() / 4) * motivo.height() < qint64(INT32_MAX))
+        return std::nullopt;
+    return QStringLiteral("A motif of %1 x %2 pixels is too large to fill.")
+        .arg(motivo.width())
+        .arg(motivo.height());
+}
+
 } // namespace
 
 // The eighteen groups of the buttons first, by number, then the borders and the rosettes: one
@@ -1130,6 +1224,80 @@ Falha Motor::Image2MouseUp() {
             return RiscaNaTela(de, p.mouse, Rasterizador::Pontas{ponta, ponta});
         });
     }
+    TerminaTraco(*s);
+    return f;
+}
+
+Falha Motor::PreencheNaTela(QPointF ponto, const OpcoesDePreenchimento &opcoes) {
+    TerminaTraco(*s);
+    s->UltimoRisco = QRect();
+    s->UltimaMudancaNaTela = QRegion();
+    const QPoint p = Rasterizador::PixelDe(ponto);
+    if (!s->Pinta || s->Image2.isNull() || s->Image3.isNull() || !s->Image2.rect().contains(p))
+        return std::nullopt;
+    // White that no copy reaches is no motif pixel: nothing to fill.
+    const std::optional<QPoint> semente = PixelDoMotivo(*s, p.x(), p.y());
+    if (!semente)
+        return std::nullopt;
+    if (Falha f = GrandeDemaisParaPreencher(s->Image3))
+        return f;
+    return ComMemoriaParaDesenhar([&] {
+        const std::shared_ptr<const Vizinhanca> v = VizinhancaDoPadrao(*s);
+        return PintaRegiao(AchaRegiao(*v, s->Image3, *semente, opcoes));
+    });
+}
+
+Falha Motor::PreencheNaMiniatura(int X, int Y, const OpcoesDePreenchimento &opcoes) {
+    TerminaTraco(*s);
+    s->UltimoRisco = QRect();
+    s->UltimaMudancaNaTela = QRegion();
+    if (!s->Image1.rect().contains(X, Y) || !s->Image3.rect().contains(X, Y))
+        return std::nullopt;
+    if (Falha f = GrandeDemaisParaPreencher(s->Image3))
+        return f;
+    return ComMemoriaParaDesenhar([&] {
+        const QImage &motivo = s->Image3;
+        const Vizinhanca v =
+            Vizinhanca::DoMotivo(motivo.width(), motivo.height(),
+                                 motivo.bytesPerLine() / qsizetype(sizeof(QRgb)), false);
+        return PintaRegiao(AchaRegiao(v, motivo, QPoint(X, Y), opcoes));
+    });
+}
+
+Falha Motor::PintaRegiao(const RegiaoDePreenchimento &regiao) {
+    Caneta c = s->caneta;
+    c.borracha = false;
+    const int32_t opacidade =
+        std::clamp(c.opacidade, Caneta::OpacidadeMinima, Caneta::OpacidadeMaxima);
+    const auto a = uint8_t(std::nearbyint(255.0L * opacidade / 100));
+    const QImage &motivo = s->Image3;
+    const qsizetype passo = motivo.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const QRect miniatura = s->Image1.rect();
+    ComecaTraco(*s);
+    Mudancas mudancas;
+    // Row by row, so that the pixels of a tile of the stroke come together.
+    try {
+        for (int32_t y = regiao.Primeira(); y <= regiao.Ultima(); ++y) {
+            const auto linha = uint32_t(qsizetype(y) * passo);
+            for (int32_t x = 0; x < motivo.width(); ++x) {
+                if (!regiao.Contem(linha + uint32_t(x)) || !s->tracoMotivo.Cobre(x, y, a, c))
+                    continue;
+                mudancas.Marca(x, y);
+                if (miniatura.contains(x, y) && s->tracoMiniatura.Cobre(x, y, a, c))
+                    s->UltimoRisco |= QRect(x, y, 1, 1);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        // Half a fill is no change: the pictures go back as they were.
+        DesfazTracoEmCurso(*s);
+        throw;
+    }
+    if (mudancas.Vazia()) {
+        TerminaTraco(*s);
+        return std::nullopt;
+    }
+    MarcaMudanca(*s);
+    const Falha f = SegueOMotivo(mudancas.Retangulos());
     TerminaTraco(*s);
     return f;
 }

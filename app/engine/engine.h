@@ -11,6 +11,7 @@
 #include "falha.h"
 #include "grupo.h"
 #include "picture_files.h"
+#include "preenchimento.h"
 
 #include <QImage>
 #include <QPointF>
@@ -171,11 +172,17 @@ class Motor {
     Falha Image2MouseMove(QPointF ponto, double pressao = 1, Reta reta = Reta::Nao);
     Falha Image2MouseUp();
 
-    // A click with the Fill tool at canvas point `ponto` (in the pixel it lies in), or on the
-    // thumbnail's pixel (X, Y): the region of like colour around it, found over the pattern (on
-    // the thumbnail, over the motif itself), takes the pen's colour at its opacity in every copy
-    // at once. One change, which Desfaz takes back.
+    // A click of the Fill tool on the canvas at `ponto` (in the pixel that the point lies in, see
+    // Image2MouseDown): every motif pixel of the region around the motif pixel that it shows
+    // takes the pen's colour at the pen's opacity (the eraser paints the colour too), in every
+    // copy, as one change that Desfaz takes back. The region is found on the pattern: two motif
+    // pixels are neighbours where any two canvas pixels that show them are, also beyond the
+    // canvas's edge, where the pattern goes on (a repeated cell's edges meet). Pixels that show no
+    // motif pixel are never filled and join nothing; a click on one, or outside the canvas, fills
+    // nothing. The options are kept within their limits.
     Falha PreencheNaTela(QPointF ponto, const OpcoesDePreenchimento &opcoes);
+    // The same on the thumbnail at (X, Y): the region is found on the motif picture itself, as the
+    // thumbnail shows it.
     Falha PreencheNaMiniatura(int X, int Y, const OpcoesDePreenchimento &opcoes);
 
     // The pen of the thumbnail and the canvas; its width is kept within its limits.
@@ -317,6 +324,8 @@ class Motor {
     // A stroke under way made one straight segment ending at `ate` (see Reta).
     Falha RetaNaMiniatura(QPoint ate, double pressao, Reta reta);
     Falha RetaNaTela(QPointF ate, double pressao, Reta reta);
+    // Lays the pen over every motif pixel of `regiao` as one change, and the pattern follows.
+    Falha PintaRegiao(const RegiaoDePreenchimento &regiao);
     // After the motif changed within `mudancas`: the pattern follows, rebuilt where they show when
     // the canvas showed the pattern before (see UltimaMudancaNaTela).
     Falha SegueOMotivo(const std::vector<QRect> &mudancas);

@@ -10,6 +10,7 @@
 #include "historico.h"
 #include "mapa.h"
 #include "parte.h"
+#include "preenchimento.h"
 #include "raster.h"
 #include "simetria.h"
 
@@ -63,6 +64,9 @@ struct Estado {
     // Where a change of the motif shows on the canvas through that map; made for the first
     // stroke after the map.
     MapaDeDanos danos;
+    // Which motif pixels are neighbours on the pattern, for the Fill tool: made for the first fill
+    // after a press or a load, as `danos`; for Toro, for the motif's size.
+    std::shared_ptr<const Vizinhanca> vizinhanca;
     Reservas reservas;
     // The user has been told that the pattern cannot follow the pen, and is told no more until
     // a press or a load makes it follow again.

@@ -1,0 +1,268 @@
+#include "preenchimento.h"
+
+#include <cstdlib>
+
+namespace tessamura {
+
+namespace {
+
+// The bit of the mark that names the neighbour at (dx, dy), each -1, 0 or 1, not both 0.
+constexpr uint16_t Bit(int32_t dx, int32_t dy) {
+    const int32_t k = (dy + 1) * 3 + (dx + 1);
+    return uint16_t(1u << (k < 4 ? k : k - 1));
+}
+
+// What the search knows of each motif pixel, in one byte.
+constexpr uint8_t NaTolerancia = 0x01; // joined to the clicked pixel within the tolerance
+constexpr uint8_t Faixa = 0x02;        // within the closing's reach of the outline
+constexpr uint8_t DaSemente = 0x04;    // taken by the clicked pixel's side
+constexpr uint8_t DeOutra = 0x08;      // taken by another open part, beyond a closed gap
+
+bool Perto(QRgb c, QRgb s, int32_t tolerancia) {
+    return std::abs(qRed(c) - qRed(s)) <= tolerancia &&
+           std::abs(qGreen(c) - qGreen(s)) <= tolerancia &&
+           std::abs(qBlue(c) - qBlue(s)) <= tolerancia;
+}
+
+// With the gaps closed: the pixels of `juntos` (those joined to the clicked pixel within the
+// tolerance) that lie within `alcance` of the outline (a neighbour outside the tolerance) are a
+// band that the search does not cross; the rest falls into open parts, the clicked pixel's and
+// others beyond the closed gaps. Each pixel of the band then goes to the open part nearest it
+// through the band, the clicked pixel's first when two are as near: so the region reaches back to
+// the outline all round, and fills a closed gap up to the gap's middle and no further.
+std::vector<uint32_t> FechaFendas(const Vizinhanca &v, uint8_t *e,
+                                  const std::vector<uint32_t> &juntos, uint32_t semente,
+                                  int32_t alcance) {
+    std::vector<uint32_t> frente, proxima;
+    for (const uint32_t i : juntos) {
+        bool borda = false;
+        v.ParaCadaVizinho(i, [&](uint32_t j) { borda = borda || !(e[j] & NaTolerancia); });
+        if (borda) {
+            e[i] |= Faixa;
+            frente.push_back(i);
+        }
+    }
+    for (int32_t passo = 2; passo <= alcance && !frente.empty(); ++passo) {
+        proxima.clear();
+        for (const uint32_t i : frente)
+            v.ParaCadaVizinho(i, [&](uint32_t j) {
+                if ((e[j] & (NaTolerancia | Faixa)) == NaTolerancia) {
+                    e[j] |= Faixa;
+                    proxima.push_back(j);
+                }
+            });
+        std::swap(frente, proxima);
+    }
+    // The clicked pixel's open part; a click within the band starts from the pixel alone.
+    std::vector<uint32_t> regiao{semente};
+    e[semente] |= DaSemente;
+    if (!(e[semente] & Faixa))
+        for (size_t k = 0; k < regiao.size(); ++k)
+            v.ParaCadaVizinho(regiao[k], [&](uint32_t j) {
+                if ((e[j] & (NaTolerancia | Faixa | DaSemente)) == NaTolerancia) {
+                    e[j] |= DaSemente;
+                    regiao.push_back(j);
+                }
+            });
+    std::vector<uint32_t> outras;
+    for (const uint32_t i : juntos)
+        if (!(e[i] & (Faixa | DaSemente))) {
+            e[i] |= DeOutra;
+            outras.push_back(i);
+        }
+    // Both sides step out over the band together, the clicked pixel's first at each step.
+    std::vector<uint32_t> frenteS = regiao, proximaS;
+    const auto passo = [&](std::vector<uint32_t> &de, std::vector<uint32_t> &para, uint8_t lado) {
+        para.clear();
+        for (const uint32_t i : de)
+            v.ParaCadaVizinho(i, [&](uint32_t j) {
+                if ((e[j] & (NaTolerancia | DaSemente | DeOutra)) == NaTolerancia) {
+                    e[j] |= lado;
+                    para.push_back(j);
+                }
+            });
+        std::swap(de, para);
+    };
+    while (!frenteS.empty() || !outras.empty()) {
+        passo(frenteS, proximaS, DaSemente);
+        regiao.insert(regiao.end(), frenteS.begin(), frenteS.end());
+        passo(outras, proxima, DeOutra);
+    }
+    return regiao;
+}
+
+} // namespace
+
+void Vizinhanca::Prepara(int32_t largura, int32_t altura, qsizetype passo) {
+    largura_ = largura;
+    altura_ = altura;
+    passo_ = passo;
+    marcas_.assign(size_t(passo) * size_t(altura), 0);
+    longe_.clear();
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            if (dx || dy)
+                desvio_[size_t(std::countr_zero(unsigned(Bit(dx, dy))))] =
+                    qsizetype(dy) * passo + dx;
+}
+
+void Vizinhanca::Liga(uint32_t a, int32_t xa, int32_t ya, uint32_t b, int32_t xb, int32_t yb) {
+    if (a == b)
+        return;
+    const int32_t dx = xb - xa, dy = yb - ya;
+    if (std::abs(dx) <= 1 && std::abs(dy) <= 1) {
+        marcas_[a] |= Bit(dx, dy);
+        marcas_[b] |= Bit(-dx, -dy);
+        return;
+    }
+    marcas_[a] |= Distante;
+    marcas_[b] |= Distante;
+    longe_.push_back({a, b});
+    longe_.push_back({b, a});
+}
+
+void Vizinhanca::Arruma() {
+    std::sort(longe_.begin(), longe_.end());
+    longe_.erase(std::unique(longe_.begin(), longe_.end()), longe_.end());
+}
+
+Vizinhanca Vizinhanca::DoMotivo(int32_t largura, int32_t altura, qsizetype passo, bool dobra) {
+    Vizinhanca v;
+    v.Prepara(largura, altura, passo);
+    for (int32_t y = 0; y < altura; ++y) {
+        uint16_t *linha = v.marcas_.data() + qsizetype(y) * passo;
+        uint16_t m = 0;
+        if (y > 0)
+            m |= Bit(0, -1);
+        if (y + 1 < altura)
+            m |= Bit(0, 1);
+        for (int32_t x = 0; x < largura; ++x)
+            linha[x] = m | (x > 0 ? Bit(-1, 0) : 0) | (x + 1 < largura ? Bit(1, 0) : 0);
+    }
+    // Round the edges: a side of two pixels already has its ends for neighbours.
+    if (dobra && largura > 2)
+        for (int32_t y = 0; y < altura; ++y)
+            v.Liga(uint32_t(qsizetype(y) * passo), 0, y,
+                   uint32_t(qsizetype(y) * passo + largura - 1), largura - 1, y);
+    if (dobra && altura > 2)
+        for (int32_t x = 0; x < largura; ++x)
+            v.Liga(uint32_t(x), x, 0, uint32_t(qsizetype(altura - 1) * passo + x), x, altura - 1);
+    v.Arruma();
+    return v;
+}
+
+Vizinhanca Vizinhanca::DaUnidade(const Matriz &unidade, int32_t largura, int32_t altura,
+                                 qsizetype passo, bool dobraX, bool dobraY) {
+    Vizinhanca v;
+    v.Prepara(largura, altura, passo);
+    const int32_t W = unidade.largura(), H = unidade.altura();
+    // The motif pixel of each value of a row, worked out once for the row.
+    const auto coordenadas = [&](int32_t y, std::vector<int32_t> &xs, std::vector<int32_t> &ys) {
+        const uint32_t *linha = unidade.Linha(y);
+        for (int32_t x = 0; x < W; ++x)
+            if (linha[x] != IndiceVazio) {
+                const uint32_t i = linha[x] - 1;
+                ys[size_t(x)] = int32_t(i / uint32_t(passo));
+                xs[size_t(x)] = int32_t(i - uint32_t(ys[size_t(x)]) * uint32_t(passo));
+            }
+    };
+    const size_t n = size_t(W);
+    std::vector<int32_t> x0(n), y0(n), xa(n), ya(n), xb(n), yb(n);
+    coordenadas(0, x0, y0);
+    xa = x0;
+    ya = y0;
+    size_t limite = size_t(1) << 20;
+    for (int32_t y = 0; y < H; ++y) {
+        const uint32_t *a = unidade.Linha(y);
+        const uint32_t *b = nullptr;
+        const std::vector<int32_t> *xsb = &xb, *ysb = &yb;
+        if (y + 1 < H) {
+            b = unidade.Linha(y + 1);
+            coordenadas(y + 1, xb, yb);
+        } else if (dobraY && H > 1) {
+            b = unidade.Linha(0);
+            xsb = &x0;
+            ysb = &y0;
+        }
+        for (int32_t x = 0; x < W; ++x) {
+            if (a[x] == IndiceVazio)
+                continue;
+            const size_t k = size_t(x);
+            const int32_t direita = x + 1 < W ? x + 1 : (dobraX && W > 1 ? 0 : -1);
+            if (direita >= 0 && a[direita] != IndiceVazio)
+                v.Liga(a[x] - 1, xa[k], ya[k], a[direita] - 1, xa[size_t(direita)],
+                       ya[size_t(direita)]);
+            if (b && b[x] != IndiceVazio)
+                v.Liga(a[x] - 1, xa[k], ya[k], b[x] - 1, (*xsb)[k], (*ysb)[k]);
+        }
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+        // The same pair comes again from every copy of a seam: kept once.
+        if (v.longe_.size() >= limite) {
+            v.Arruma();
+            limite = std::max(limite, 2 * v.longe_.size());
+        }
+    }
+    v.Arruma();
+    return v;
+}
+
+OpcoesDePreenchimento DentroDosLimites(OpcoesDePreenchimento o) {
+    using O = OpcoesDePreenchimento;
+    o.tolerancia = std::clamp(o.tolerancia, O::ToleranciaMinima, O::ToleranciaMaxima);
+    o.cresce = std::clamp(o.cresce, O::CresceMinimo, O::CresceMaximo);
+    o.fechaFendas = std::clamp(o.fechaFendas, O::FechaFendasMinimo, O::FechaFendasMaximo);
+    return o;
+}
+
+RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoint semente,
+                                 const OpcoesDePreenchimento &opcoes) {
+    const OpcoesDePreenchimento o = DentroDosLimites(opcoes);
+    RegiaoDePreenchimento r;
+    const qsizetype passo = v.passo();
+    r.estado_.assign(size_t(passo) * size_t(v.altura()), 0);
+    uint8_t *e = r.estado_.data();
+    const QRgb *cores = reinterpret_cast<const QRgb *>(motivo.constBits());
+    const uint32_t s = uint32_t(qsizetype(semente.y()) * passo + semente.x());
+    const QRgb cor = cores[s];
+    const auto tolera = [&](uint32_t j) { return Perto(cores[j], cor, o.tolerancia); };
+
+    // Every pixel joined to the clicked one within the tolerance.
+    std::vector<uint32_t> juntos{s};
+    e[s] |= NaTolerancia;
+    for (size_t k = 0; k < juntos.size(); ++k)
+        v.ParaCadaVizinho(juntos[k], [&](uint32_t j) {
+            if (!(e[j] & NaTolerancia) && tolera(j)) {
+                e[j] |= NaTolerancia;
+                juntos.push_back(j);
+            }
+        });
+    const int32_t alcance = o.fechaFendas / 2;
+    std::vector<uint32_t> regiao =
+        alcance ? FechaFendas(v, e, juntos, s, alcance) : std::move(juntos);
+    for (const uint32_t i : regiao)
+        e[i] |= RegiaoDePreenchimento::Cheia;
+
+    // Grown only into the outline: a pixel within the tolerance that the region left out lies
+    // across a line or beyond a closed gap.
+    std::vector<uint32_t> frente = regiao, proxima;
+    for (int32_t passos = 0; passos < o.cresce && !frente.empty(); ++passos) {
+        proxima.clear();
+        for (const uint32_t i : frente)
+            v.ParaCadaVizinho(i, [&](uint32_t j) {
+                if (!(e[j] & RegiaoDePreenchimento::Cheia) && !tolera(j)) {
+                    e[j] |= RegiaoDePreenchimento::Cheia;
+                    proxima.push_back(j);
+                }
+            });
+        regiao.insert(regiao.end(), proxima.begin(), proxima.end());
+        std::swap(frente, proxima);
+    }
+    const auto [menor, maior] = std::minmax_element(regiao.begin(), regiao.end());
+    r.primeira_ = int32_t(qsizetype(*menor) / passo);
+    r.ultima_ = int32_t(qsizetype(*maior) / passo);
+    r.tamanho_ = qsizetype(regiao.size());
+    return r;
+}
+
+} // namespace tessamura

@@ -1,0 +1,105 @@
+// The Fill tool: the region around a clicked motif pixel, found on the pattern (so that it goes
+// on across seams and beyond the canvas's edge as the pattern does), shaped by its options.
+#pragma once
+
+#include "desenho.h"
+#include "plano.h"
+
+#include <QImage>
+#include <QtGlobal>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace tessamura {
+
+// Which motif pixels are neighbours where a picture shows them: two motif pixels are neighbours
+// when any two pixels of the picture that show them are, across or down. A pixel is named by its
+// place in the motif's rows, y * passo + x. The neighbours that lie within one pixel of each other
+// in the motif (nearly all of them: a copy moves the motif by whole steps, or turns it and
+// rounds) are kept in one mark per pixel; the few others (across a seam between copies, around
+// a repeat) in a sorted list.
+class Vizinhanca {
+  public:
+    Vizinhanca() = default;
+
+    // Of the motif picture itself (largura x altura, passo values a row), its own neighbours;
+    // with `dobra`, wrapping round its edges, as a motif that repeats itself shows it.
+    static Vizinhanca DoMotivo(int32_t largura, int32_t altura, qsizetype passo, bool dobra);
+    // Of a picture of map values (a motif pixel's index plus one, or IndiceVazio where none
+    // shows) for a motif of that size: with dobraX or dobraY, the picture repeats that way, and
+    // its edges meet.
+    static Vizinhanca DaUnidade(const Matriz &unidade, int32_t largura, int32_t altura,
+                                qsizetype passo, bool dobraX, bool dobraY);
+
+    bool Vazia() const { return marcas_.empty(); }
+    int32_t largura() const { return largura_; }
+    int32_t altura() const { return altura_; }
+    qsizetype passo() const { return passo_; }
+    // Whether it was made for a motif of this size (a map's neighbours also need its map).
+    bool Serve(int32_t largura, int32_t altura, qsizetype passo) const {
+        return !Vazia() && largura == largura_ && altura == altura_ && passo == passo_;
+    }
+    // How many neighbours lie farther than one pixel apart in the motif.
+    size_t Distantes() const { return longe_.size() / 2; }
+
+    // Calls f(j) for every neighbour j of pixel i.
+    template <class F> void ParaCadaVizinho(uint32_t i, F &&f) const {
+        const uint16_t m = marcas_[i];
+        for (uint32_t b = m & 0xFFu; b; b &= b - 1)
+            f(uint32_t(qsizetype(i) + desvio_[size_t(std::countr_zero(b))]));
+        if (!(m & Distante))
+            return;
+        auto p =
+            std::lower_bound(longe_.begin(), longe_.end(), std::pair<uint32_t, uint32_t>{i, 0});
+        for (; p != longe_.end() && p->first == i; ++p)
+            f(p->second);
+    }
+
+  private:
+    static constexpr uint16_t Distante = 0x100;
+
+    void Prepara(int32_t largura, int32_t altura, qsizetype passo);
+    // Pixels a at (xa, ya) and b at (xb, yb) are neighbours.
+    void Liga(uint32_t a, int32_t xa, int32_t ya, uint32_t b, int32_t xb, int32_t yb);
+    void Arruma();
+
+    int32_t largura_ = 0, altura_ = 0;
+    qsizetype passo_ = 0;
+    std::vector<uint16_t> marcas_; // bits 0 to 7: the eight around; Distante: some in longe_
+    std::vector<std::pair<uint32_t, uint32_t>> longe_; // both ways, sorted
+    std::array<qsizetype, 8> desvio_{};                // from a pixel to each of the eight
+};
+
+// The motif pixels that a click of the Fill tool on motif pixel `semente` fills, by the
+// neighbours `v` (made for `motivo`'s size).
+class RegiaoDePreenchimento {
+  public:
+    bool Contem(uint32_t i) const { return (estado_[i] & Cheia) != 0; }
+    // The rows of the motif that hold it; empty when it is.
+    int32_t Primeira() const { return primeira_; }
+    int32_t Ultima() const { return ultima_; }
+    qsizetype Tamanho() const { return tamanho_; }
+
+  private:
+    friend RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo,
+                                            QPoint semente, const OpcoesDePreenchimento &opcoes);
+    static constexpr uint8_t Cheia = 0x80;
+    std::vector<uint8_t> estado_;
+    int32_t primeira_ = 0, ultima_ = -1;
+    qsizetype tamanho_ = 0;
+};
+
+// The region: the pixels joined to `semente` through neighbours whose colours lie within the
+// tolerance of its colour, with the gaps of the outline closed as `opcoes` asks, then grown
+// into the outline. Throws std::bad_alloc when the memory for it cannot be had.
+RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoint semente,
+                                 const OpcoesDePreenchimento &opcoes);
+
+// The options kept within their limits.
+OpcoesDePreenchimento DentroDosLimites(OpcoesDePreenchimento o);
+
+} // namespace tessamura
