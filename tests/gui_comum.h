@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QWidget>
 #include <QtTest>
 
@@ -42,6 +43,15 @@ inline void Traca(QWidget *w, const std::vector<QPoint> &pontos) {
     for (size_t i = 1; i < pontos.size(); ++i)
         Envia(w, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, pontos[i]);
     Envia(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, pontos.back());
+}
+
+// Where the windows of a suite keep their settings, never the user's: the folders that the test
+// run names for this suite alone (each suite, and each at twice the density, has its own, so
+// that suites running side by side never read each other's), else Qt's folder for tests.
+inline void PastasDoTeste() {
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ||
+        qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+        QStandardPaths::setTestModeEnabled(true);
 }
 
 // Each window starts with the pen that the last one left: each test starts from the first pen.

@@ -44,7 +44,7 @@ class DesenhoTeste : public QObject {
 void DesenhoTeste::initTestCase() {
     // The window remembers choices in the settings: these tests keep theirs apart from the
     // user's, and start from none.
-    QStandardPaths::setTestModeEnabled(true);
+    janela::PastasDoTeste();
     PreferenciasDoTessamura().clear();
 }
 
@@ -232,11 +232,12 @@ void DesenhoTeste::menusTemTodasAsAcoes() {
                           QStringLiteral("Save As…"), QStringLiteral("Export canvas…"),
                           QStringLiteral("Export tile…"), QStringLiteral("Canvas size…"),
                           QStringLiteral("Quit")}));
-    QCOMPARE(
-        textos(f.MenuEditar),
-        (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Pen colour…"),
-                     QStringLiteral("Eraser"), QStringLiteral("Wider"), QStringLiteral("Narrower"),
-                     QStringLiteral("Soft edge")}));
+    QCOMPARE(textos(f.MenuEditar),
+             (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Pen"),
+                          QStringLiteral("Eraser"), QStringLiteral("Fill"),
+                          QStringLiteral("Pen colour…"), QStringLiteral("Wider"),
+                          QStringLiteral("Narrower"), QStringLiteral("Soft edge"),
+                          QStringLiteral("Less opaque"), QStringLiteral("More opaque")}));
     QCOMPARE(textos(f.MenuVer),
              (QStringList{QStringLiteral("Symmetry"), QStringLiteral("Smooth turns"),
                           QStringLiteral("Zoom in"), QStringLiteral("Zoom out"),

@@ -73,7 +73,7 @@ class FerramentasTeste : public QObject {
 };
 
 void FerramentasTeste::initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
+    janela::PastasDoTeste();
 }
 
 void FerramentasTeste::teclasBEFEscolhemAFerramentaESuasOpcoes() {
@@ -165,11 +165,10 @@ void FerramentasTeste::shiftArrastoEShiftCtrlTracamUmSegmento() {
     f.GrupoClick(10);
     f.LarguraDaCaneta->setValue(4);
     const QImage antes = f.motor().Tela().copy();
-    // Shift+drag: shown as it moves, laid at release, the last place only.
+    // Shift held while dragging: shown as it moves, laid at release, the last place only.
     const auto esperado = Copia(f);
     QVERIFY(esperado);
-    Envia(f.Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {100, 100},
-          Qt::ShiftModifier);
+    Envia(f.Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {100, 100});
     Envia(f.Image2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {300, 120}, Qt::ShiftModifier);
     const QImage aMeio = f.motor().Tela().copy();
     Envia(f.Image2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {250, 330}, Qt::ShiftModifier);
@@ -186,8 +185,7 @@ void FerramentasTeste::shiftArrastoEShiftCtrlTracamUmSegmento() {
     // Shift+Ctrl: held to 15 degrees. From (100, 300) towards (400, 310) is level.
     const auto nivelado = Copia(f);
     QVERIFY(nivelado);
-    Envia(f.Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {100, 300},
-          Qt::ShiftModifier | Qt::ControlModifier);
+    Envia(f.Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {100, 300});
     Envia(f.Image2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {400, 310},
           Qt::ShiftModifier | Qt::ControlModifier);
     Envia(f.Image2, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {400, 310},
@@ -197,13 +195,26 @@ void FerramentasTeste::shiftArrastoEShiftCtrlTracamUmSegmento() {
     QVERIFY(!nivelado->Image2MouseMove(QPointF(NaTela(f, {400, 310}).x(), de.y())));
     QVERIFY(!nivelado->Image2MouseUp());
     QCOMPARE(f.motor().Motivo(), nivelado->Motivo());
-    // Shift+Ctrl+click takes no colour: it draws.
-    QVERIFY(f.motor().CanetaAtual().cor == 0xFF000000);
+    // Shift+Ctrl+click takes no colour: it draws on from where the last stroke ended.
+    const QImage motivo = f.motor().Motivo().copy();
+    f.motor().DefineCaneta([&] {
+        Caneta c = f.motor().CanetaAtual();
+        c.cor = 0xFF20A040;
+        return c;
+    }());
+    Envia(f.Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {380, 100},
+          Qt::ShiftModifier | Qt::ControlModifier);
+    Envia(f.Image2, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {380, 100},
+          Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(f.motor().CanetaAtual().cor, 0xFF20A040u);
+    QVERIFY(f.motor().Motivo() != motivo);
 }
 
 void FerramentasTeste::pressaoDoTabletAfinaOTraco() {
     TForm1 f;
     QVERIFY(janela::MostraAtiva(f));
+    // Wide enough that Toro shows each motif pixel once along the stroke.
+    QVERIFY(!f.motor().NovoMotivo(QSize(400, 400)));
     f.GrupoClick(1);
     f.LarguraDaCaneta->setValue(30);
     f.BarraDaCaneta->PressaoNaOpacidade->setChecked(false);

@@ -84,7 +84,7 @@ class SimetriaTeste : public QObject {
     Q_OBJECT
   private slots:
     void init() { janela::EsqueceCaneta(); }
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { janela::PastasDoTeste(); }
     void botaoECtrlGLigamEDesligam();
     void marcasSobreATelaNuncaNela();
     void segueCadaPressaoECadaCarga();

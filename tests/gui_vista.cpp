@@ -61,7 +61,7 @@ class VistaTeste : public QObject {
     Q_OBJECT
   private slots:
     void init() { janela::EsqueceCaneta(); }
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { janela::PastasDoTeste(); }
     void mapaNosDoisSentidosEmCadaNivel();
     void tracoIgualEmTodoZoom();
     void canetaFinaA400PorCento();

@@ -101,7 +101,7 @@ class JanelaTeste : public QObject {
   private slots:
     void init() { janela::EsqueceCaneta(); }
     // The file dialog remembers its folder in the user's settings: not the tester's.
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { janela::PastasDoTeste(); }
     void tituloLegendasEGeometria();
     void ordemDeTabulacao();
     void movimentoSobreAMiniaturaPavimenta();
