@@ -369,6 +369,38 @@ TEST(Suavizacao, AShakyLineIsSteadiedAndTheStrokeEndsAtTheMouse) {
     EXPECT_EQ(Px(suave->Motivo(), 290, 42), Preto32);
 }
 
+// At smoothing 0 and full pressure the pen follows the mouse exactly, as it always has: on a white
+// motif in Toro, each pixel of a soft stroke is black at the largest coverage that the tests' own
+// formula gives it, 1 within width / 2 - 1/2 of a segment, falling to 0 over the pen's last pixel.
+TEST(Suavizacao, AtZeroTheStrokeIsThePensOwnFootprint) {
+    Caneta caneta;
+    caneta.largura = 7;
+    caneta.suave = true;
+    caneta.suavizacao = 0;
+    const auto m = MotorCom(1, Solida(160, 120, Branco32), caneta);
+    const std::vector<QPointF> pontos{{12.5, 20}, {90, 33.25}, {140, 100}, {30, 95}};
+    ASSERT_FALSE(m->Image2MouseDown(Botao::Esquerdo, pontos[0], 1));
+    for (size_t i = 1; i < pontos.size(); ++i)
+        ASSERT_FALSE(m->Image2MouseMove(pontos[i], 1));
+    ASSERT_FALSE(m->Image2MouseUp());
+    const auto distancia = [](QPointF p, QPointF a, QPointF b) {
+        const QPointF d = b - a;
+        const double t =
+            std::clamp(QPointF::dotProduct(p - a, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+        const QPointF e = p - (a + t * d);
+        return std::sqrt(QPointF::dotProduct(e, e));
+    };
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            int a = 0;
+            for (size_t i = 1; i < pontos.size(); ++i) {
+                const double v = 3.5 + 0.5 - distancia(QPointF(x, y), pontos[i - 1], pontos[i]);
+                a = std::max(a, v <= 0 ? 0 : (v >= 1 ? 255 : int(std::nearbyint(v * 255))));
+            }
+            ASSERT_EQ(Px(m->Motivo(), x, y), Sobre(Branco32, Preto32, a)) << x << ", " << y;
+        }
+}
+
 // The recent colours: the colours drawn with, newest first, each once, eight at most; the eraser
 // and a click that draws nothing add none.
 TEST(CoresRecentes, TheLastEightColoursDrawnWithNewestFirst) {
