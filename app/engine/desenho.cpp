@@ -24,11 +24,6 @@ void Caneta::LembraCor(QRgb c) {
     recentes.insert(recentes.begin(), c);
     if (recentes.size() > MaximoDeRecentes)
         recentes.resize(MaximoDeRecentes);
-    using O = OpcoesDePreenchimento;
-    O &p = preenchimento;
-    p.tolerancia = std::clamp(p.tolerancia, O::ToleranciaMinima, O::ToleranciaMaxima);
-    p.cresce = std::clamp(p.cresce, O::CresceMinimo, O::CresceMaximo);
-    p.fechaFendas = std::clamp(p.fechaFendas, O::FechaFendasMinimo, O::FechaFendasMaximo);
 }
 
 void Caneta::Limita() {
