@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -77,6 +78,42 @@ int ConfereSuave(Motor &m, Familia f, const PontosDeReferencia &p) {
         }
     EXPECT_EQ(suave, esperado);
     return amostrados;
+}
+
+// A hexagonal group's points along a row, worked out for only the few pixels about the
+// triangles' edges, are NoPixel's pixel by pixel to the bit: over cells of several sizes, rows
+// that start anywhere in a cell, and a row that runs through several cells.
+TEST(SmoothTurns, TheCopiesPointsAlongARowAreEachPixelsOwn) {
+    for (const QSize motivo : {QSize(61, 47), QSize(150, 150), QSize(333, 290)})
+        for (int numero = 13; numero <= 17; ++numero) {
+            SCOPED_TRACE(testing::Message() << "pattern " << numero << ", motif " << motivo.width()
+                                            << " x " << motivo.height());
+            Motor m(QSize(64, 64));
+            ASSERT_FALSE(m.NovoMotivo(motivo));
+            ASSERT_FALSE(m.Clica(numero));
+            const auto copias =
+                CopiasDoGrupo(m.GrupoAtual(), m.TamanhosDoBotao(), QSize(1200, 1000));
+            ASSERT_TRUE(copias);
+            const auto iguais = [](float a, float b) {
+                return std::memcmp(&a, &b, sizeof(float)) == 0;
+            };
+            const int64_t largura = 2 * teste::CelulaDe(m).width() + 37;
+            std::vector<float> x(static_cast<size_t>(largura)), y(x.size()), xr(x.size()),
+                yr(x.size());
+            int turnos = 0;
+            for (int64_t linha = -3; linha < 2 * motivo.height(); linha += 7) {
+                const int64_t de = (linha * 13) % 29 - 11;
+                copias->Pontos(linha, de, de + largura, x.data(), y.data());
+                copias->CopiasDoPadrao::Pontos(linha, de, de + largura, xr.data(), yr.data());
+                for (size_t i = 0; i < x.size(); ++i) {
+                    ASSERT_TRUE(iguais(x[i], xr[i]) && iguais(y[i], yr[i]))
+                        << "pixel " << de + int64_t(i) << ", " << linha << ": " << x[i] << ", "
+                        << y[i] << " instead of " << xr[i] << ", " << yr[i];
+                    turnos += !std::isnan(xr[i]);
+                }
+            }
+            EXPECT_GT(turnos, 1000);
+        }
 }
 
 // The points made ready and mixed, eight at a time and one at a time, against Em itself: on
