@@ -944,8 +944,15 @@ Falha Motor::RiscaNaTela(QPointF ate) {
     // motion and laid there once, whole. Where the construction shows a pixel away from its
     // copy's point (a seam closed with its neighbour's pixel, a read held at the motif's edge),
     // that canvas pixel takes the pen as a copy by whole steps does, or the stroke would pass it
-    // by there.
+    // by there. A hexagonal cell shown exactly has come through several rounded copies, so along
+    // the stroke's edge the pixels it shows may stand a pixel in or out of where the carried
+    // segment lays it, and a pixel under the pen would show the motif as it was between dark
+    // neighbours: there every canvas pixel that the pen covers whole also takes it into the pixel
+    // it shows (a soft edge's part coverage would speckle the other copies' edges). A rosette
+    // rounds once, the smooth sampler not at all: they show the carried segment alone.
     const CopiasDoPadrao *copias = CopiasAtuais(*s);
+    const bool tambemOMostrado =
+        FamiliaDe(*GrupoDe(s->Orbifold)) == Familia::Hexagonais && !CopiasSuaves(*s);
     std::vector<Movimento> giradas;
     const auto cobre = [&](int32_t x, int32_t y, uint8_t a) {
         const std::optional<QPoint> p = PixelDoMotivo(*s, x, y);
@@ -957,7 +964,8 @@ Falha Motor::RiscaNaTela(QPointF ate) {
                 if (std::find(giradas.begin(), giradas.end(), *m) == giradas.end())
                     giradas.push_back(*m);
                 const PontoR q = (*m)({double(x), double(y)});
-                if (std::abs(q.x - p->x()) <= ForaDaCopia && std::abs(q.y - p->y()) <= ForaDaCopia)
+                if (!(tambemOMostrado && a == 255) && std::abs(q.x - p->x()) <= ForaDaCopia &&
+                    std::abs(q.y - p->y()) <= ForaDaCopia)
                     return;
             }
         }
