@@ -1,8 +1,10 @@
 #include "copias.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 namespace tessamura {
@@ -160,15 +162,44 @@ class Regiao {
             return -INFINITY;
         double d = INFINITY;
         for (size_t i = 0; i < 3; ++i)
-            d = std::min(d, a_[i] * x + b_[i] * y + c_[i]);
+            d = std::min(d, Aresta(i, x, y));
         return d;
+    }
+
+    // What settles the test of whether (x, y) is held (`segura`: Dentro(x, y) >= -Fio) with
+    // room to spare: for a point held, 1 when it lies inside the box and every edge by more than
+    // Folga; for one not held, a bit for each side of the box and each edge that it lies beyond
+    // by more than Folga. Along a line, the box's sides and the edges change linearly: the points
+    // between two whose tests a common bit settles are all answered alike.
+    uint8_t Firmes(double x, double y, bool segura) const {
+        if (segura) {
+            bool longe =
+                x >= x0_ + Folga && x <= x1_ - Folga && y >= y0_ + Folga && y <= y1_ - Folga;
+            for (size_t i = 0; i < 3; ++i)
+                longe = longe && Aresta(i, x, y) >= -Fio + Folga;
+            return longe;
+        }
+        if (vazia_)
+            return 0x80;
+        uint8_t f = uint8_t((x < x0_ - Folga) | (x > x1_ + Folga) << 1 | (y < y0_ - Folga) << 2 |
+                            (y > y1_ + Folga) << 3);
+        for (size_t i = 0; i < 3; ++i)
+            f |= uint8_t((Aresta(i, x, y) < -Fio - Folga) << (4 + i));
+        return f;
     }
 
     // How far outside a triangle a point is still told its distance: past the seams' fraction
     // of a pixel.
     static constexpr double Perto = 1.5;
+    // How far outside a point may lie and still be held: the rounding of the sums.
+    static constexpr double Fio = 1e-9;
+    // The room that settles a test for the points about it: far above the sums' rounding (some
+    // 1e-12 for points within a few thousand pixels), far below a pixel.
+    static constexpr double Folga = 1e-7;
 
   private:
+    double Aresta(size_t i, double x, double y) const { return a_[i] * x + b_[i] * y + c_[i]; }
+
     double a_[3] = {}, b_[3] = {}, c_[3] = {};
     double x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0; // the box round it, Perto wider
     bool vazia_ = true;
@@ -189,6 +220,69 @@ class CopiasPorTriangulosImpl final : public CopiasDoPadrao {
     }
 
     std::optional<Movimento> NoPixel(int64_t x, int64_t y) const override {
+        return NoPixel(x, y, nullptr);
+    }
+
+    // A row's pixels between two whose copies' tests are answered alike, with room to spare, lie
+    // in the same copy: only a few pixels a row, about the triangles' edges, are followed through
+    // the copies. The motion found for one is the others' to the bit, and so are their points.
+    void Pontos(int64_t y, int64_t x0, int64_t x1, float *px, float *py) const override {
+        const int64_t w = celula_.width();
+        if (w <= 0 || celula_.height() <= 0)
+            return CopiasDoPadrao::Pontos(y, x0, x1, px, py);
+        // A cell at a time: the shift back into the cell is one for all its pixels.
+        for (int64_t de = x0; de < x1;) {
+            const int64_t ate = std::min(x1, de - ((de % w) + w) % w + w);
+            PontosNaCelula(y, de, ate, px + (de - x0), py + (de - x0));
+            de = ate;
+        }
+    }
+
+  private:
+    struct Peca {
+        Regiao regiao;
+        Movimento movimento; // from its points to where they came from
+    };
+
+    // The tests that NoPixel made of a pixel, in order, each with what settles it (see
+    // Regiao::Firmes); not `firme` when one of them is not settled with room to spare, or the
+    // copy was chosen as the nearest rather than the one that holds the pixel.
+    struct Caminho {
+        struct Teste {
+            const Regiao *regiao;
+            bool segura;
+            uint8_t firmes;
+        };
+        std::array<Teste, 128> testes;
+        size_t n = 0;
+        bool firme = true;
+
+        void Anota(const Regiao &r, double x, double y, bool segura) {
+            if (n == testes.size()) {
+                firme = false;
+                return;
+            }
+            const uint8_t f = r.Firmes(x, y, segura);
+            firme = firme && f != 0;
+            testes[n++] = {&r, segura, f};
+        }
+    };
+
+    // Whether every pixel of the row between the two whose tests were a and b makes the same
+    // tests with the same answers, and so lies in the same copy.
+    static bool Concordam(const Caminho &a, const Caminho &b) {
+        if (!a.firme || !b.firme || a.n != b.n)
+            return false;
+        for (size_t i = 0; i < a.n; ++i)
+            if (a.testes[i].regiao != b.testes[i].regiao ||
+                a.testes[i].segura != b.testes[i].segura ||
+                !(a.testes[i].firmes & b.testes[i].firmes))
+                return false;
+        return true;
+    }
+
+    // NoPixel, noting its tests in `caminho` when given.
+    std::optional<Movimento> NoPixel(int64_t x, int64_t y, Caminho *caminho) const {
         const int64_t w = celula_.width(), h = celula_.height();
         if (w <= 0 || h <= 0)
             return std::nullopt;
@@ -205,7 +299,9 @@ class CopiasPorTriangulosImpl final : public CopiasDoPadrao {
         const auto procura = [&](double qx, double qy) {
             const auto olha = [&](const Peca &p, bool c, size_t i) {
                 const double d = p.regiao.Dentro(qx, qy);
-                if (d > distancia || d >= -1e-9) {
+                if (caminho)
+                    caminho->Anota(p.regiao, qx, qy, d >= -Regiao::Fio);
+                if (d > distancia || d >= -Regiao::Fio) {
                     distancia = d;
                     perto = &p;
                     copia = c;
@@ -213,7 +309,7 @@ class CopiasPorTriangulosImpl final : public CopiasDoPadrao {
                     px = qx;
                     py = qy;
                 }
-                return d >= -1e-9;
+                return d >= -Regiao::Fio;
             };
             for (size_t i = copias_.size(); i-- > 0;)
                 if (olha(copias_[i], true, i))
@@ -227,26 +323,27 @@ class CopiasPorTriangulosImpl final : public CopiasDoPadrao {
         for (const int64_t dy : {int64_t{0}, -h, h})
             for (const int64_t dx : {int64_t{0}, -w, w})
                 achou = achou || procura(double(cx + dx), double(cy + dy));
+        if (caminho && !achou)
+            caminho->firme = false;
         if (!perto)
             return std::nullopt;
         const Movimento m =
-            copia ? Segue(qual, px, py, perto->movimento) : doInicio_ * perto->movimento;
+            copia ? Segue(qual, px, py, perto->movimento, caminho) : doInicio_ * perto->movimento;
         return m * Movimento::Translacao((long double)(px - x), (long double)(py - y));
     }
 
-  private:
-    struct Peca {
-        Regiao regiao;
-        Movimento movimento; // from its points to where they came from
-    };
-
     // The motion from the cell's point (x, y), which the copy `i` holds and carries back by
-    // `primeira`, to the motif: on through the copies before it, onto the start.
-    Movimento Segue(size_t i, double x, double y, const Movimento &primeira) const {
+    // `primeira`, to the motif: on through the copies before it, onto the start. Its tests go
+    // into `caminho` when given.
+    Movimento Segue(size_t i, double x, double y, const Movimento &primeira,
+                    Caminho *caminho) const {
         Movimento m = primeira;
         double px = double(m.a * x + m.b * y + m.e), py = double(m.c * x + m.d * y + m.f);
         for (; i-- > 0;) {
-            if (copias_[i].regiao.Dentro(px, py) < -1e-9)
+            const double d = copias_[i].regiao.Dentro(px, py);
+            if (caminho)
+                caminho->Anota(copias_[i].regiao, px, py, !(d < -Regiao::Fio));
+            if (d < -Regiao::Fio)
                 continue;
             m = copias_[i].movimento * m;
             px = double(m.a * x + m.b * y + m.e);
@@ -255,12 +352,82 @@ class CopiasPorTriangulosImpl final : public CopiasDoPadrao {
         // The piece of the start that holds it, or lies nearest.
         const Peca *perto = nullptr;
         double d = -INFINITY;
-        for (const Peca &p : inicio_)
-            if (const double e = p.regiao.Dentro(px, py); e > d) {
+        int seguram = 0;
+        for (const Peca &p : inicio_) {
+            const double e = p.regiao.Dentro(px, py);
+            if (caminho)
+                caminho->Anota(p.regiao, px, py, e >= -Regiao::Fio);
+            seguram += e >= -Regiao::Fio;
+            if (e > d) {
                 d = e;
                 perto = &p;
             }
+        }
+        // One piece that holds it, the others settled outside, is the nearest along the row too.
+        if (caminho && seguram != 1)
+            caminho->firme = false;
         return perto && d > -1.5 ? doInicio_ * perto->movimento * m : doInicio_ * m;
+    }
+
+    // A pixel's point from its copy's motion, as CopiasDoPadrao::Pontos gives it.
+    static void Ponto(const std::optional<Movimento> &m, bool inteiros, int64_t x, int64_t y,
+                      float &qx, float &qy) {
+        if (!m || inteiros) {
+            qx = qy = std::numeric_limits<float>::quiet_NaN();
+            return;
+        }
+        const PontoR q = (*m)({double(x), double(y)});
+        qx = float(q.x);
+        qy = float(q.y);
+    }
+
+    // A pixel followed through the copies, its tests noted.
+    struct Seguido {
+        int64_t x = 0;
+        Caminho caminho;
+        std::optional<Movimento> movimento;
+        bool inteiros = false;
+    };
+
+    // Follows pixel (x, y) and writes its point, px and py holding the row's from x0.
+    void Acompanha(Seguido &s, int64_t x, int64_t y, float *px, float *py, int64_t x0) const {
+        s.x = x;
+        s.caminho.n = 0;
+        s.caminho.firme = true;
+        s.movimento = NoPixel(x, y, &s.caminho);
+        s.inteiros = s.movimento && PorPassosInteiros(*s.movimento);
+        Ponto(s.movimento, s.inteiros, x, y, px[x - x0], py[x - x0]);
+    }
+
+    // The points of the pixels strictly between a and b, whose own are written: those of a's
+    // copy when the two agree, else by halves.
+    void Entre(const Seguido &a, const Seguido &b, int64_t y, float *px, float *py,
+               int64_t x0) const {
+        if (b.x - a.x < 2)
+            return;
+        if (Concordam(a.caminho, b.caminho)) {
+            for (int64_t x = a.x + 1; x < b.x; ++x)
+                Ponto(a.movimento, a.inteiros, x, y, px[x - x0], py[x - x0]);
+            return;
+        }
+        auto meio = std::make_unique<Seguido>();
+        Acompanha(*meio, a.x + (b.x - a.x) / 2, y, px, py, x0);
+        Entre(a, *meio, y, px, py, x0);
+        Entre(*meio, b, y, px, py, x0);
+    }
+
+    // Pontos for pixels x0 to x1 - 1 of one cell, in stretches of a few dozen pixels.
+    void PontosNaCelula(int64_t y, int64_t x0, int64_t x1, float *px, float *py) const {
+        constexpr int64_t Trecho = 32;
+        auto a = std::make_unique<Seguido>(), b = std::make_unique<Seguido>();
+        Acompanha(*a, x0, y, px, py, x0);
+        for (int64_t x = x0; x + 1 < x1;) {
+            const int64_t fim = std::min(x1 - 1, x + Trecho);
+            Acompanha(*b, fim, y, px, py, x0);
+            Entre(*a, *b, y, px, py, x0);
+            std::swap(a, b);
+            x = fim;
+        }
     }
 
     std::vector<Peca> copias_, inicio_;

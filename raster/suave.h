@@ -57,6 +57,29 @@ struct Amostrador {
     }
 };
 
+// A point of the sampler made ready for one picture, for the rows that read the same points
+// again and again: the index (row times passo, plus column) of the first of the four pixels that
+// Em mixes, and Em's weights, in 65536ths, of the next column (bits 0 to 15) and the next row
+// (bits 16 to 31). Em's pixels held at the picture's edge are folded in: where Em's two columns
+// are the same pixel, or its weight of the second is 65536, the point starts at the one pixel
+// that counts and weighs the next 0. A weight of 0 reads no pixel that way, so the four pixels
+// read always lie inside the picture, and the mix is Em's to the bit.
+constexpr uint32_t SemAmostra = 0xFFFFFFFFu; // the point rounds outside: the pixel keeps its own
+
+// Makes the n points (px[i], py[i]) ready for the picture of `a`; SemAmostra where a point
+// rounds outside it (NaN among them).
+void PreparaAmostras(const Amostrador &a, const float *px, const float *py, int32_t n,
+                     uint32_t *indices, uint32_t *pesos);
+
+// Em at each of n points made ready for the picture of `a` (see PreparaAmostras), into linha[i];
+// a point without a sample leaves its pixel alone. Eight points at a time where the processor
+// can.
+void Amostra(const Amostrador &a, const uint32_t *indices, const uint32_t *pesos, int32_t n,
+             QRgb *linha);
+// The same a point at a time, on any processor.
+void AmostraUmAUm(const Amostrador &a, const uint32_t *indices, const uint32_t *pesos, int32_t n,
+                  QRgb *linha);
+
 inline Amostrador AmostradorDe(const QImage &imagem) {
     return {reinterpret_cast<const QRgb *>(imagem.constBits()), imagem.width(), imagem.height(),
             imagem.bytesPerLine() / qsizetype(sizeof(QRgb))};

@@ -543,10 +543,11 @@ TEST(Desenho, AStrokeAcrossTurnedCopiesHasNoHolesInAnyCopy) {
                 const size_t i = size_t(y) * tela.width() + x;
                 return costura[i] || !copia[i] || longe((*copia[i])({double(x), double(y)}));
             });
-            // A rosette rounds once; a hexagonal cell's pixel has passed through several rounded
+            // A rosette rounds once. A hexagonal cell's pixel has passed through several rounded
             // copies, and where two copies meet on the canvas the pixels either side may show
-            // motif pixels a pixel apart: a few such pixels at the stroke's edge.
-            EXPECT_LE(naTela, numero > 100 ? 0 : 12);
+            // motif pixels a pixel apart; the pixels the pen covers take it into the pixels they
+            // show as well, so none is left light among dark ones.
+            EXPECT_EQ(naTela, 0);
             std::printf("pattern %d%s: light pixels ringed by dark: %d in the motif, %d on the "
                         "canvas (%d where the pen covers all)\n",
                         numero, suave ? " soft" : " hard", Buracos(m.Motivo(), m.Motivo().rect()),

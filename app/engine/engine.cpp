@@ -45,41 +45,46 @@ const CopiasDoPadrao *CopiasSuaves(Estado &s) {
     return CopiasAtuais(s);
 }
 
-// The points that the smooth sampler reads over the gathered cell or part of w x h pixels, whose
-// pixels are the picture's: worked out once for the copies, on every core.
-const Estado::Pontos &PontosDaUnidade(Estado &s, const CopiasDoPadrao &copias, int32_t w,
-                                      int32_t h) {
-    if (s.pontos && s.pontos->largura == w && s.pontos->altura == h)
-        return *s.pontos;
-    auto p = std::make_shared<Estado::Pontos>();
-    p->largura = w;
-    p->altura = h;
-    p->x.resize(size_t(w) * size_t(h));
-    p->y.resize(size_t(w) * size_t(h));
+// What the smooth sampler reads over the gathered cell or part of w x h pixels, whose pixels are
+// the picture's: the copies' points, worked out once for them on every core and made ready for
+// the motif. A motif of another size under the same press makes them again.
+const Estado::Amostras &AmostrasDaUnidade(Estado &s, const CopiasDoPadrao &copias, int32_t w,
+                                          int32_t h) {
+    const Amostrador motivo = AmostradorDe(s.Image3);
+    if (const Estado::Amostras *a = s.amostras.get(); a && a->largura == w && a->altura == h &&
+                                                      a->motivo == s.Image3.size() &&
+                                                      a->passo == motivo.passo)
+        return *a;
+    auto a = std::make_shared<Estado::Amostras>();
+    a->largura = w;
+    a->altura = h;
+    a->motivo = s.Image3.size();
+    a->passo = motivo.passo;
+    a->indices.resize(size_t(w) * size_t(h));
+    a->pesos.resize(size_t(w) * size_t(h));
     EmFaixas(h, [&](int32_t de, int32_t ate) {
-        for (int32_t y = de; y < ate; ++y)
-            copias.Pontos(y, 0, w, &p->x[size_t(y) * w], &p->y[size_t(y) * w]);
+        std::vector<float> px(static_cast<size_t>(w)), py(static_cast<size_t>(w));
+        for (int32_t y = de; y < ate; ++y) {
+            copias.Pontos(y, 0, w, px.data(), py.data());
+            PreparaAmostras(motivo, px.data(), py.data(), w, &a->indices[size_t(y) * w],
+                            &a->pesos[size_t(y) * w]);
+        }
     });
-    s.pontos = std::move(p);
-    return *s.pontos;
+    s.amostras = std::move(a);
+    return *s.amostras;
 }
 
 // The smooth sampler over the rows `de` to `ate` - 1, pixels x0 to x1 - 1, of `unidade` (the
-// gathered cell, or the canvas's corner that holds the part, w x h), by the points worked out
-// for it: a pixel whose point rounds inside the motif takes the motif there; the others keep
-// what the map gives them (for a rosette white, as the formula has it).
-void SuavizaLinhas(Estado &s, const Estado::Pontos &pontos, QRgb *unidade, qsizetype passo,
+// gathered cell, or the canvas's corner that holds the part, w x h), by the samples made for it:
+// a pixel whose point rounds inside the motif takes the motif there; the others keep what the
+// map gives them (for a rosette white, as the formula has it).
+void SuavizaLinhas(Estado &s, const Estado::Amostras &amostras, QRgb *unidade, qsizetype passo,
                    int32_t de, int32_t ate, int32_t x0, int32_t x1) {
-    const Amostrador amostra = AmostradorDe(s.Image3);
-    const float w = float(s.Image3.width()) - 0.5f, h = float(s.Image3.height()) - 0.5f;
+    const Amostrador motivo = AmostradorDe(s.Image3);
     for (int32_t y = de; y < ate; ++y) {
-        const float *px = &pontos.x[size_t(y) * pontos.largura];
-        const float *py = &pontos.y[size_t(y) * pontos.largura];
-        QRgb *linha = unidade + qsizetype(y) * passo;
-        for (int32_t x = x0; x < x1; ++x)
-            // NaN fails every comparison.
-            if (px[x] >= -0.5f && py[x] >= -0.5f && px[x] < w && py[x] < h)
-                linha[x] = amostra.Em(px[x], py[x]);
+        const size_t i = size_t(y) * amostras.largura + x0;
+        Amostra(motivo, amostras.indices.data() + i, amostras.pesos.data() + i, x1 - x0,
+                unidade + qsizetype(y) * passo + x0);
     }
 }
 
@@ -292,10 +297,10 @@ Falha Recompoe(Estado &s, bool emFaixas) {
         if (suave) {
             QRgb *unidade = reinterpret_cast<QRgb *>(s.Bitmap.bits());
             const qsizetype passo = s.Bitmap.bytesPerLine() / qsizetype(sizeof(QRgb));
-            const Estado::Pontos &pontos =
-                PontosDaUnidade(s, *suave, s.Bitmap.width(), s.Bitmap.height());
+            const Estado::Amostras &amostras =
+                AmostrasDaUnidade(s, *suave, s.Bitmap.width(), s.Bitmap.height());
             EmFaixas(s.Bitmap.height(), [&](int32_t de, int32_t ate) {
-                SuavizaLinhas(s, pontos, unidade, passo, de, ate, 0, s.Bitmap.width());
+                SuavizaLinhas(s, amostras, unidade, passo, de, ate, 0, s.Bitmap.width());
             });
         }
         Tessamura(tela, s.Bitmap);
@@ -306,12 +311,12 @@ Falha Recompoe(Estado &s, bool emFaixas) {
     const int32_t w = std::min(m.largura(), tela.width());
     const int32_t h = std::min(m.altura(), tela.height());
     const QRgb *motivo = reinterpret_cast<const QRgb *>(s.Image3.constBits());
-    const Estado::Pontos *pontos = suave ? &PontosDaUnidade(s, *suave, w, h) : nullptr;
+    const Estado::Amostras *amostras = suave ? &AmostrasDaUnidade(s, *suave, w, h) : nullptr;
     const auto faixa = [&](int32_t de, int32_t ate) {
         Recolhe(m.Linha(de), m.largura(), motivo, destino + qsizetype(de) * passo, passo, w,
                 ate - de, Branco);
-        if (pontos)
-            SuavizaLinhas(s, *pontos, destino, passo, de, ate, 0, w);
+        if (amostras)
+            SuavizaLinhas(s, *amostras, destino, passo, de, ate, 0, w);
     };
     if (emFaixas)
         EmFaixas(h, faixa);
@@ -382,13 +387,13 @@ void RecompoeDanos(Estado &s, const Danos &d) {
     const CopiasDoPadrao *suave = CopiasSuaves(s);
     const int32_t w = std::min(m.largura(), unidade.width()),
                   h = std::min(m.altura(), unidade.height());
-    const Estado::Pontos *pontos = suave ? &PontosDaUnidade(s, *suave, w, h) : nullptr;
+    const Estado::Amostras *amostras = suave ? &AmostrasDaUnidade(s, *suave, w, h) : nullptr;
     for (const QRect &r : d.naParte) {
         Recolhe(m.Linha(r.top()) + r.left(), m.largura(), motivo,
                 destino + qsizetype(r.top()) * passo + r.left(), passo, r.width(), r.height(),
                 Branco);
-        if (pontos)
-            SuavizaLinhas(s, *pontos, destino, passo, r.top(), std::min(r.bottom() + 1, h),
+        if (amostras)
+            SuavizaLinhas(s, *amostras, destino, passo, r.top(), std::min(r.bottom() + 1, h),
                           r.left(), std::min(r.right() + 1, w));
     }
     PavimentaEm(s.Image2, d.naTela, destino, m.largura(), m.altura(), passo);
@@ -645,7 +650,7 @@ const CopiasDoPadrao *CopiasAtuais(Estado &s) {
     const ChaveDasCopias chave{s.Orbifold, s.Larg, s.Alt, s.Lado, s.TamanhoTela};
     if (!s.copiasFeitas || !(s.chaveDasCopias == chave)) {
         s.copias = CopiasDoGrupo(*GrupoDe(s.Orbifold), {s.Larg, s.Alt, s.Lado}, s.TamanhoTela);
-        s.pontos = nullptr;
+        s.amostras = nullptr;
         s.chaveDasCopias = chave;
         s.copiasFeitas = true;
     }
@@ -1172,8 +1177,19 @@ Falha Motor::RiscaNaTela(QPointF de, QPointF ate, const Rasterizador::Pontas &po
     // motion and laid there once, whole. Where the construction shows a pixel away from its
     // copy's point (a seam closed with its neighbour's pixel, a read held at the motif's edge),
     // that canvas pixel takes the pen as a copy by whole steps does, or the stroke would pass it
-    // by there.
+    // by there. A hexagonal cell shown exactly has come through several rounded copies, so along
+    // the stroke's edge the pixels it shows may stand a pixel in or out of where the carried
+    // segment lays it, and a pixel under the pen would show the motif as it was between dark
+    // neighbours: there every canvas pixel that the pen covers whole also takes it into the pixel
+    // it shows (a soft edge's part coverage would speckle the other copies' edges). A rosette
+    // rounds once, the smooth sampler not at all: they show the carried segment alone.
     const CopiasDoPadrao *copias = CopiasAtuais(*s);
+    const bool tambemOMostrado =
+        FamiliaDe(*GrupoDe(s->Orbifold)) == Familia::Hexagonais && !CopiasSuaves(*s);
+    // The coverage of a pixel the pen covers whole, at the pen's opacity there (the lesser of
+    // its ends' under pressure).
+    const uint8_t inteira =
+        Opaco(CoberturaTotal, std::min(pontas.de.opacidade, pontas.ate.opacidade));
     std::vector<Movimento> giradas;
     const auto cobre = [&](int32_t x, int32_t y, uint8_t a) {
         const std::optional<QPoint> p = PixelDoMotivo(*s, x, y);
@@ -1185,7 +1201,8 @@ Falha Motor::RiscaNaTela(QPointF de, QPointF ate, const Rasterizador::Pontas &po
                 if (std::find(giradas.begin(), giradas.end(), *m) == giradas.end())
                     giradas.push_back(*m);
                 const PontoR q = (*m)({double(x), double(y)});
-                if (std::abs(q.x - p->x()) <= ForaDaCopia && std::abs(q.y - p->y()) <= ForaDaCopia)
+                if (!(tambemOMostrado && a >= inteira) && std::abs(q.x - p->x()) <= ForaDaCopia &&
+                    std::abs(q.y - p->y()) <= ForaDaCopia)
                     return;
             }
         }

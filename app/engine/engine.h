@@ -162,7 +162,9 @@ class Motor {
     // canvas pixel that the pen covers takes its colour into the motif pixel that it shows (a
     // pixel that shows none, white that no copy reaches, is passed over). A turned copy (groups
     // 13 to 17, the rosettes) carries the segment into the motif by its own motion, and the pen
-    // lays it there once, whole. Beyond the canvas's edge it draws nothing.
+    // lays it there once, whole; in groups 13 to 17 shown exactly, whose pixels come through
+    // several rounded copies, each canvas pixel that the pen covers whole also takes its colour
+    // into the motif pixel it shows. Beyond the canvas's edge it draws nothing.
     Falha Image2MouseMove(int X, int Y);
     // The same at a point between pixels, as a zoomed view gives it: pixel (x, y)'s middle is the
     // point (x, y). A wider or soft pen measures from the point itself, the thin pen draws from

@@ -111,14 +111,17 @@ struct Estado {
     Rasterizador rasterMotivo, rasterMiniatura, rasterTela;
     // The copies of the current pattern, when it shows the motif turned (see CopiasAtuais).
     std::shared_ptr<const CopiasDoPadrao> copias;
-    // The points that the smooth sampler reads for each pixel of the gathered cell or part, of
-    // those copies, worked out for the first smooth rebuild (see PontosDaUnidade); NaN where a
-    // pixel keeps the map's.
-    struct Pontos {
+    // What the smooth sampler reads for each pixel of the gathered cell or part, of those copies:
+    // the pixel's point made ready for the motif (see PreparaAmostras), SemAmostra where the
+    // pixel keeps the map's. Worked out for the first smooth rebuild, and again only for a motif
+    // of another size (see AmostrasDaUnidade).
+    struct Amostras {
         int32_t largura = 0, altura = 0;
-        std::vector<float> x, y;
+        QSize motivo; // the motif's size, and values a row, that they were made for
+        qsizetype passo = 0;
+        std::vector<uint32_t> indices, pesos;
     };
-    std::shared_ptr<const Pontos> pontos;
+    std::shared_ptr<const Amostras> amostras;
     // Whether each family's turned copies are sampled smoothly (see Familia), by its index.
     bool suave[2] = {SuavePorOmissao(Familia::Rosetas), SuavePorOmissao(Familia::Hexagonais)};
     ChaveDasCopias chaveDasCopias;
