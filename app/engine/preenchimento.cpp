@@ -1,15 +1,16 @@
 #include "preenchimento.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace tessamura {
 
 namespace {
 
-// The bit of the mark that names the neighbour at (dx, dy), each -1, 0 or 1, not both 0.
-constexpr uint16_t Bit(int32_t dx, int32_t dy) {
-    const int32_t k = (dy + 1) * 3 + (dx + 1);
-    return uint16_t(1u << (k < 4 ? k : k - 1));
+// The bit of the mark that names the neighbour at (dx, dy), each from -2 to 2, not both 0.
+constexpr uint32_t Bit(int32_t dx, int32_t dy) {
+    const int32_t k = (dy + 2) * 5 + (dx + 2);
+    return 1u << (k < 12 ? k : k - 1);
 }
 
 // What the search knows of each motif pixel, in one byte.
@@ -17,8 +18,10 @@ constexpr uint8_t NaTolerancia = 0x01; // joined to the clicked pixel within the
 constexpr uint8_t Faixa = 0x02;        // within the closing's reach of the outline
 constexpr uint8_t DaSemente = 0x04;    // taken by the clicked pixel's side
 constexpr uint8_t DeOutra = 0x08;      // taken by another open part, beyond a closed gap
+constexpr uint8_t Fora = 0x10;         // outside the tolerance, once tried
+constexpr uint8_t NaBorda = 0x20;      // joined, with a neighbour outside the tolerance
 
-bool Perto(QRgb c, QRgb s, int32_t tolerancia) {
+inline bool Perto(QRgb c, QRgb s, int32_t tolerancia) {
     return std::abs(qRed(c) - qRed(s)) <= tolerancia &&
            std::abs(qGreen(c) - qGreen(s)) <= tolerancia &&
            std::abs(qBlue(c) - qBlue(s)) <= tolerancia;
@@ -94,23 +97,23 @@ std::vector<uint32_t> FechaFendas(const Vizinhanca &v, uint8_t *e,
 } // namespace
 
 void Vizinhanca::Prepara(int32_t largura, int32_t altura, qsizetype passo) {
+    static_assert((Bit(0, -1) | Bit(-1, 0) | Bit(1, 0) | Bit(0, 1)) == Grade);
     largura_ = largura;
     altura_ = altura;
     passo_ = passo;
     marcas_.assign(size_t(passo) * size_t(altura), 0);
     longe_.clear();
-    for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx)
+    for (int32_t dy = -2; dy <= 2; ++dy)
+        for (int32_t dx = -2; dx <= 2; ++dx)
             if (dx || dy)
-                desvio_[size_t(std::countr_zero(unsigned(Bit(dx, dy))))] =
-                    qsizetype(dy) * passo + dx;
+                desvio_[size_t(std::countr_zero(Bit(dx, dy)))] = qsizetype(dy) * passo + dx;
 }
 
 void Vizinhanca::Liga(uint32_t a, int32_t xa, int32_t ya, uint32_t b, int32_t xb, int32_t yb) {
     if (a == b)
         return;
     const int32_t dx = xb - xa, dy = yb - ya;
-    if (std::abs(dx) <= 1 && std::abs(dy) <= 1) {
+    if (std::abs(dx) <= 2 && std::abs(dy) <= 2) {
         marcas_[a] |= Bit(dx, dy);
         marcas_[b] |= Bit(-dx, -dy);
         return;
@@ -130,8 +133,8 @@ Vizinhanca Vizinhanca::DoMotivo(int32_t largura, int32_t altura, qsizetype passo
     Vizinhanca v;
     v.Prepara(largura, altura, passo);
     for (int32_t y = 0; y < altura; ++y) {
-        uint16_t *linha = v.marcas_.data() + qsizetype(y) * passo;
-        uint16_t m = 0;
+        uint32_t *linha = v.marcas_.data() + qsizetype(y) * passo;
+        uint32_t m = 0;
         if (y > 0)
             m |= Bit(0, -1);
         if (y + 1 < altura)
@@ -227,16 +230,27 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
     const QRgb cor = cores[s];
     const auto tolera = [&](uint32_t j) { return Perto(cores[j], cor, o.tolerancia); };
 
-    // Every pixel joined to the clicked one within the tolerance.
-    std::vector<uint32_t> juntos{s};
+    // Every pixel joined to the clicked one within the tolerance; those beside the outline are
+    // where Grow starts.
+    std::vector<uint32_t> juntos{s}, borda;
     e[s] |= NaTolerancia;
-    for (size_t k = 0; k < juntos.size(); ++k)
-        v.ParaCadaVizinho(juntos[k], [&](uint32_t j) {
-            if (!(e[j] & NaTolerancia) && tolera(j)) {
+    for (size_t k = 0; k < juntos.size(); ++k) {
+        const uint32_t i = juntos[k];
+        v.ParaCadaVizinho(i, [&](uint32_t j) {
+            if (e[j] & NaTolerancia)
+                return;
+            if (!(e[j] & Fora) && tolera(j)) {
                 e[j] |= NaTolerancia;
                 juntos.push_back(j);
+                return;
+            }
+            e[j] |= Fora;
+            if (!(e[i] & NaBorda)) {
+                e[i] |= NaBorda;
+                borda.push_back(i);
             }
         });
+    }
     const int32_t alcance = o.fechaFendas / 2;
     std::vector<uint32_t> regiao =
         alcance ? FechaFendas(v, e, juntos, s, alcance) : std::move(juntos);
@@ -244,8 +258,8 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
         e[i] |= RegiaoDePreenchimento::Cheia;
 
     // Grown only into the outline: a pixel within the tolerance that the region left out lies
-    // across a line or beyond a closed gap.
-    std::vector<uint32_t> frente = regiao, proxima;
+    // across a line or beyond a closed gap. A closed gap's region starts from all of its pixels.
+    std::vector<uint32_t> frente = alcance ? regiao : std::move(borda), proxima;
     for (int32_t passos = 0; passos < o.cresce && !frente.empty(); ++passos) {
         proxima.clear();
         for (const uint32_t i : frente)
@@ -262,7 +276,65 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
     r.primeira_ = int32_t(qsizetype(*menor) / passo);
     r.ultima_ = int32_t(qsizetype(*maior) / passo);
     r.tamanho_ = qsizetype(regiao.size());
+    r.passo_ = passo;
     return r;
+}
+
+std::vector<Traco::Ladrilho> CobreRegiao(const RegiaoDePreenchimento &regiao, QImage &imagem,
+                                         QRgb cor, uint8_t a) {
+    constexpr int32_t n = Traco::LadoDoLadrilho;
+    std::vector<Traco::Ladrilho> ladrilhos;
+    const int32_t ultima = std::min(regiao.Ultima(), imagem.height() - 1);
+    if (regiao.Primeira() > ultima)
+        return ladrilhos;
+    const int32_t largura = std::min<qsizetype>(imagem.width(), regiao.Passo());
+    QRgb *base = reinterpret_cast<QRgb *>(imagem.bits());
+    const qsizetype passo = imagem.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // The tile of each column of tiles in the row of tiles under way, by its place in
+    // `ladrilhos`; and each one's changed pixels.
+    std::vector<int32_t> lugar(size_t((largura + n - 1) / n), -1);
+    std::vector<std::array<int32_t, 4>> caixas;
+    try {
+        for (int32_t y = regiao.Primeira(); y <= ultima; ++y) {
+            if (y == regiao.Primeira() || y % n == 0)
+                std::fill(lugar.begin(), lugar.end(), -1);
+            const auto linha = uint32_t(qsizetype(y) * regiao.Passo());
+            QRgb *pixels = base + qsizetype(y) * passo;
+            for (int32_t x = 0; x < largura; ++x) {
+                if (!regiao.Contem(linha + uint32_t(x)))
+                    continue;
+                int32_t &k = lugar[size_t(x / n)];
+                if (k < 0) {
+                    // The tile's pixels before any of them changes: none of its pixels above
+                    // this one, nor before it in this row, is the region's.
+                    Traco::Ladrilho l;
+                    l.tx = x / n;
+                    l.ty = y / n;
+                    l.antes = std::make_unique<QRgb[]>(size_t(n) * n);
+                    const QRect r = RetanguloDoLadrilho(l, imagem.size());
+                    for (int32_t ly = r.top(); ly <= r.bottom(); ++ly)
+                        std::memcpy(&l.antes[size_t(ly - r.top()) * n],
+                                    base + qsizetype(ly) * passo + r.left(),
+                                    sizeof(QRgb) * size_t(r.width()));
+                    caixas.reserve(ladrilhos.size() + 1);
+                    ladrilhos.push_back(std::move(l));
+                    caixas.push_back({x, y, x, y});
+                    k = int32_t(ladrilhos.size()) - 1;
+                }
+                std::array<int32_t, 4> &c = caixas[size_t(k)];
+                c = {std::min(c[0], x), c[1], std::max(c[2], x), y};
+                pixels[x] = Mistura(pixels[x], cor, a);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        for (Traco::Ladrilho &l : ladrilhos)
+            TrocaLadrilho(l, imagem);
+        throw;
+    }
+    for (size_t k = 0; k < ladrilhos.size(); ++k)
+        ladrilhos[k].mudou =
+            QRect(QPoint(caixas[k][0], caixas[k][1]), QPoint(caixas[k][2], caixas[k][3]));
+    return ladrilhos;
 }
 
 } // namespace tessamura
