@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace tessamura {
 
@@ -288,6 +289,15 @@ std::vector<Traco::Ladrilho> CobreRegiao(const RegiaoDePreenchimento &regiao, QI
     if (regiao.Primeira() > ultima)
         return ladrilhos;
     const int32_t largura = std::min<qsizetype>(imagem.width(), regiao.Passo());
+    // A picture that shares its pixels (the motif with the picture it was loaded from) gets its
+    // own first: a copy that fails here leaves it as it was, where one inside bits() would leave
+    // it null.
+    if (!imagem.isDetached()) {
+        QImage propria = imagem.copy();
+        if (propria.isNull())
+            throw std::bad_alloc();
+        imagem = std::move(propria);
+    }
     QRgb *base = reinterpret_cast<QRgb *>(imagem.bits());
     const qsizetype passo = imagem.bytesPerLine() / qsizetype(sizeof(QRgb));
     // The tile of each column of tiles in the row of tiles under way, by its place in
