@@ -767,7 +767,8 @@ TEST(Preenchimento, AFillWithoutTheMemoryForItChangesNothing) {
         teste::EsperaMesmoEstado(m, antes);
         EXPECT_EQ(m.PodeDesfazer(), podia);
         ASSERT_FALSE(m.PreencheNaTela(QPointF(10, 10), Opcoes(16, 1, 0)));
-        EXPECT_EQ(Px(m.Motivo(), 2999, 2999), Vermelho);
+        for (const QPoint p : {QPoint(10, 10), QPoint(290, 190)})
+            EXPECT_EQ(Px(m.Tela(), p.x(), p.y()), Vermelho);
     }
 }
 
