@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace tessamura {
@@ -233,25 +234,33 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
 
     // Every pixel joined to the clicked one within the tolerance; those beside the outline are
     // where Grow starts.
-    std::vector<uint32_t> juntos{s}, borda;
+    // A queue as long as the motif, so that the search's innermost step never grows it.
+    const size_t n = r.estado_.size();
+    std::unique_ptr<uint32_t[]> fila(new uint32_t[n]);
+    size_t fim = 0;
+    std::vector<uint32_t> borda;
+    fila[fim++] = s;
     e[s] |= NaTolerancia;
-    for (size_t k = 0; k < juntos.size(); ++k) {
-        const uint32_t i = juntos[k];
-        v.ParaCadaVizinho(i, [&](uint32_t j) {
-            if (e[j] & NaTolerancia)
-                return;
-            if (!(e[j] & Fora) && tolera(j)) {
-                e[j] |= NaTolerancia;
-                juntos.push_back(j);
-                return;
-            }
-            e[j] |= Fora;
-            if (!(e[i] & NaBorda)) {
-                e[i] |= NaBorda;
-                borda.push_back(i);
-            }
-        });
+    for (size_t k = 0; k < fim; ++k) {
+        const uint32_t i = fila[k];
+        v.ParaCadaVizinho(
+            i, [&](uint32_t j) __attribute__((always_inline)) {
+                if (e[j] & NaTolerancia)
+                    return;
+                if (!(e[j] & Fora) && tolera(j)) {
+                    e[j] |= NaTolerancia;
+                    fila[fim++] = j;
+                    return;
+                }
+                e[j] |= Fora;
+                if (!(e[i] & NaBorda)) {
+                    e[i] |= NaBorda;
+                    borda.push_back(i);
+                }
+            });
     }
+    std::vector<uint32_t> juntos(fila.get(), fila.get() + fim);
+    fila.reset();
     const int32_t alcance = o.fechaFendas / 2;
     std::vector<uint32_t> regiao =
         alcance ? FechaFendas(v, e, juntos, s, alcance) : std::move(juntos);
@@ -300,40 +309,43 @@ std::vector<Traco::Ladrilho> CobreRegiao(const RegiaoDePreenchimento &regiao, QI
     }
     QRgb *base = reinterpret_cast<QRgb *>(imagem.bits());
     const qsizetype passo = imagem.bytesPerLine() / qsizetype(sizeof(QRgb));
-    // The tile of each column of tiles in the row of tiles under way, by its place in
-    // `ladrilhos`; and each one's changed pixels.
-    std::vector<int32_t> lugar(size_t((largura + n - 1) / n), -1);
-    std::vector<std::array<int32_t, 4>> caixas;
+    // Tile by tile, each made, with the pixels it had, before the first of them changes.
     try {
-        for (int32_t y = regiao.Primeira(); y <= ultima; ++y) {
-            if (y == regiao.Primeira() || y % n == 0)
-                std::fill(lugar.begin(), lugar.end(), -1);
-            const auto linha = uint32_t(qsizetype(y) * regiao.Passo());
-            QRgb *pixels = base + qsizetype(y) * passo;
-            for (int32_t x = 0; x < largura; ++x) {
-                if (!regiao.Contem(linha + uint32_t(x)))
-                    continue;
-                int32_t &k = lugar[size_t(x / n)];
-                if (k < 0) {
-                    // The tile's pixels before any of them changes: none of its pixels above
-                    // this one, nor before it in this row, is the region's.
-                    Traco::Ladrilho l;
-                    l.tx = x / n;
-                    l.ty = y / n;
-                    l.antes = std::make_unique<QRgb[]>(size_t(n) * n);
-                    const QRect r = RetanguloDoLadrilho(l, imagem.size());
-                    for (int32_t ly = r.top(); ly <= r.bottom(); ++ly)
-                        std::memcpy(&l.antes[size_t(ly - r.top()) * n],
-                                    base + qsizetype(ly) * passo + r.left(),
-                                    sizeof(QRgb) * size_t(r.width()));
-                    caixas.reserve(ladrilhos.size() + 1);
-                    ladrilhos.push_back(std::move(l));
-                    caixas.push_back({x, y, x, y});
-                    k = int32_t(ladrilhos.size()) - 1;
+        for (int32_t ty = regiao.Primeira() / n; ty <= ultima / n; ++ty) {
+            const int32_t y0 = std::max(regiao.Primeira(), ty * n),
+                          y1 = std::min(ultima, ty * n + n - 1);
+            for (int32_t x0 = 0; x0 < largura; x0 += n) {
+                const int32_t x1 = std::min(largura, x0 + n) - 1;
+                Traco::Ladrilho *l = nullptr;
+                int32_t cx0 = x1, cy0 = y1, cx1 = x0, cy1 = y0; // its changed pixels
+                for (int32_t y = y0; y <= y1; ++y) {
+                    const auto linha = uint32_t(qsizetype(y) * regiao.Passo());
+                    QRgb *pixels = base + qsizetype(y) * passo;
+                    for (int32_t x = x0; x <= x1; ++x) {
+                        if (!regiao.Contem(linha + uint32_t(x)))
+                            continue;
+                        if (!l) {
+                            Traco::Ladrilho novo;
+                            novo.tx = x0 / n;
+                            novo.ty = ty;
+                            novo.antes = std::make_unique<QRgb[]>(size_t(n) * n);
+                            const QRect r = RetanguloDoLadrilho(novo, imagem.size());
+                            for (int32_t ly = r.top(); ly <= r.bottom(); ++ly)
+                                std::memcpy(&novo.antes[size_t(ly - r.top()) * n],
+                                            base + qsizetype(ly) * passo + r.left(),
+                                            sizeof(QRgb) * size_t(r.width()));
+                            ladrilhos.push_back(std::move(novo));
+                            l = &ladrilhos.back();
+                            cy0 = y;
+                        }
+                        cx0 = std::min(cx0, x);
+                        cx1 = std::max(cx1, x);
+                        cy1 = y;
+                        pixels[x] = Mistura(pixels[x], cor, a);
+                    }
                 }
-                std::array<int32_t, 4> &c = caixas[size_t(k)];
-                c = {std::min(c[0], x), c[1], std::max(c[2], x), y};
-                pixels[x] = Mistura(pixels[x], cor, a);
+                if (l)
+                    l->mudou = QRect(QPoint(cx0, cy0), QPoint(cx1, cy1));
             }
         }
     } catch (const std::bad_alloc &) {
@@ -341,9 +353,6 @@ std::vector<Traco::Ladrilho> CobreRegiao(const RegiaoDePreenchimento &regiao, QI
             TrocaLadrilho(l, imagem);
         throw;
     }
-    for (size_t k = 0; k < ladrilhos.size(); ++k)
-        ladrilhos[k].mudou =
-            QRect(QPoint(caixas[k][0], caixas[k][1]), QPoint(caixas[k][2], caixas[k][3]));
     return ladrilhos;
 }
 
