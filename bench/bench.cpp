@@ -6,6 +6,7 @@
 #include "picture_files.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -477,6 +479,59 @@ void PressaoNaTela(benchmark::State &estado, int grupo, const QImage &motivo, QS
     }
 }
 
+// A click of the Fill tool on the white of a new 400 x 400 motif with an outline drawn (a ring
+// 3 pixels wide), in group `grupo`, on the window's canvas; the fill is taken back between the
+// clicks, untimed. The first fill, which works out the pattern's neighbours for the map, is
+// measured on its own.
+void Preenche(benchmark::State &estado, int grupo) {
+    Motor motor;
+    if (motor.NovoMotivo(QSize(400, 400)) || motor.Clica(1))
+        return estado.SkipWithError("the motif could not be had");
+    Caneta caneta;
+    caneta.largura = 3;
+    motor.DefineCaneta(caneta);
+    motor.Image2MouseDown(Botao::Esquerdo, QPointF(320, 200));
+    for (int passo = 1; passo <= 64; ++passo) {
+        const double angulo = passo * 2 * 3.14159265358979 / 64;
+        motor.Image2MouseMove(QPointF(200 + 120 * std::cos(angulo), 200 + 120 * std::sin(angulo)));
+    }
+    motor.Image2MouseUp();
+    if (motor.Clica(grupo))
+        return estado.SkipWithError("the pattern could not be had");
+    // The canvas pixel nearest the middle that shows a white motif pixel.
+    const QSize tela = motor.TamanhoDaTelaAtual();
+    QPoint clique(-1, -1);
+    for (int r = 0; r < 500 && clique.x() < 0; ++r)
+        for (int dx = -r; dx <= r && clique.x() < 0; ++dx) {
+            const QPoint p(tela.width() / 2 + dx, tela.height() / 2 + r);
+            if (motor.PixelDoMotivoNaTela(p.x(), p.y()) && motor.CorDaTela(p.x(), p.y()) == Branco)
+                clique = p;
+        }
+    if (clique.x() < 0)
+        return estado.SkipWithError("no white pixel to click");
+    motor.DefineCaneta(Caneta{});
+    const QImage antes = motor.Motivo().copy();
+    QElapsedTimer relogio;
+    relogio.start();
+    if (motor.PreencheNaTela(QPointF(clique), OpcoesDePreenchimento{}))
+        return estado.SkipWithError("the fill failed");
+    estado.counters["first_fill_ms"] = double(relogio.nsecsElapsed()) / 1e6;
+    long cheios = 0;
+    for (int y = 0; y < antes.height(); ++y)
+        for (int x = 0; x < antes.width(); ++x)
+            cheios += antes.pixel(x, y) != motor.Motivo().pixel(x, y);
+    estado.counters["filled_pixels"] = double(cheios);
+    motor.Desfaz();
+    for (auto _ : estado) {
+        motor.PreencheNaTela(QPointF(clique), OpcoesDePreenchimento{});
+        benchmark::DoNotOptimize(motor.Tela().constBits());
+        benchmark::ClobberMemory();
+        estado.PauseTiming();
+        motor.Desfaz();
+        estado.ResumeTiming();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -595,6 +650,9 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("press/17/1000/3840x2160", PressaoNaTela, 17, grande,
                                  QSize(3840, 2160))
         ->Unit(benchmark::kMillisecond);
+    // The Fill tool on the pattern: D(632), and Toro.
+    benchmark::RegisterBenchmark("fill/canvas", Preenche, 17)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("fill/toro", Preenche, 1)->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -431,6 +431,9 @@ TEST(CoresRecentes, TheLastEightColoursDrawnWithNewestFirst) {
     ASSERT_FALSE(m->Image2MouseDown(Botao::Esquerdo, QPointF(5, 5)));
     ASSERT_FALSE(m->Image2MouseUp());
     EXPECT_EQ(m->CanetaAtual().recentes, esperado);
+    // A fill's colour is one drawn with.
+    ASSERT_FALSE(m->PreencheNaTela(QPointF(90, 90), OpcoesDePreenchimento{}));
+    EXPECT_EQ(m->CanetaAtual().recentes.front(), 0xFF123456);
 }
 
 // Every setting of the pen goes into a document and comes back with it.

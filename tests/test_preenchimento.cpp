@@ -6,6 +6,7 @@
 #include "rosetas.h"
 #include "sonda.h"
 
+#include <QFile>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include <numeric>
 #include <random>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tessamura {
 namespace {
@@ -702,6 +706,69 @@ TEST(Preenchimento, UndoAndRedoOfAFillAreByteForByte) {
             ASSERT_FALSE(m.Refaz());
             EsperaQuadro(m, feitos[size_t(i)]);
         }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSAMURA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSAMURA_ASAN 1
+#endif
+#endif
+
+// The address space that the process holds now, in bytes.
+rlim_t EspacoUsado() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return rlim_t(statm.readAll().split(' ').value(0).toLongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+// While this lives, the process may not grow past `bytes` of address space.
+class EspacoAte {
+  public:
+    explicit EspacoAte(rlim_t bytes) {
+        getrlimit(RLIMIT_AS, &antigo_);
+        rlimit novo = antigo_;
+        novo.rlim_cur = std::min(bytes, antigo_.rlim_max);
+        valido_ = bytes > 0 && setrlimit(RLIMIT_AS, &novo) == 0;
+    }
+    ~EspacoAte() { setrlimit(RLIMIT_AS, &antigo_); }
+    bool valido() const { return valido_; }
+
+  private:
+    rlimit antigo_{};
+    bool valido_ = false;
+};
+
+// A fill that cannot have its memory says so and changes nothing; with the memory, the same
+// click fills.
+TEST(Preenchimento, AFillWithoutTheMemoryForItChangesNothing) {
+#ifdef TESSAMURA_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
+#endif
+    for (const int numero : {1, 5}) {
+        SCOPED_TRACE(numero);
+        Motor m(QSize(300, 200));
+        ASSERT_FALSE(m.NovoMotivo(QSize(3000, 3000)));
+        ASSERT_FALSE(m.Clica(numero));
+        m.DefineCaneta(CanetaDe(Vermelho));
+        const Retrato antes = teste::RetratoDe(m);
+        const bool podia = m.PodeDesfazer();
+        Falha f;
+        {
+            const EspacoAte limite(EspacoUsado() + 4 * 1024 * 1024);
+            ASSERT_TRUE(limite.valido());
+            f = m.PreencheNaTela(QPointF(10, 10), Opcoes(16, 1, 0));
+        }
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->contains(QStringLiteral("not enough memory"))) << f->toStdString();
+        teste::EsperaMesmoEstado(m, antes);
+        EXPECT_EQ(m.PodeDesfazer(), podia);
+        ASSERT_FALSE(m.PreencheNaTela(QPointF(10, 10), Opcoes(16, 1, 0)));
+        for (const QPoint p : {QPoint(10, 10), QPoint(290, 190)})
+            EXPECT_EQ(Px(m.Tela(), p.x(), p.y()), Vermelho);
     }
 }
 

@@ -701,16 +701,6 @@ void Registra(Estado &s, Mudanca m) {
     s.historico.Registra(std::move(m));
 }
 
-// Takes back what the stroke under way has laid so far: the motif and the thumbnail as they were
-// before it, and no stroke under way.
-void DesfazTracoEmCurso(Estado &s) {
-    for (Traco::Ladrilho &l : s.tracoMotivo.Entrega())
-        TrocaLadrilho(l, s.Image3);
-    for (Traco::Ladrilho &l : s.tracoMiniatura.Entrega())
-        TrocaLadrilho(l, s.Image1);
-    s.UltimoRisco = QRect();
-}
-
 // Whether any of the values on the picture's edge names a motif pixel: a rosette's disc that the
 // canvas cuts.
 bool TocaABorda(const Matriz &m) {
@@ -784,6 +774,27 @@ std::shared_ptr<const Vizinhanca> VizinhancaDoPadrao(Estado &s) {
         unidade->indices, motivo.width(), motivo.height(), passo, dobraX, dobraY));
     return s.vizinhanca;
 }
+
+// The motif's rectangles that a fill changed, a stroke's tile or less each. A fill that changed
+// many of them is given as the one box round them all: its damage is most of the pattern, and
+// telling it tile by tile would cost more than the rebuild it saves.
+class MudancasDoPreenchimento {
+  public:
+    void Junta(const QRect &r) {
+        retangulos_.push_back(r);
+        toda_ |= r;
+    }
+    std::vector<QRect> Retangulos() {
+        if (retangulos_.size() > MaisDeUmaCaixa)
+            return {toda_};
+        return std::move(retangulos_);
+    }
+
+  private:
+    static constexpr size_t MaisDeUmaCaixa = 32;
+    std::vector<QRect> retangulos_;
+    QRect toda_;
+};
 
 // Why a motif this large cannot be filled: its pixels are named by 32-bit numbers.
 Falha GrandeDemaisParaPreencher(const QImage &motivo) {
@@ -1282,40 +1293,33 @@ Falha Motor::PreencheNaMiniatura(int X, int Y, const OpcoesDePreenchimento &opco
 }
 
 Falha Motor::PintaRegiao(const RegiaoDePreenchimento &regiao) {
-    Caneta c = s->caneta;
-    c.borracha = false;
     const int32_t opacidade =
-        std::clamp(c.opacidade, Caneta::OpacidadeMinima, Caneta::OpacidadeMaxima);
+        std::clamp(s->caneta.opacidade, Caneta::OpacidadeMinima, Caneta::OpacidadeMaxima);
     const auto a = uint8_t(std::nearbyint(255.0L * opacidade / 100));
-    const QImage &motivo = s->Image3;
-    const qsizetype passo = motivo.bytesPerLine() / qsizetype(sizeof(QRgb));
-    const QRect miniatura = s->Image1.rect();
-    ComecaTraco(*s);
-    Mudancas mudancas;
-    // Row by row, so that the pixels of a tile of the stroke come together.
+    // Each pixel of the region is laid once, at the one coverage, over the colour it had: what a
+    // stroke lays, in bulk. The thumbnail shows the motif's corner, which changes there too.
+    Mudanca m;
+    m.motivo = CobreRegiao(regiao, s->Image3, s->caneta.cor, a);
     try {
-        for (int32_t y = regiao.Primeira(); y <= regiao.Ultima(); ++y) {
-            const auto linha = uint32_t(qsizetype(y) * passo);
-            for (int32_t x = 0; x < motivo.width(); ++x) {
-                if (!regiao.Contem(linha + uint32_t(x)) || !s->tracoMotivo.Cobre(x, y, a, c))
-                    continue;
-                mudancas.Marca(x, y);
-                if (miniatura.contains(x, y) && s->tracoMiniatura.Cobre(x, y, a, c))
-                    s->UltimoRisco |= QRect(x, y, 1, 1);
-            }
-        }
+        m.miniatura = CobreRegiao(regiao, s->Image1, s->caneta.cor, a);
     } catch (const std::bad_alloc &) {
-        // Half a fill is no change: the pictures go back as they were.
-        DesfazTracoEmCurso(*s);
+        // Half a fill is no change: the motif goes back as it was.
+        for (Traco::Ladrilho &l : m.motivo)
+            TrocaLadrilho(l, s->Image3);
         throw;
     }
-    if (mudancas.Vazia()) {
-        TerminaTraco(*s);
+    if (m.motivo.empty())
         return std::nullopt;
-    }
+    MudancasDoPreenchimento mudancas;
+    for (const Traco::Ladrilho &l : m.motivo)
+        mudancas.Junta(l.mudou);
+    for (const Traco::Ladrilho &l : m.miniatura)
+        s->UltimoRisco |= l.mudou;
     MarcaMudanca(*s);
     const Falha f = SegueOMotivo(mudancas.Retangulos());
-    TerminaTraco(*s);
+    s->historico.Registra(std::move(m));
+    // A colour filled with is a colour drawn with.
+    s->caneta.LembraCor(s->caneta.cor);
     return f;
 }
 

@@ -1,15 +1,18 @@
 #include "preenchimento.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace tessamura {
 
 namespace {
 
-// The bit of the mark that names the neighbour at (dx, dy), each -1, 0 or 1, not both 0.
-constexpr uint16_t Bit(int32_t dx, int32_t dy) {
-    const int32_t k = (dy + 1) * 3 + (dx + 1);
-    return uint16_t(1u << (k < 4 ? k : k - 1));
+// The bit of the mark that names the neighbour at (dx, dy), each from -2 to 2, not both 0.
+constexpr uint32_t Bit(int32_t dx, int32_t dy) {
+    const int32_t k = (dy + 2) * 5 + (dx + 2);
+    return 1u << (k < 12 ? k : k - 1);
 }
 
 // What the search knows of each motif pixel, in one byte.
@@ -17,8 +20,10 @@ constexpr uint8_t NaTolerancia = 0x01; // joined to the clicked pixel within the
 constexpr uint8_t Faixa = 0x02;        // within the closing's reach of the outline
 constexpr uint8_t DaSemente = 0x04;    // taken by the clicked pixel's side
 constexpr uint8_t DeOutra = 0x08;      // taken by another open part, beyond a closed gap
+constexpr uint8_t Fora = 0x10;         // outside the tolerance, once tried
+constexpr uint8_t NaBorda = 0x20;      // joined, with a neighbour outside the tolerance
 
-bool Perto(QRgb c, QRgb s, int32_t tolerancia) {
+inline bool Perto(QRgb c, QRgb s, int32_t tolerancia) {
     return std::abs(qRed(c) - qRed(s)) <= tolerancia &&
            std::abs(qGreen(c) - qGreen(s)) <= tolerancia &&
            std::abs(qBlue(c) - qBlue(s)) <= tolerancia;
@@ -94,23 +99,23 @@ std::vector<uint32_t> FechaFendas(const Vizinhanca &v, uint8_t *e,
 } // namespace
 
 void Vizinhanca::Prepara(int32_t largura, int32_t altura, qsizetype passo) {
+    static_assert((Bit(0, -1) | Bit(-1, 0) | Bit(1, 0) | Bit(0, 1)) == Grade);
     largura_ = largura;
     altura_ = altura;
     passo_ = passo;
     marcas_.assign(size_t(passo) * size_t(altura), 0);
     longe_.clear();
-    for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx)
+    for (int32_t dy = -2; dy <= 2; ++dy)
+        for (int32_t dx = -2; dx <= 2; ++dx)
             if (dx || dy)
-                desvio_[size_t(std::countr_zero(unsigned(Bit(dx, dy))))] =
-                    qsizetype(dy) * passo + dx;
+                desvio_[size_t(std::countr_zero(Bit(dx, dy)))] = qsizetype(dy) * passo + dx;
 }
 
 void Vizinhanca::Liga(uint32_t a, int32_t xa, int32_t ya, uint32_t b, int32_t xb, int32_t yb) {
     if (a == b)
         return;
     const int32_t dx = xb - xa, dy = yb - ya;
-    if (std::abs(dx) <= 1 && std::abs(dy) <= 1) {
+    if (std::abs(dx) <= 2 && std::abs(dy) <= 2) {
         marcas_[a] |= Bit(dx, dy);
         marcas_[b] |= Bit(-dx, -dy);
         return;
@@ -130,8 +135,8 @@ Vizinhanca Vizinhanca::DoMotivo(int32_t largura, int32_t altura, qsizetype passo
     Vizinhanca v;
     v.Prepara(largura, altura, passo);
     for (int32_t y = 0; y < altura; ++y) {
-        uint16_t *linha = v.marcas_.data() + qsizetype(y) * passo;
-        uint16_t m = 0;
+        uint32_t *linha = v.marcas_.data() + qsizetype(y) * passo;
+        uint32_t m = 0;
         if (y > 0)
             m |= Bit(0, -1);
         if (y + 1 < altura)
@@ -227,16 +232,35 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
     const QRgb cor = cores[s];
     const auto tolera = [&](uint32_t j) { return Perto(cores[j], cor, o.tolerancia); };
 
-    // Every pixel joined to the clicked one within the tolerance.
-    std::vector<uint32_t> juntos{s};
+    // Every pixel joined to the clicked one within the tolerance; those beside the outline are
+    // where Grow starts.
+    // A queue as long as the motif, so that the search's innermost step never grows it.
+    const size_t n = r.estado_.size();
+    std::unique_ptr<uint32_t[]> fila(new uint32_t[n]);
+    size_t fim = 0;
+    std::vector<uint32_t> borda;
+    fila[fim++] = s;
     e[s] |= NaTolerancia;
-    for (size_t k = 0; k < juntos.size(); ++k)
-        v.ParaCadaVizinho(juntos[k], [&](uint32_t j) {
-            if (!(e[j] & NaTolerancia) && tolera(j)) {
-                e[j] |= NaTolerancia;
-                juntos.push_back(j);
-            }
-        });
+    for (size_t k = 0; k < fim; ++k) {
+        const uint32_t i = fila[k];
+        v.ParaCadaVizinho(
+            i, [&](uint32_t j) __attribute__((always_inline)) {
+                if (e[j] & NaTolerancia)
+                    return;
+                if (!(e[j] & Fora) && tolera(j)) {
+                    e[j] |= NaTolerancia;
+                    fila[fim++] = j;
+                    return;
+                }
+                e[j] |= Fora;
+                if (!(e[i] & NaBorda)) {
+                    e[i] |= NaBorda;
+                    borda.push_back(i);
+                }
+            });
+    }
+    std::vector<uint32_t> juntos(fila.get(), fila.get() + fim);
+    fila.reset();
     const int32_t alcance = o.fechaFendas / 2;
     std::vector<uint32_t> regiao =
         alcance ? FechaFendas(v, e, juntos, s, alcance) : std::move(juntos);
@@ -244,8 +268,8 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
         e[i] |= RegiaoDePreenchimento::Cheia;
 
     // Grown only into the outline: a pixel within the tolerance that the region left out lies
-    // across a line or beyond a closed gap.
-    std::vector<uint32_t> frente = regiao, proxima;
+    // across a line or beyond a closed gap. A closed gap's region starts from all of its pixels.
+    std::vector<uint32_t> frente = alcance ? regiao : std::move(borda), proxima;
     for (int32_t passos = 0; passos < o.cresce && !frente.empty(); ++passos) {
         proxima.clear();
         for (const uint32_t i : frente)
@@ -262,7 +286,74 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
     r.primeira_ = int32_t(qsizetype(*menor) / passo);
     r.ultima_ = int32_t(qsizetype(*maior) / passo);
     r.tamanho_ = qsizetype(regiao.size());
+    r.passo_ = passo;
     return r;
+}
+
+std::vector<Traco::Ladrilho> CobreRegiao(const RegiaoDePreenchimento &regiao, QImage &imagem,
+                                         QRgb cor, uint8_t a) {
+    constexpr int32_t n = Traco::LadoDoLadrilho;
+    std::vector<Traco::Ladrilho> ladrilhos;
+    const int32_t ultima = std::min(regiao.Ultima(), imagem.height() - 1);
+    if (regiao.Primeira() > ultima)
+        return ladrilhos;
+    const int32_t largura = std::min<qsizetype>(imagem.width(), regiao.Passo());
+    // A picture that shares its pixels (the motif with the picture it was loaded from) gets its
+    // own first: a copy that fails here leaves it as it was, where one inside bits() would leave
+    // it null.
+    if (!imagem.isDetached()) {
+        QImage propria = imagem.copy();
+        if (propria.isNull())
+            throw std::bad_alloc();
+        imagem = std::move(propria);
+    }
+    QRgb *base = reinterpret_cast<QRgb *>(imagem.bits());
+    const qsizetype passo = imagem.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // Tile by tile, each made, with the pixels it had, before the first of them changes.
+    try {
+        for (int32_t ty = regiao.Primeira() / n; ty <= ultima / n; ++ty) {
+            const int32_t y0 = std::max(regiao.Primeira(), ty * n),
+                          y1 = std::min(ultima, ty * n + n - 1);
+            for (int32_t x0 = 0; x0 < largura; x0 += n) {
+                const int32_t x1 = std::min(largura, x0 + n) - 1;
+                Traco::Ladrilho *l = nullptr;
+                int32_t cx0 = x1, cy0 = y1, cx1 = x0, cy1 = y0; // its changed pixels
+                for (int32_t y = y0; y <= y1; ++y) {
+                    const auto linha = uint32_t(qsizetype(y) * regiao.Passo());
+                    QRgb *pixels = base + qsizetype(y) * passo;
+                    for (int32_t x = x0; x <= x1; ++x) {
+                        if (!regiao.Contem(linha + uint32_t(x)))
+                            continue;
+                        if (!l) {
+                            Traco::Ladrilho novo;
+                            novo.tx = x0 / n;
+                            novo.ty = ty;
+                            novo.antes = std::make_unique<QRgb[]>(size_t(n) * n);
+                            const QRect r = RetanguloDoLadrilho(novo, imagem.size());
+                            for (int32_t ly = r.top(); ly <= r.bottom(); ++ly)
+                                std::memcpy(&novo.antes[size_t(ly - r.top()) * n],
+                                            base + qsizetype(ly) * passo + r.left(),
+                                            sizeof(QRgb) * size_t(r.width()));
+                            ladrilhos.push_back(std::move(novo));
+                            l = &ladrilhos.back();
+                            cy0 = y;
+                        }
+                        cx0 = std::min(cx0, x);
+                        cx1 = std::max(cx1, x);
+                        cy1 = y;
+                        pixels[x] = Mistura(pixels[x], cor, a);
+                    }
+                }
+                if (l)
+                    l->mudou = QRect(QPoint(cx0, cy0), QPoint(cx1, cy1));
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        for (Traco::Ladrilho &l : ladrilhos)
+            TrocaLadrilho(l, imagem);
+        throw;
+    }
+    return ladrilhos;
 }
 
 } // namespace tessamura

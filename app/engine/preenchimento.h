@@ -18,10 +18,10 @@ namespace tessamura {
 
 // Which motif pixels are neighbours where a picture shows them: two motif pixels are neighbours
 // when any two pixels of the picture that show them are, across or down. A pixel is named by its
-// place in the motif's rows, y * passo + x. The neighbours that lie within one pixel of each other
-// in the motif (nearly all of them: a copy moves the motif by whole steps, or turns it and
-// rounds) are kept in one mark per pixel; the few others (across a seam between copies, around
-// a repeat) in a sorted list.
+// place in the motif's rows, y * passo + x. The neighbours that lie within two pixels of each
+// other each way in the motif (nearly all of them: a copy moves the motif by whole steps, or turns
+// it and rounds, at times through several copies) are kept in one mark per pixel; the few others
+// (across a seam between copies, around a repeat) in a sorted list.
 class Vizinhanca {
   public:
     Vizinhanca() = default;
@@ -48,8 +48,16 @@ class Vizinhanca {
 
     // Calls f(j) for every neighbour j of pixel i.
     template <class F> void ParaCadaVizinho(uint32_t i, F &&f) const {
-        const uint16_t m = marcas_[i];
-        for (uint32_t b = m & 0xFFu; b; b &= b - 1)
+        const uint32_t m = marcas_[i];
+        // Most pixels of a motif shown by whole steps have just the four across and down.
+        if (m == Grade) {
+            f(uint32_t(qsizetype(i) - passo_));
+            f(i - 1);
+            f(i + 1);
+            f(uint32_t(qsizetype(i) + passo_));
+            return;
+        }
+        for (uint32_t b = m & Proximos; b; b &= b - 1)
             f(uint32_t(qsizetype(i) + desvio_[size_t(std::countr_zero(b))]));
         if (!(m & Distante))
             return;
@@ -60,7 +68,9 @@ class Vizinhanca {
     }
 
   private:
-    static constexpr uint16_t Distante = 0x100;
+    static constexpr uint32_t Proximos = 0xFFFFFFu, Distante = 0x1000000u;
+    // The bits of the four across and down (see Bit in the source).
+    static constexpr uint32_t Grade = (1u << 7) | (1u << 11) | (1u << 12) | (1u << 16);
 
     void Prepara(int32_t largura, int32_t altura, qsizetype passo);
     // Pixels a at (xa, ya) and b at (xb, yb) are neighbours.
@@ -69,9 +79,10 @@ class Vizinhanca {
 
     int32_t largura_ = 0, altura_ = 0;
     qsizetype passo_ = 0;
-    std::vector<uint16_t> marcas_; // bits 0 to 7: the eight around; Distante: some in longe_
+    // Bits 0 to 23: the 24 around, within two each way; Distante: some in longe_.
+    std::vector<uint32_t> marcas_;
     std::vector<std::pair<uint32_t, uint32_t>> longe_; // both ways, sorted
-    std::array<qsizetype, 8> desvio_{};                // from a pixel to each of the eight
+    std::array<qsizetype, 24> desvio_{};               // from a pixel to each of the 24
 };
 
 // The motif pixels that a click of the Fill tool on motif pixel `semente` fills, by the
@@ -83,6 +94,8 @@ class RegiaoDePreenchimento {
     int32_t Primeira() const { return primeira_; }
     int32_t Ultima() const { return ultima_; }
     qsizetype Tamanho() const { return tamanho_; }
+    // The motif's row length that it names pixels by.
+    qsizetype Passo() const { return passo_; }
 
   private:
     friend RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo,
@@ -90,7 +103,7 @@ class RegiaoDePreenchimento {
     static constexpr uint8_t Cheia = 0x80;
     std::vector<uint8_t> estado_;
     int32_t primeira_ = 0, ultima_ = -1;
-    qsizetype tamanho_ = 0;
+    qsizetype tamanho_ = 0, passo_ = 0;
 };
 
 // The region: the pixels joined to `semente` through neighbours whose colours lie within the
@@ -98,6 +111,14 @@ class RegiaoDePreenchimento {
 // into the outline. Throws std::bad_alloc when the memory for it cannot be had.
 RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoint semente,
                                  const OpcoesDePreenchimento &opcoes);
+
+// Lays colour `cor` at coverage `a` over every pixel of `imagem` that the region holds (the
+// motif, or the thumbnail, which shows its top-left corner), each over the colour it had, as a
+// stroke lays it: the tiles that it changed, with the pixels they had before, which are the
+// change that undo takes back. Throws std::bad_alloc when the memory for a tile cannot be had,
+// the picture then given back as it was.
+std::vector<Traco::Ladrilho> CobreRegiao(const RegiaoDePreenchimento &regiao, QImage &imagem,
+                                         QRgb cor, uint8_t a);
 
 // The options kept within their limits.
 OpcoesDePreenchimento DentroDosLimites(OpcoesDePreenchimento o);
