@@ -449,8 +449,13 @@ bool Reduzida::Prepara(long double escala, QSize tela, qreal razao) {
     escala_ = escala;
     tela_ = tela;
     chave_ = 0;
-    imagem_ = QImage(Teto(tela.width() * escala), Teto(tela.height() * escala),
-                     QImage::Format_RGB32);
+    // Up to 64 MiB a zoom (a canvas of 16384 x 16384 would take 477 MiB at 67 %): past that the
+    // view averages what it paints each time, as it would with no memory to spare.
+    const QSize lado(Teto(tela.width() * escala), Teto(tela.height() * escala));
+    constexpr int64_t Maximo = int64_t(64) << 20;
+    if (int64_t(lado.width()) * lado.height() * int64_t(sizeof(QRgb)) > Maximo)
+        return false;
+    imagem_ = QImage(lado, QImage::Format_RGB32);
     if (imagem_.isNull())
         return false;
     imagem_.setDevicePixelRatio(razao);
@@ -556,34 +561,41 @@ void Amostrador::PorCaixas(const QImage &tela, QRect area, QRgb *destino, qsizet
     const qsizetype bytesPorLinha = tela.bytesPerLine();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const int l0 = y * k, l1 = std::min(altura, l0 + k);
-        std::fill(soma, soma + canais, uint16_t{0});
-        for (int l = l0; l < l1; ++l) {
-            const uchar *fonte = base + qsizetype(l) * bytesPorLinha + qsizetype(c0) * 4;
-            size_t i = 0;
+        // Four canvas pixels at a time, down the device row's canvas rows in registers.
+        const uchar *topo = base + qsizetype(l0) * bytesPorLinha + qsizetype(c0) * 4;
+        size_t i = 0;
 #if defined(__SSE2__)
-            const __m128i zero = _mm_setzero_si128();
-            for (; i + 16 <= canais; i += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(fonte + i));
-                __m128i *a = reinterpret_cast<__m128i *>(soma + i);
-                _mm_storeu_si128(a, _mm_add_epi16(_mm_loadu_si128(a), _mm_unpacklo_epi8(v, zero)));
-                _mm_storeu_si128(a + 1,
-                                 _mm_add_epi16(_mm_loadu_si128(a + 1), _mm_unpackhi_epi8(v, zero)));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= canais; i += 16) {
+            __m128i baixo = zero, alto = zero;
+            const uchar *fonte = topo + i;
+            for (int l = l0; l < l1; ++l, fonte += bytesPorLinha) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(fonte));
+                baixo = _mm_add_epi16(baixo, _mm_unpacklo_epi8(v, zero));
+                alto = _mm_add_epi16(alto, _mm_unpackhi_epi8(v, zero));
             }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(soma + i), baixo);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(soma + i + 8), alto);
+        }
 #endif
-            for (; i < canais; ++i)
-                soma[i] = uint16_t(soma[i] + fonte[i]);
+        for (; i < canais; ++i) {
+            uint16_t t = 0;
+            const uchar *fonte = topo + i;
+            for (int l = l0; l < l1; ++l, fonte += bytesPorLinha)
+                t = uint16_t(t + *fonte);
+            soma[i] = t;
         }
         const uint32_t linhas = uint32_t(l1 - l0);
         // (2 s + d) / 2d by a multiplication: s is below 2^16 and d at most 256, so the
         // reciprocal rounded up gives the quotient exactly.
         const auto reciproco = [](uint32_t d) { return ((uint64_t(1) << 32) + 2 * d - 1) / (2 * d); };
         const uint32_t dInteiro = uint32_t(k) * linhas;
-        const uint64_t rInteiro = reciproco(dInteiro);
-        QRgb *saida = destino + qsizetype(y - area.top()) * passo;
-#if defined(__SSE2__)
         // A whole box of a power of two pixels: (s + d / 2) / d is a shift, four channels at once
         // (s + d / 2 is below 2^16).
         const bool potencia = (dInteiro & (dInteiro - 1)) == 0;
+        const uint64_t rInteiro = potencia ? 0 : reciproco(dInteiro);
+        QRgb *saida = destino + qsizetype(y - area.top()) * passo;
+#if defined(__SSE2__)
         const __m128i metade = _mm_set1_epi16(short(dInteiro / 2));
         const __m128i deslocamento = _mm_cvtsi32_si128(potencia ? __builtin_ctz(dInteiro) : 0);
 #endif
@@ -609,7 +621,7 @@ void Amostrador::PorCaixas(const QImage &tela, QRect area, QRgb *destino, qsizet
                     canal[c] += s[4 * j + c];
 #endif
             const uint32_t d = n == k ? dInteiro : uint32_t(n) * linhas;
-            const uint64_t r = n == k ? rInteiro : reciproco(d);
+            const uint64_t r = n == k && !potencia ? rInteiro : reciproco(d);
             const auto media = [&](uint64_t v) { return uint32_t(((2 * v + d) * r) >> 32); };
             saida[x - area.left()] =
                 0xFF000000u | (media(canal[2]) << 16) | (media(canal[1]) << 8) | media(canal[0]);
@@ -770,6 +782,18 @@ void ImagemDaTela::Invalida() {
         c.Invalida();
 }
 
+Amostrador &ImagemDaTela::AmostradorPara(long double escala, QSize tela) {
+    Amostrador *a = &amostradores_[0], *b = &amostradores_[1];
+    if (!(a->escala() == escala && a->tela() == tela)) {
+        if (b->escala() == escala && b->tela() == tela)
+            a = b;
+        else if (b->uso < a->uso)
+            a = b;
+    }
+    a->uso = ++usos_;
+    return *a;
+}
+
 Reduzida *ImagemDaTela::ReduzidaPara(long double escala, QSize tela, qreal razao) {
     // Those of another canvas's size are of no more use.
     std::erase_if(reduzidas_, [&](const Reduzida &c) {
@@ -809,14 +833,27 @@ void ImagemDaTela::PintaReduzida(QPainter &pintor, const QRegion &regiao, const 
     // What the damaged rectangles show is brought up to date first...
     for (const QRect &a : areas)
         c->Atualiza(figura, a);
-    // ... then painted, a band of rows at a time (see LinhasPorFaixa): a band of many
-    // rectangles at once would be many rows to Qt too.
+    // ... then painted. A region's rectangles come in bands of one top and height, left to
+    // right; neighbours in a band are painted together, from the first's left to the last's
+    // right (all of the kept averages there are up to date, and the painter keeps to the region
+    // anyway), as long as the rows that Qt fills stay below those it shares among its threads
+    // (see LinhasPorFaixa).
     const QImage &fonte = c->imagem();
     const QRect naFonte = fonte.rect();
     std::vector<QRect> faixas;
-    for (const QRect &a : areas)
-        for (int y = a.top(); y <= a.bottom(); y += LinhasPorFaixa)
-            faixas.emplace_back(a.left(), y, a.width(), std::min(LinhasPorFaixa, a.bottom() + 1 - y));
+    for (size_t i = 0; i < areas.size();) {
+        QRect grupo = areas[i];
+        int linhas = grupo.height();
+        for (++i; i < areas.size() && areas[i].top() == grupo.top() &&
+                  areas[i].height() == grupo.height() && linhas + grupo.height() <= LinhasPorFaixa;
+             ++i) {
+            grupo |= areas[i];
+            linhas += grupo.height();
+        }
+        for (int y = grupo.top(); y <= grupo.bottom(); y += LinhasPorFaixa)
+            faixas.emplace_back(grupo.left(), y, grupo.width(),
+                                std::min(LinhasPorFaixa, grupo.bottom() + 1 - y));
+    }
     for (const QRect &faixa : faixas) {
         if (!marcas && r == 1) {
             const QRect daFonte = faixa & naFonte;
@@ -873,7 +910,7 @@ void ImagemDaTela::paintEvent(QPaintEvent *e) {
             if (quadro.isNull())
                 continue;
             if (temFigura) {
-                amostrador_.Amostra(*figura, escala, faixa, quadro, CinzaNeutro,
+                AmostradorPara(escala, tela).Amostra(*figura, escala, faixa, quadro, CinzaNeutro,
                                     grade_ && m.zoom() >= ZoomDaGrade);
             } else {
                 // A canvas not made yet is white.

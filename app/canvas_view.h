@@ -118,6 +118,9 @@ class Amostrador {
     // Below a device pixel to a canvas pixel: the canvas pixels that the device pixels `area`
     // (all of which show some of the canvas) cover.
     QRect Cobre(const QImage &tela, long double escala, QRect area);
+    long double escala() const { return escala_; }
+    QSize tela() const { return tela_; }
+    uint64_t uso = 0; // when it was last sampled with, the older giving way to a new zoom
 
   private:
     static constexpr uint32_t Um = 4096; // the weights of a device pixel sum to this
@@ -229,7 +232,9 @@ class ImagemDaTela : public TImage {
 
     const tessamura::Motor &motor_;
     std::vector<QRgb> rascunho_;
-    Amostrador amostrador_;
+    // The tables of the zoom shown and of the one before it, for a step there and back.
+    Amostrador amostradores_[2];
+    Amostrador &AmostradorPara(long double escala, QSize tela);
     std::vector<Reduzida> reduzidas_;
     uint64_t usos_ = 0;
     long double zoom_ = 1;
