@@ -1,5 +1,6 @@
 #include "canvas_view.h"
 
+#include "processador.h"
 #include "sobreposicao.h"
 
 #include <QApplication>
@@ -13,12 +14,14 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyleOptionSlider>
 #include <QTabletEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -88,6 +91,33 @@ std::vector<QRect> Faixas(const QRegion &regiao) {
     return faixas;
 }
 
+// Nearest pixels along a row: linha[x] = fonte[indices[x]], opaque, for x in [x0, x1), where
+// the indices never fall (a canvas pixel is a device pixel or more across) and stay below `lado`.
+void LinhaMaisPerto(const QRgb *fonte, const int *indices, QRgb *linha, int x0, int x1) {
+    for (int x = x0; x < x1; ++x)
+        linha[x] = fonte[indices[x]] | 0xFF000000u;
+}
+
+#ifdef TESSAMURA_AVX2
+// Eight at a time: the eight canvas pixels from the first one's onwards, loaded together, hold
+// all eight (the indices grow by less than one a device pixel), and a permutation picks them.
+__attribute__((target("avx2"))) void LinhaMaisPertoAvx2(const QRgb *fonte, const int *indices,
+                                                        QRgb *linha, int x0, int x1, int lado) {
+    const __m256i opaco = _mm256_set1_epi32(int(0xFF000000u));
+    int x = x0;
+    for (; x + 8 <= x1 && indices[x] + 8 <= lado; x += 8) {
+        const int primeiro = indices[x];
+        const __m256i i =
+            _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(indices + x)),
+                             _mm256_set1_epi32(primeiro));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fonte + primeiro));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(linha + x),
+                            _mm256_or_si256(_mm256_permutevar8x32_epi32(v, i), opaco));
+    }
+    LinhaMaisPerto(fonte, indices, linha, x, x1);
+}
+#endif
+
 // A pixel of the grid: half way to a mid grey.
 QRgb Grade(QRgb p) {
     return 0xFF000000u | (((p & 0xFEFEFEu) >> 1) + 0x404040u);
@@ -105,6 +135,88 @@ class Visor : public QWidget {
         for (const QRect &r : Faixas(e->region()))
             pintor.fillRect(r, QColor::fromRgb(CinzaNeutro));
     }
+};
+
+// A scroll bar that keeps its last two pictures: a style's scroll bar costs many times the
+// strip of canvas that a pan brings in to paint (and a tall one is shared among Qt's threads),
+// and a zoom step there and back shows the same bars again. A picture is kept by all that the
+// style draws from, and only while the mouse is neither over the bar nor pressed on it (the
+// style then also draws which part it is on).
+class Barra : public QScrollBar {
+  public:
+    Barra(Qt::Orientation o, QWidget *pai) : QScrollBar(o, pai) {}
+
+  protected:
+    void paintEvent(QPaintEvent *e) override {
+        if (premida_ || underMouse() || isSliderDown()) {
+            QScrollBar::paintEvent(e);
+            return;
+        }
+        QStyleOptionSlider o;
+        initStyleOption(&o);
+        const Chave chave{o.rect.size(), int(o.orientation), o.minimum,
+                          o.maximum,     o.sliderPosition,   o.sliderValue,
+                          o.pageStep,    o.singleStep,       o.upsideDown,
+                          int(o.state),  int(o.direction),   palette().cacheKey(),
+                          style(),       devicePixelRatioF()};
+        auto figura = std::find_if(figuras_.begin(), figuras_.end(),
+                                   [&](const Figura &f) { return f.chave == chave; });
+        if (figura == figuras_.end()) {
+            if (figuras_.size() >= 2)
+                figuras_.erase(std::min_element(
+                    figuras_.begin(), figuras_.end(),
+                    [](const Figura &a, const Figura &b) { return a.uso < b.uso; }));
+            QImage imagem((QSizeF(size()) * chave.razao).toSize(),
+                          QImage::Format_ARGB32_Premultiplied);
+            if (imagem.isNull()) {
+                QScrollBar::paintEvent(e);
+                return;
+            }
+            imagem.setDevicePixelRatio(chave.razao);
+            imagem.fill(Qt::transparent);
+            // As QScrollBar paints itself, neither pressed nor under the mouse.
+            QPainter lapis(&imagem);
+            o.subControls = QStyle::SC_All;
+            o.activeSubControls = QStyle::SC_None;
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &o, &lapis, this);
+            figuras_.push_back(Figura{chave, std::move(imagem), 0});
+            figura = figuras_.end() - 1;
+        }
+        figura->uso = ++usos_;
+        QPainter pintor(this);
+        const qreal r = chave.razao;
+        for (const QRect &f : Faixas(e->region()))
+            pintor.drawImage(QRectF(f), figura->imagem,
+                             QRectF(f.x() * r, f.y() * r, f.width() * r, f.height() * r));
+    }
+    void mousePressEvent(QMouseEvent *e) override {
+        premida_ = true;
+        QScrollBar::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        QScrollBar::mouseReleaseEvent(e);
+        premida_ = e->buttons() != Qt::NoButton;
+    }
+
+  private:
+    struct Chave {
+        QSize tamanho;
+        int orientacao, minimo, maximo, posicao, valor, pagina, passo;
+        bool invertida;
+        int estado, direcao;
+        qint64 paleta;
+        const QStyle *estilo;
+        qreal razao;
+        bool operator==(const Chave &) const = default;
+    };
+    struct Figura {
+        Chave chave;
+        QImage imagem;
+        uint64_t uso;
+    };
+    std::vector<Figura> figuras_;
+    uint64_t usos_ = 0;
+    bool premida_ = false;
 };
 
 } // namespace
@@ -344,6 +456,15 @@ Amostrador::Eixo::Eixo(long double escala, int lado) {
             antes = ate;
         }
     }
+    if (escala >= 1)
+        return;
+    deDispositivo.assign(size_t(std::max(lado, 0)), quantos);
+    ateDispositivo.assign(size_t(std::max(lado, 0)), -1);
+    for (int d = 0; d < quantos; ++d)
+        for (int q = primeiro[size_t(d)]; q < primeiro[size_t(d)] + n[size_t(d)]; ++q) {
+            deDispositivo[size_t(q)] = std::min(deDispositivo[size_t(q)], d);
+            ateDispositivo[size_t(q)] = std::max(ateDispositivo[size_t(q)], d);
+        }
 }
 
 void Amostrador::Prepara(long double escala, QSize tela) {
@@ -353,15 +474,267 @@ void Amostrador::Prepara(long double escala, QSize tela) {
     tela_ = tela;
     colunas_ = Eixo(escala, tela.width());
     linhas_ = Eixo(escala, tela.height());
+    // A whole number of canvas pixels to a device pixel, up to 16: each device pixel's sums
+    // (16 x 16 x 255 at most) fit 16 bits a channel.
+    caixa_ = 0;
+    if (escala < 1) {
+        const long double k = std::nearbyint(1 / escala);
+        if (k >= 2 && k <= 16 && std::fabs(escala * k - 1) < 1e-12L)
+            caixa_ = int(k);
+    }
+}
+
+void Amostrador::Media(const QImage &tela, long double escala, QRect area, QRgb *destino,
+                       qsizetype passo) {
+    Prepara(escala, tela.size());
+    if (area.isEmpty())
+        return;
+    if (caixa_)
+        PorCaixas(tela, area, destino, passo);
+    else
+        PorArea(tela, area, destino, passo);
+}
+
+QRect Amostrador::NoDispositivo(const QImage &tela, long double escala, QRect r) {
+    Prepara(escala, tela.size());
+    r &= tela.rect();
+    if (r.isEmpty() || escala >= 1)
+        return {};
+    return QRect(
+        QPoint(colunas_.deDispositivo[size_t(r.left())], linhas_.deDispositivo[size_t(r.top())]),
+        QPoint(colunas_.ateDispositivo[size_t(r.right())],
+               linhas_.ateDispositivo[size_t(r.bottom())]));
+}
+
+QRect Amostrador::Cobre(const QImage &tela, long double escala, QRect area) {
+    Prepara(escala, tela.size());
+    area &= QRect(0, 0, int(colunas_.perto.size()), int(linhas_.perto.size()));
+    if (area.isEmpty() || escala >= 1)
+        return {};
+    const auto eixo = [](const Eixo &e, int a, int b) {
+        return std::pair{e.primeiro[size_t(a)], e.primeiro[size_t(b)] + e.n[size_t(b)] - 1};
+    };
+    const auto [x0, x1] = eixo(colunas_, area.left(), area.right());
+    const auto [y0, y1] = eixo(linhas_, area.top(), area.bottom());
+    return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+bool Reduzida::Prepara(long double escala, QSize tela, qreal razao) {
+    escala_ = escala;
+    tela_ = tela;
+    chave_ = 0;
+    // Up to 64 MiB a zoom (a canvas of 16384 x 16384 would take 477 MiB at 67 %): past that the
+    // view averages what it paints each time, as it would with no memory to spare.
+    const QSize lado(Teto(tela.width() * escala), Teto(tela.height() * escala));
+    constexpr int64_t Maximo = int64_t(64) << 20;
+    if (int64_t(lado.width()) * lado.height() * int64_t(sizeof(QRgb)) > Maximo)
+        return false;
+    imagem_ = QImage(lado, QImage::Format_RGB32);
+    if (imagem_.isNull())
+        return false;
+    imagem_.setDevicePixelRatio(razao);
+    colunas_ = (tela.width() + Lado - 1) / Lado;
+    linhas_ = (tela.height() + Lado - 1) / Lado;
+    sujo_.assign(size_t(colunas_) * size_t(linhas_), uint8_t{1});
+    return true;
+}
+
+void Reduzida::Invalida() {
+    std::fill(sujo_.begin(), sujo_.end(), uint8_t{1});
+}
+
+void Reduzida::Danifica(const QRegion &naTela, qint64 chave) {
+    const QRect canvas(QPoint(0, 0), tela_);
+    for (const QRect &r : naTela) {
+        const QRect d = r & canvas;
+        if (d.isEmpty())
+            continue;
+        for (int ty = d.top() / Lado; ty <= d.bottom() / Lado; ++ty)
+            std::fill_n(sujo_.begin() + qsizetype(ty) * colunas_ + d.left() / Lado,
+                        d.right() / Lado - d.left() / Lado + 1, uint8_t{1});
+    }
+    chave_ = chave;
+}
+
+void Reduzida::Confere(const QImage &tela) {
+    if (tela.cacheKey() != chave_) {
+        Invalida();
+        chave_ = tela.cacheKey();
+    }
+}
+
+void Reduzida::Atualiza(const QImage &tela, QRect area) {
+    area &= imagem_.rect();
+    if (area.isEmpty())
+        return;
+    const QRect coberto = amostrador_.Cobre(tela, escala_, area);
+    if (coberto.isEmpty())
+        return;
+    const int tx0 = coberto.left() / Lado, tx1 = coberto.right() / Lado;
+    const int ty0 = coberto.top() / Lado, ty1 = coberto.bottom() / Lado;
+    QRgb *base = reinterpret_cast<QRgb *>(imagem_.bits());
+    const qsizetype passo = imagem_.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const QRect canvas(QPoint(0, 0), tela_);
+    // The marked tiles in runs along each row of tiles; a run that the row below repeats
+    // grows down, so that a canvas marked whole is averaged in one piece.
+    std::vector<Bloco> &abertos = abertos_, &proximos = proximos_;
+    abertos.clear();
+    const auto fecha = [&](const Bloco &b) {
+        const QRect naTela = QRect(QPoint(b.x0 * Lado, b.y0 * Lado),
+                                   QPoint(b.x1 * Lado + Lado - 1, b.y1 * Lado + Lado - 1)) &
+                             canvas;
+        const QRect d = amostrador_.NoDispositivo(tela, escala_, naTela) & imagem_.rect();
+        if (!d.isEmpty())
+            amostrador_.Media(tela, escala_, d, base + qsizetype(d.top()) * passo + d.left(),
+                              passo);
+        for (int ty = b.y0; ty <= b.y1; ++ty)
+            std::fill_n(sujo_.begin() + qsizetype(ty) * colunas_ + b.x0, b.x1 - b.x0 + 1,
+                        uint8_t{0});
+    };
+    for (int ty = ty0; ty <= ty1 + 1; ++ty) {
+        proximos.clear();
+        if (ty <= ty1) {
+            const uint8_t *linha = sujo_.data() + qsizetype(ty) * colunas_;
+            for (int tx = tx0; tx <= tx1;) {
+                if (!linha[tx]) {
+                    ++tx;
+                    continue;
+                }
+                const int inicio = tx;
+                while (tx <= tx1 && linha[tx])
+                    ++tx;
+                const auto igual =
+                    std::find_if(abertos.begin(), abertos.end(),
+                                 [&](const Bloco &b) { return b.x0 == inicio && b.x1 == tx - 1; });
+                if (igual != abertos.end()) {
+                    Bloco b = *igual;
+                    b.y1 = ty;
+                    abertos.erase(igual);
+                    proximos.push_back(b);
+                } else
+                    proximos.push_back(Bloco{inicio, tx - 1, ty, ty});
+            }
+        }
+        for (const Bloco &b : abertos)
+            fecha(b);
+        abertos.swap(proximos);
+    }
+}
+
+void Amostrador::PorCaixas(const QImage &tela, QRect area, QRgb *destino, qsizetype passo) const {
+    // Device pixel (x, y) is the box of canvas pixels [kx, kx + k) x [ky, ky + k), cut at the
+    // canvas's edges: first each device row's canvas rows summed down, canvas column by canvas
+    // column, then k of those sums across, the total divided by the pixels with the rounding of
+    // the weighed average (half up), exactly.
+    const int k = caixa_;
+    const int largura = tela_.width(), altura = tela_.height();
+    const int c0 = area.left() * k, c1 = std::min(largura, (area.right() + 1) * k);
+    const size_t canais = size_t(c1 - c0) * 4;
+    colunasSomadas_.resize(canais + 8);
+    uint16_t *soma = colunasSomadas_.data();
+    const uchar *base = tela.constBits();
+    const qsizetype bytesPorLinha = tela.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int l0 = y * k, l1 = std::min(altura, l0 + k);
+        // Four canvas pixels at a time, down the device row's canvas rows in registers.
+        const uchar *topo = base + qsizetype(l0) * bytesPorLinha + qsizetype(c0) * 4;
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= canais; i += 16) {
+            __m128i baixo = zero, alto = zero;
+            const uchar *fonte = topo + i;
+            for (int l = l0; l < l1; ++l, fonte += bytesPorLinha) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(fonte));
+                baixo = _mm_add_epi16(baixo, _mm_unpacklo_epi8(v, zero));
+                alto = _mm_add_epi16(alto, _mm_unpackhi_epi8(v, zero));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(soma + i), baixo);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(soma + i + 8), alto);
+        }
+#endif
+        for (; i < canais; ++i) {
+            uint16_t t = 0;
+            const uchar *fonte = topo + i;
+            for (int l = l0; l < l1; ++l, fonte += bytesPorLinha)
+                t = uint16_t(t + *fonte);
+            soma[i] = t;
+        }
+        const uint32_t linhas = uint32_t(l1 - l0);
+        // (2 s + d) / 2d by a multiplication: s is below 2^16 and d at most 256, so the
+        // reciprocal rounded up gives the quotient exactly.
+        const auto reciproco = [](uint32_t d) {
+            return ((uint64_t(1) << 32) + 2 * d - 1) / (2 * d);
+        };
+        const uint32_t dInteiro = uint32_t(k) * linhas;
+        // A whole box of a power of two pixels: (s + d / 2) / d is a shift, four channels at once
+        // (s + d / 2 is below 2^16).
+        const bool potencia = (dInteiro & (dInteiro - 1)) == 0;
+        const uint64_t rInteiro = potencia ? 0 : reciproco(dInteiro);
+        QRgb *saida = destino + qsizetype(y - area.top()) * passo;
+#if defined(__SSE2__)
+        const __m128i metade = _mm_set1_epi16(short(dInteiro / 2));
+        const __m128i deslocamento = _mm_cvtsi32_si128(potencia ? __builtin_ctz(dInteiro) : 0);
+#endif
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int p0 = x * k - c0, n = std::min(k, largura - x * k);
+            uint64_t canal[4] = {0, 0, 0, 0};
+            const uint16_t *s = soma + size_t(p0) * 4;
+#if defined(__SSE2__)
+            __m128i t = _mm_setzero_si128();
+            for (int j = 0; j < n; ++j)
+                t = _mm_add_epi16(t, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + 4 * j)));
+            if (potencia && n == k) {
+                const __m128i m = _mm_srl_epi16(_mm_add_epi16(t, metade), deslocamento);
+                saida[x - area.left()] =
+                    0xFF000000u | uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(m, m)));
+                continue;
+            }
+            const uint64_t v = uint64_t(_mm_cvtsi128_si64(t));
+            for (int c = 0; c < 4; ++c)
+                canal[c] = (v >> (16 * c)) & 0xFFFFu;
+#else
+            for (int j = 0; j < n; ++j)
+                for (int c = 0; c < 4; ++c)
+                    canal[c] += s[4 * j + c];
+#endif
+            const uint32_t d = n == k ? dInteiro : uint32_t(n) * linhas;
+            const uint64_t r = n == k && !potencia ? rInteiro : reciproco(d);
+            const auto media = [&](uint64_t v) { return uint32_t(((2 * v + d) * r) >> 32); };
+            saida[x - area.left()] =
+                0xFF000000u | (media(canal[2]) << 16) | (media(canal[1]) << 8) | media(canal[0]);
+        }
+    }
 }
 
 void Amostrador::Amostra(const QImage &tela, long double escala, QRect area, QImage &quadro,
                          QRgb fundo, bool grade) {
     Prepara(escala, tela.size());
-    if (escala >= 1)
+    if (escala >= 1) {
         MaisPerto(tela, area, quadro, fundo, grade);
-    else
-        PorArea(tela, area, quadro, fundo);
+        return;
+    }
+    const int w = area.width(), h = area.height();
+    // The device pixels of the area that show some of the canvas: columns [x0, x1), rows
+    // [y0, y1) of the area; the rest is the background.
+    const int x0 = std::clamp(-area.left(), 0, w);
+    const int x1 = std::clamp(int(colunas_.perto.size()) - area.left(), x0, w);
+    const int y0 = std::clamp(-area.top(), 0, h);
+    const int y1 = std::clamp(int(linhas_.perto.size()) - area.top(), y0, h);
+    for (int y = 0; y < h; ++y) {
+        QRgb *destino = reinterpret_cast<QRgb *>(quadro.scanLine(y));
+        if (y < y0 || y >= y1) {
+            std::fill(destino, destino + w, fundo);
+            continue;
+        }
+        std::fill(destino, destino + x0, fundo);
+        std::fill(destino + x1, destino + w, fundo);
+    }
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    Media(tela, escala, QRect(area.left() + x0, area.top() + y0, x1 - x0, y1 - y0),
+          reinterpret_cast<QRgb *>(quadro.scanLine(y0)) + x0,
+          quadro.bytesPerLine() / qsizetype(sizeof(QRgb)));
 }
 
 void Amostrador::MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb fundo,
@@ -380,6 +753,9 @@ void Amostrador::MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb 
     while (x1 > x0 && indices[x1 - 1] < 0)
         --x1;
     const int antesDaFaixa = origem(colunas_, area.left() + x0 - 1);
+#ifdef TESSAMURA_AVX2
+    const bool avx2 = tessamura::TemAvx2();
+#endif
     int anterior = origem(linhas_, area.top() - 1), copiada = -1;
     for (int y = 0; y < h; ++y) {
         QRgb *linha = reinterpret_cast<QRgb *>(quadro.scanLine(y));
@@ -400,8 +776,12 @@ void Amostrador::MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb 
         const QRgb *fonte = base + qsizetype(sy) * passo;
         std::fill(linha, linha + x0, fundo);
         std::fill(linha + x1, linha + w, fundo);
-        for (int x = x0; x < x1; ++x)
-            linha[x] = fonte[indices[x]] | 0xFF000000u;
+#ifdef TESSAMURA_AVX2
+        if (avx2)
+            LinhaMaisPertoAvx2(fonte, indices, linha, x0, x1, tela.width());
+        else
+#endif
+            LinhaMaisPerto(fonte, indices, linha, x0, x1);
         if (!grade)
             continue;
         for (int x = x0; x < x1; ++x)
@@ -410,25 +790,9 @@ void Amostrador::MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb 
     }
 }
 
-void Amostrador::PorArea(const QImage &tela, QRect area, QImage &quadro, QRgb fundo) const {
-    const int w = area.width(), h = area.height();
-    // The device pixels of the area that show some of the canvas: columns [x0, x1), rows
-    // [y0, y1) of the area; the rest is the background.
-    const int x0 = std::clamp(-area.left(), 0, w);
-    const int x1 = std::clamp(int(colunas_.perto.size()) - area.left(), x0, w);
-    const int y0 = std::clamp(-area.top(), 0, h);
-    const int y1 = std::clamp(int(linhas_.perto.size()) - area.top(), y0, h);
-    for (int y = 0; y < h; ++y) {
-        QRgb *destino = reinterpret_cast<QRgb *>(quadro.scanLine(y));
-        if (y < y0 || y >= y1) {
-            std::fill(destino, destino + w, fundo);
-            continue;
-        }
-        std::fill(destino, destino + x0, fundo);
-        std::fill(destino + x1, destino + w, fundo);
-    }
-    if (x0 >= x1 || y0 >= y1)
-        return;
+void Amostrador::PorArea(const QImage &tela, QRect area, QRgb *saida, qsizetype passoSaida) const {
+    // The area lies within the device pixels that show some of the canvas.
+    const int x0 = 0, x1 = area.width(), y0 = 0, y1 = area.height();
     // First across: each canvas row that the area's rows cover, averaged over each device
     // column in Um-ths; then down, over each device row's canvas rows. Red and blue share one
     // 64-bit word, 32 bits apart, which no sum outgrows (Um * Um * 255 plus a half is below
@@ -472,7 +836,7 @@ void Amostrador::PorArea(const QImage &tela, QRect area, QImage &quadro, QRgb fu
             for (size_t k = 0; k < largura * 2; ++k)
                 acumulado[k] += py * linha[k];
         }
-        QRgb *destino = reinterpret_cast<QRgb *>(quadro.scanLine(y)) + x0;
+        QRgb *destino = saida + qsizetype(y) * passoSaida + x0;
         for (size_t x = 0; x < largura; ++x) {
             const uint64_t ra = acumulado[x * 2], g = acumulado[x * 2 + 1];
             destino[x] = 0xFF000000u | (uint32_t((ra >> 56) & 0xFFu) << 16) |
@@ -483,6 +847,116 @@ void Amostrador::PorArea(const QImage &tela, QRect area, QImage &quadro, QRgb fu
 
 ImagemDaTela::ImagemDaTela(const tessamura::Motor &motor, QWidget *parent)
     : TImage(parent), motor_(motor) {}
+
+void ImagemDaTela::Danifica(const QRegion &naTela) {
+    const QImage *figura = picture();
+    const qint64 chave = figura ? figura->cacheKey() : 0;
+    for (Reduzida &c : reduzidas_)
+        c.Danifica(naTela, chave);
+}
+
+void ImagemDaTela::Invalida() {
+    for (Reduzida &c : reduzidas_)
+        c.Invalida();
+}
+
+Amostrador &ImagemDaTela::AmostradorPara(long double escala, QSize tela) {
+    Amostrador *a = &amostradores_[0], *b = &amostradores_[1];
+    if (!(a->escala() == escala && a->tela() == tela)) {
+        if (b->escala() == escala && b->tela() == tela)
+            a = b;
+        else if (b->uso < a->uso)
+            a = b;
+    }
+    a->uso = ++usos_;
+    return *a;
+}
+
+Reduzida *ImagemDaTela::ReduzidaPara(long double escala, QSize tela, qreal razao) {
+    // Those of another canvas's size are of no more use.
+    std::erase_if(reduzidas_, [&](const Reduzida &c) {
+        return c.tela() != tela || c.imagem().devicePixelRatio() != razao;
+    });
+    for (Reduzida &c : reduzidas_)
+        if (c.escala() == escala)
+            return &c;
+    // Two zooms at most: the one shown and the one before it, for a step there and back.
+    constexpr size_t Maximo = 2;
+    if (reduzidas_.size() >= Maximo)
+        reduzidas_.erase(
+            std::min_element(reduzidas_.begin(), reduzidas_.end(),
+                             [](const Reduzida &a, const Reduzida &b) { return a.uso < b.uso; }));
+    reduzidas_.emplace_back();
+    if (!reduzidas_.back().Prepara(escala, tela, razao)) {
+        reduzidas_.pop_back();
+        return nullptr;
+    }
+    return &reduzidas_.back();
+}
+
+void ImagemDaTela::PintaReduzida(QPainter &pintor, const QRegion &regiao, const MapaDaVista &m,
+                                 const QImage &figura, bool marcas) {
+    Reduzida *c = ReduzidaPara(m.escala(), figura.size(), m.razao());
+    const long double r = m.razao();
+    std::vector<QRect> areas;
+    if (r == 1)
+        areas.assign(regiao.begin(), regiao.end());
+    else
+        for (const QRect &q : regiao)
+            areas.emplace_back(QPoint(Piso(q.left() * r), Piso(q.top() * r)),
+                               QPoint(Teto((static_cast<long double>(q.right()) + 1) * r) - 1,
+                                      Teto((static_cast<long double>(q.bottom()) + 1) * r) - 1));
+    c->Confere(figura);
+    c->uso = ++usos_;
+    // What the damaged rectangles show is brought up to date first...
+    for (const QRect &a : areas)
+        c->Atualiza(figura, a);
+    // ... then painted. A region's rectangles come in bands of one top and height, left to
+    // right; neighbours in a band are painted together, from the first's left to the last's
+    // right (all of the kept averages there are up to date, and the painter keeps to the region
+    // anyway), as long as the rows that Qt fills stay below those it shares among its threads
+    // (see LinhasPorFaixa).
+    const QImage &fonte = c->imagem();
+    const QRect naFonte = fonte.rect();
+    std::vector<QRect> faixas;
+    for (size_t i = 0; i < areas.size();) {
+        QRect grupo = areas[i];
+        int linhas = grupo.height();
+        for (++i; i < areas.size() && areas[i].top() == grupo.top() &&
+                  areas[i].height() == grupo.height() && linhas + grupo.height() <= LinhasPorFaixa;
+             ++i) {
+            grupo |= areas[i];
+            linhas += grupo.height();
+        }
+        for (int y = grupo.top(); y <= grupo.bottom(); y += LinhasPorFaixa)
+            faixas.emplace_back(grupo.left(), y, grupo.width(),
+                                std::min(LinhasPorFaixa, grupo.bottom() + 1 - y));
+    }
+    for (const QRect &faixa : faixas) {
+        if (!marcas && r == 1) {
+            const QRect daFonte = faixa & naFonte;
+            if (!daFonte.isEmpty())
+                pintor.drawImage(daFonte.topLeft(), fonte, daFonte);
+            if (daFonte != faixa)
+                for (const QRect &fora : QRegion(faixa) - naFonte)
+                    pintor.fillRect(fora, QColor::fromRgb(CinzaNeutro));
+            continue;
+        }
+        QImage quadro = Rascunho(faixa.size());
+        if (quadro.isNull())
+            continue;
+        quadro.fill(CinzaNeutro);
+        const QRect daFonte = faixa & naFonte;
+        for (int yy = daFonte.top(); yy <= daFonte.bottom(); ++yy)
+            std::memcpy(quadro.scanLine(yy - faixa.top()) + (daFonte.left() - faixa.left()) * 4,
+                        fonte.constScanLine(yy) + daFonte.left() * 4,
+                        size_t(daFonte.width()) * sizeof(QRgb));
+        if (marcas)
+            DesenhaMarcas(quadro, faixa, m);
+        quadro.setDevicePixelRatio(double(r));
+        pintor.drawImage(QPointF(double(faixa.left() / r), double(faixa.top() / r)), quadro);
+    }
+}
 
 void ImagemDaTela::paintEvent(QPaintEvent *e) {
     QPainter pintor(this);
@@ -497,6 +971,11 @@ void ImagemDaTela::paintEvent(QPaintEvent *e) {
     const long double escala = m.escala(), r = m.razao();
     const bool marcas = temFigura && sobreposicao() && !sobreposicao()->isNull();
     const QSize tela = temFigura ? figura->size() : tamanho_;
+    // Below 100 %, the averages kept for this zoom, where their memory could be had.
+    if (temFigura && escala < 1 && ReduzidaPara(escala, tela, m.razao())) {
+        PintaReduzida(pintor, e->region(), m, *figura, marcas);
+        return;
+    }
     for (const QRect &q : e->region()) {
         // The device pixels of the damaged rectangle, a band at a time.
         const QRect area(QPoint(Piso(q.left() * r), Piso(q.top() * r)),
@@ -509,8 +988,9 @@ void ImagemDaTela::paintEvent(QPaintEvent *e) {
             if (quadro.isNull())
                 continue;
             if (temFigura) {
-                amostrador_.Amostra(*figura, escala, faixa, quadro, CinzaNeutro,
-                                    grade_ && m.zoom() >= ZoomDaGrade);
+                AmostradorPara(escala, tela)
+                    .Amostra(*figura, escala, faixa, quadro, CinzaNeutro,
+                             grade_ && m.zoom() >= ZoomDaGrade);
             } else {
                 // A canvas not made yet is white.
                 quadro.fill(CinzaNeutro);
@@ -603,9 +1083,9 @@ CanvasView::CanvasView(const tessamura::Motor &motor, QWidget *parent)
     imagem_->setMouseTracking(true);
     imagem_->DefineTamanho(motor.TamanhoDaTelaAtual());
     imagem_->setGeometry(QRect(desvio_, motor.TamanhoDaTelaAtual()));
-    horizontal_ = new QScrollBar(Qt::Horizontal, this);
+    horizontal_ = new Barra(Qt::Horizontal, this);
     horizontal_->setObjectName(QStringLiteral("BarraHorizontal"));
-    vertical_ = new QScrollBar(Qt::Vertical, this);
+    vertical_ = new Barra(Qt::Vertical, this);
     vertical_->setObjectName(QStringLiteral("BarraVertical"));
     for (QScrollBar *b : {horizontal_, vertical_}) {
         b->hide();
@@ -674,6 +1154,10 @@ void CanvasView::Dispoe() {
     barra_->setGeometry(0, height() - barra, width(), barra);
     imagem_->resize(tela);
     PoeDesvio(inicial_ ? QPoint(-Margem, Margem) : desvio_);
+    // The bars are painted with the view laid out anew: as the pan now is, rather than as it
+    // was until the next frame (which would paint them twice).
+    barras_.stop();
+    AplicaBarras();
 }
 
 void CanvasView::PoeDesvio(QPoint desvio) {
@@ -774,6 +1258,7 @@ void CanvasView::Ajusta() {
 }
 
 void CanvasView::Atualiza() {
+    imagem_->Invalida();
     imagem_->DefineTamanho(motor_.TamanhoDaTelaAtual());
     if (imagem_->size() != imagem_->mapa().TamanhoNaVista(motor_.TamanhoDaTelaAtual()))
         Dispoe();
@@ -782,15 +1267,78 @@ void CanvasView::Atualiza() {
 }
 
 void CanvasView::MostraMudanca(const QRegion &naTela) {
+    imagem_->Danifica(naTela);
     if (zoom() == 1) {
         imagem_->update(naTela);
         return;
     }
+    imagem_->update(NaVista(naTela));
+}
+
+QRegion CanvasView::NaVista(const QRegion &naTela) {
+    // What MapaDaVista::NaVista gives each rectangle, from the view's edges of each canvas
+    // pixel's edge, worked out once a zoom and canvas size; a region's rectangles come in bands
+    // of one height, left to right, so each band is a region at once and the bands are joined
+    // two by two.
     const MapaDaVista m = imagem_->mapa();
-    QRegion naVista;
-    for (const QRect &r : naTela)
-        naVista += m.NaVista(r);
-    imagem_->update(naVista);
+    const QSize tela = motor_.TamanhoDaTelaAtual();
+    if (bordas_.zoom != m.zoom() || bordas_.tela != tela) {
+        bordas_.zoom = m.zoom();
+        bordas_.tela = tela;
+        const auto eixo = [&](int lado, std::vector<int> &piso, std::vector<int> &teto) {
+            piso.resize(size_t(lado) + 1);
+            teto.resize(size_t(lado) + 1);
+            for (int c = 0; c <= lado; ++c) {
+                piso[size_t(c)] = Piso(c * m.zoom());
+                teto[size_t(c)] = Teto(static_cast<long double>(c) * m.zoom());
+            }
+        };
+        eixo(tela.width(), bordas_.pisoX, bordas_.tetoX);
+        eixo(tela.height(), bordas_.pisoY, bordas_.tetoY);
+    }
+    const QRect canvas(QPoint(0, 0), tela);
+    std::vector<QRegion> faixas;
+    std::vector<QRect> linha;
+    const auto fecha = [&] {
+        if (linha.empty())
+            return;
+        QRegion faixa;
+        faixa.setRects(linha.data(), int(linha.size()));
+        faixas.push_back(faixa);
+        linha.clear();
+    };
+    int topo = INT_MIN, altura = -1;
+    for (const QRect &bruto : naTela) {
+        const QRect r = bruto & canvas;
+        if (r.isEmpty()) {
+            if (!bruto.isEmpty())
+                faixas.push_back(QRegion(m.NaVista(bruto)));
+            continue;
+        }
+        if (r.top() != topo || r.height() != altura) {
+            fecha();
+            topo = r.top();
+            altura = r.height();
+        }
+        const int y0 = bordas_.pisoY[size_t(r.top())], y1 = bordas_.tetoY[size_t(r.bottom()) + 1];
+        const int x0 = bordas_.pisoX[size_t(r.left())], x1 = bordas_.tetoX[size_t(r.right()) + 1];
+        if (!linha.empty() && x0 <= linha.back().right() + 1)
+            linha.back().setRight(std::max(linha.back().right(), x1 - 1));
+        else if (!linha.empty() && x0 < linha.back().left())
+            faixas.push_back(QRegion(x0, y0, x1 - x0, y1 - y0)); // not in a region's order
+        else
+            linha.emplace_back(x0, y0, x1 - x0, y1 - y0);
+    }
+    fecha();
+    while (faixas.size() > 1) {
+        std::vector<QRegion> juntas;
+        for (size_t i = 0; i + 1 < faixas.size(); i += 2)
+            juntas.push_back(faixas[i] | faixas[i + 1]);
+        if (faixas.size() % 2)
+            juntas.push_back(faixas.back());
+        faixas.swap(juntas);
+    }
+    return faixas.empty() ? QRegion() : faixas.front();
 }
 
 void CanvasView::DefineLarguraDaCaneta(int largura) {

@@ -122,6 +122,20 @@ class Amostrador {
   public:
     void Amostra(const QImage &tela, long double escala, QRect area, QImage &quadro, QRgb fundo,
                  bool grade = false);
+    // Below a device pixel to a canvas pixel: the averages of the device pixels `area`, all of
+    // which show some of `tela`, written from `destino` on, `passo` pixels a row. Where a device
+    // pixel is a whole number of canvas pixels across (at 50 %, 25 %...) the sums are plain
+    // sums of boxes, worked out exactly.
+    void Media(const QImage &tela, long double escala, QRect area, QRgb *destino, qsizetype passo);
+    // Below a device pixel to a canvas pixel: the device pixels that show some of the canvas's
+    // rectangle r.
+    QRect NoDispositivo(const QImage &tela, long double escala, QRect r);
+    // Below a device pixel to a canvas pixel: the canvas pixels that the device pixels `area`
+    // (all of which show some of the canvas) cover.
+    QRect Cobre(const QImage &tela, long double escala, QRect area);
+    long double escala() const { return escala_; }
+    QSize tela() const { return tela_; }
+    uint64_t uso = 0; // when it was last sampled with, the older giving way to a new zoom
 
   private:
     static constexpr uint32_t Um = 4096; // the weights of a device pixel sum to this
@@ -134,16 +148,60 @@ class Amostrador {
         std::vector<int> perto, primeiro, n;
         std::vector<size_t> inicio;
         std::vector<uint32_t> peso;
+        // For each canvas pixel, the first and the last device pixel that cover some of it.
+        std::vector<int> deDispositivo, ateDispositivo;
     };
     void Prepara(long double escala, QSize tela);
     void MaisPerto(const QImage &tela, QRect area, QImage &quadro, QRgb fundo, bool grade) const;
-    void PorArea(const QImage &tela, QRect area, QImage &quadro, QRgb fundo) const;
+    void PorArea(const QImage &tela, QRect area, QRgb *destino, qsizetype passo) const;
+    void PorCaixas(const QImage &tela, QRect area, QRgb *destino, qsizetype passo) const;
 
     long double escala_ = 0;
     QSize tela_;
     Eixo colunas_, linhas_;
+    // Canvas pixels across a device pixel where that is a whole number up to 16, else 0.
+    int caixa_ = 0;
     // Work rows of the average, kept from one paint to the next.
     mutable std::vector<uint64_t> soma_, acumulado_;
+    mutable std::vector<uint16_t> colunasSomadas_;
+};
+
+// Below 100 %: the whole canvas averaged at one zoom, as the view shows it, kept from one paint
+// to the next and brought up to date only where the canvas changed. The canvas is cut into tiles
+// of Lado x Lado pixels; a tile that changed is marked, and the device pixels that show some of
+// it are averaged again, from the canvas, before they are next painted.
+class Reduzida {
+  public:
+    static constexpr int Lado = 16;
+    long double escala() const { return escala_; }
+    QSize tela() const { return tela_; }
+    const QImage &imagem() const { return imagem_; }
+    // Made for `escala` device pixels to a canvas pixel and a canvas of `tela`, every tile
+    // marked; false when its memory could not be had.
+    bool Prepara(long double escala, QSize tela, qreal razao);
+    // The canvas's pixels `naTela` changed; `chave` is the canvas's cacheKey() after the change.
+    void Danifica(const QRegion &naTela, qint64 chave);
+    // Every tile marked.
+    void Invalida();
+    // The device pixels `area` (within the picture) as the canvas `tela` now is.
+    void Atualiza(const QImage &tela, QRect area);
+    // Marks every tile when `tela` changed since the last damage it was told of.
+    void Confere(const QImage &tela);
+    uint64_t uso = 0; // when it was last painted from, the oldest giving way to a new zoom
+
+  private:
+    long double escala_ = 0;
+    QSize tela_;
+    qint64 chave_ = 0;
+    QImage imagem_;
+    Amostrador amostrador_;
+    int colunas_ = 0, linhas_ = 0;
+    std::vector<uint8_t> sujo_;
+    // Runs of marked tiles, [x0, x1] x [y0, y1], kept from one paint to the next.
+    struct Bloco {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Bloco> abertos_, proximos_;
 };
 
 // The canvas itself, at the view's zoom: its own coordinates are the view's points.
@@ -157,6 +215,12 @@ class ImagemDaTela : public TImage {
     bool grade() const { return grade_; }
     // The canvas's size while its picture is not made yet.
     void DefineTamanho(QSize tamanho) { tamanho_ = tamanho; }
+    // The canvas's pixels `naTela` changed (a stroke): what the kept averages below 100 % must
+    // take again. And the whole canvas changed.
+    void Danifica(const QRegion &naTela);
+    void Invalida();
+    // The averaged canvases kept, one a zoom below 100 % (two at most).
+    const std::vector<Reduzida> &reduzidas() const { return reduzidas_; }
 
     // A press, a move and a release of the mouse's buttons, at the canvas point under it.
     std::function<void(tessamura::Botao, QPointF, Qt::KeyboardModifiers)> AoPressionar;
@@ -176,9 +240,19 @@ class ImagemDaTela : public TImage {
     // The overlay's marks over the device pixels `faixa`, held in `quadro`.
     void DesenhaMarcas(QImage &quadro, QRect faixa, const MapaDaVista &m);
 
+    // The averaged canvas for `escala`, made when there is none for it.
+    Reduzida *ReduzidaPara(long double escala, QSize tela, qreal razao);
+    // Below 100 %: the damaged region from the kept averages.
+    void PintaReduzida(QPainter &pintor, const QRegion &regiao, const MapaDaVista &m,
+                       const QImage &figura, bool marcas);
+
     const tessamura::Motor &motor_;
     std::vector<QRgb> rascunho_;
-    Amostrador amostrador_;
+    // The tables of the zoom shown and of the one before it, for a step there and back.
+    Amostrador amostradores_[2];
+    Amostrador &AmostradorPara(long double escala, QSize tela);
+    std::vector<Reduzida> reduzidas_;
+    uint64_t usos_ = 0;
     long double zoom_ = 1;
     bool grade_ = false;
     QSize tamanho_;
@@ -225,6 +299,9 @@ class CanvasView : public QWidget {
     void Atualiza();
     // After a stroke: the canvas's pixels `naTela` are painted again, and nothing else.
     void MostraMudanca(const QRegion &naTela);
+    // The view's points that show the canvas's pixels `naTela`: what MapaDaVista::NaVista gives
+    // each of its rectangles, together.
+    QRegion NaVista(const QRegion &naTela);
     // The pen's width in canvas pixels, for the cursor's outline, and its tool.
     void DefineLarguraDaCaneta(int largura);
     void DefineFerramenta(tessamura::Ferramenta ferramenta);
@@ -264,6 +341,13 @@ class CanvasView : public QWidget {
     int rodaAcumulada_ = 0;         // the wheel's turn towards the next zoom step
     int larguraDaCaneta_ = 1;
     tessamura::Ferramenta ferramenta_ = tessamura::Ferramenta::Pincel;
+    // Where each canvas pixel's edges fall in the view at the zoom: piso[c] is c * zoom rounded
+    // down, teto[c] rounded up.
+    struct Bordas {
+        long double zoom = 0;
+        QSize tela;
+        std::vector<int> pisoX, tetoX, pisoY, tetoY;
+    } bordas_;
     bool ajustando_ = false; // the scroll bars are being set from the pan
     QTimer barras_;          // till the scroll bars follow the pan
 };

@@ -414,10 +414,12 @@ void Panoramica(benchmark::State &estado, int num, int den) {
     }
 }
 
-// One zoom step up from the level and back, about the view's middle, repaint included.
-void PassoDeZoom(benchmark::State &estado, int num, int den) {
+// One zoom step up from the level and back, about the view's middle, repaint included; on a
+// canvas of `tela`, with the process's peak memory, to run alone (--benchmark_filter) and hold
+// against the same on another canvas.
+void PassoDeZoom(benchmark::State &estado, int num, int den, QSize tela) {
     const int nivel = NivelDe(num, den);
-    const auto janela = VistaPronta(estado, TamanhoDaTela, nivel);
+    const auto janela = VistaPronta(estado, tela, nivel);
     if (!janela)
         return;
     const QPointF meio(800, 500);
@@ -427,6 +429,9 @@ void PassoDeZoom(benchmark::State &estado, int num, int den) {
         acima = !acima;
         QApplication::processEvents();
     }
+    rusage uso;
+    getrusage(RUSAGE_SELF, &uso);
+    estado.counters["peak_MiB"] = double(uso.ru_maxrss) / 1024;
 }
 
 // The whole view painted again at 100 %, nothing else changed: what any step that shows a new
@@ -640,7 +645,14 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("view/repaint", PintaAVista)->Unit(benchmark::kMicrosecond);
     for (const auto &[num, den] : {std::pair{2, 3}, std::pair{1, 1}, std::pair{4, 1}})
         benchmark::RegisterBenchmark(("view/zoom/" + std::to_string(100 * num / den)).c_str(),
-                                     PassoDeZoom, num, den)
+                                     PassoDeZoom, num, den, TamanhoDaTela)
+            ->Unit(benchmark::kMicrosecond);
+    // Between 50 % and 67 %, both averaged and kept, on the default canvas and a 4K screen's.
+    for (const QSize tela : {TamanhoDaTela, QSize(3840, 2160)})
+        benchmark::RegisterBenchmark(("view/zoom/50/" + std::to_string(tela.width()) + "x" +
+                                      std::to_string(tela.height()))
+                                         .c_str(),
+                                     PassoDeZoom, 1, 2, tela)
             ->Unit(benchmark::kMicrosecond);
     for (const auto &[num, den] : {std::pair{1, 4}, std::pair{4, 1}})
         benchmark::RegisterBenchmark(

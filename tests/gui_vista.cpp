@@ -67,6 +67,7 @@ class VistaTeste : public QObject {
     void canetaFinaA400PorCento();
     void zoomSobreOMouseMantemOPonto();
     void maisPertoAcimaDeCemMediaAbaixo();
+    void mediasGuardadasSeguemOsTracos();
     void sobreposicaoNaResolucaoDoDispositivo();
     void teclasEMenus();
     void barraDeEstado();
@@ -257,6 +258,80 @@ void VistaTeste::maisPertoAcimaDeCemMediaAbaixo() {
             }
         QVERIFY2(piores <= 1, qPrintable(nivel + QStringLiteral(": off by %1").arg(piores)));
     }
+}
+
+// Below 100 % the view keeps the canvas averaged at its zoom and averages again only what a
+// stroke changed: after strokes drawn a move at a time, what the screen shows of the canvas is a
+// fresh render of it, pixel for pixel, at the zoom drawn on and at one seen before the strokes
+// and shown again after them; and after strokes at 100 % too.
+void VistaTeste::mediasGuardadasSeguemOsTracos() {
+    TForm1 f;
+    QVERIFY(janela::MostraAtiva(f));
+    QVERIFY(!f.motor().UsaMotivo(janela::Aleatoria(97, 83)));
+    f.GrupoClick(11); // D(442): a stroke shows in copies all over the canvas
+    CanvasView *v = f.Vista;
+    tessamura::Caneta c = f.motor().CanetaAtual();
+    c.largura = 3;
+    f.MudaCaneta(c);
+    // A render of the view from what it keeps, and a fresh one, from the canvas alone.
+    const auto guardada = [&] {
+        const QRect visivel = f.Image2->visibleRegion().boundingRect();
+        return f.Image2->grab(visivel).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresca = [&] {
+        v->imagem()->Invalida();
+        return guardada();
+    };
+    // What the screen shows of the view, device pixel for device pixel: it was painted by the
+    // strokes' damage only. The offscreen screen's grab is in device pixels at a ratio of 1.
+    const bool tela = f.devicePixelRatioF() == 1;
+    const auto naTela = [&] {
+        QApplication::processEvents();
+        if (!tela)
+            return guardada();
+        const QImage janelaToda = f.screen()->grabWindow(f.winId()).toImage();
+        const QRect visivel = f.Image2->visibleRegion().boundingRect();
+        return janelaToda.copy(QRect(f.Image2->mapTo(&f, visivel.topLeft()), visivel.size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto risca = [&](QPointF de, int passos) {
+        Envia(f.Image2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, de);
+        QApplication::processEvents();
+        for (int i = 1; i <= passos; ++i) {
+            Envia(f.Image2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+                  de + QPointF(3 * i, (i % 3) * 2));
+            QApplication::processEvents();
+        }
+        Envia(f.Image2, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+              de + QPointF(3 * passos, 0));
+        QApplication::processEvents();
+    };
+    for (const auto &[num, den] : {std::pair{1, 4}, std::pair{2, 3}, std::pair{1, 3}}) {
+        const QString nivel = QStringLiteral("%1/%2").arg(num).arg(den);
+        // Seen once before the strokes, then the strokes at 50 %, then back.
+        v->DefineNivel(Nivel(num, den));
+        const QImage antes = naTela();
+        QVERIFY2(!antes.isNull(), qPrintable(nivel));
+        QVERIFY2(v->imagem()->mapa().escala() >= 1 || !v->imagem()->reduzidas().empty(),
+                 qPrintable(nivel));
+        v->DefineNivel(Nivel(1, 2));
+        risca(QPointF(20, 20 + 30 * (num + den)), 12);
+        const QImage metade = naTela();
+        QVERIFY2(metade == fresca(), qPrintable(nivel + QStringLiteral(" at 1/2")));
+        v->DefineNivel(Nivel(num, den));
+        const QImage depois = naTela();
+        QVERIFY2(depois != antes, qPrintable(nivel)); // the strokes show
+        QVERIFY2(depois == fresca(), qPrintable(nivel));
+        // Strokes at this zoom, and at 100 %, then back.
+        risca(QPointF(30, 40), 9);
+        QVERIFY2(naTela() == fresca(), qPrintable(nivel + QStringLiteral(" drawn on")));
+        v->DefineNivel(Nivel(1, 1));
+        risca(QPointF(200, 150), 10);
+        v->DefineNivel(Nivel(num, den));
+        QVERIFY2(naTela() == fresca(), qPrintable(nivel + QStringLiteral(" after 100 %")));
+    }
+    // Two zooms are kept at most.
+    QVERIFY(v->imagem()->reduzidas().size() <= 2);
 }
 
 // The marks are drawn at the device's resolution: at 400 % their lines stay a pixel or two of
