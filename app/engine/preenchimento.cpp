@@ -4,6 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tessamura {
 
@@ -17,16 +20,45 @@ constexpr uint32_t Bit(int32_t dx, int32_t dy) {
 
 // What the search knows of each motif pixel, in one byte.
 constexpr uint8_t NaTolerancia = 0x01; // joined to the clicked pixel within the tolerance
+constexpr uint8_t Dentro = 0x10;       // within the tolerance of the clicked pixel's colour
 constexpr uint8_t Faixa = 0x02;        // within the closing's reach of the outline
 constexpr uint8_t DaSemente = 0x04;    // taken by the clicked pixel's side
 constexpr uint8_t DeOutra = 0x08;      // taken by another open part, beyond a closed gap
-constexpr uint8_t Fora = 0x10;         // outside the tolerance, once tried
-constexpr uint8_t NaBorda = 0x20;      // joined, with a neighbour outside the tolerance
 
-inline bool Perto(QRgb c, QRgb s, int32_t tolerancia) {
-    return std::abs(qRed(c) - qRed(s)) <= tolerancia &&
-           std::abs(qGreen(c) - qGreen(s)) <= tolerancia &&
-           std::abs(qBlue(c) - qBlue(s)) <= tolerancia;
+// Whether colour c lies within the tolerance of colour s on every channel, as 1 or 0, worked out
+// without a branch.
+inline uint32_t PertoSemSaltos(QRgb c, QRgb s, int32_t tolerancia) {
+    return uint32_t(std::abs(qRed(c) - qRed(s)) <= tolerancia) &
+           uint32_t(std::abs(qGreen(c) - qGreen(s)) <= tolerancia) &
+           uint32_t(std::abs(qBlue(c) - qBlue(s)) <= tolerancia);
+}
+
+// Marks Dentro on the n pixels of a row whose colours lie within the tolerance of colour s.
+void MarcaDentro(const QRgb *cores, uint8_t *marcas, int32_t n, QRgb s, int32_t tolerancia) {
+    int32_t x = 0;
+#ifdef __SSE2__
+    // Sixteen at a time: a channel's distance is the larger of the two saturated differences, and
+    // lies within the tolerance when taking the tolerance from it leaves nothing; alpha is not
+    // compared.
+    const __m128i semente = _mm_set1_epi32(int(s));
+    const __m128i limite = _mm_set1_epi8(char(uint8_t(tolerancia)));
+    const __m128i cor = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i marca = _mm_set1_epi8(char(Dentro));
+    const auto quatro = [&](const QRgb *p) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i d = _mm_max_epu8(_mm_subs_epu8(c, semente), _mm_subs_epu8(semente, c));
+        return _mm_cmpeq_epi32(_mm_and_si128(_mm_subs_epu8(d, limite), cor), zero);
+    };
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = _mm_packs_epi32(quatro(cores + x), quatro(cores + x + 4));
+        const __m128i b = _mm_packs_epi32(quatro(cores + x + 8), quatro(cores + x + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(marcas + x),
+                         _mm_and_si128(_mm_packs_epi16(a, b), marca));
+    }
+#endif
+    for (; x < n; ++x)
+        marcas[x] = uint8_t(PertoSemSaltos(cores[x], s, tolerancia) * Dentro);
 }
 
 // With the gaps closed: the pixels of `juntos` (those joined to the clicked pixel within the
@@ -230,34 +262,48 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
     const QRgb *cores = reinterpret_cast<const QRgb *>(motivo.constBits());
     const uint32_t s = uint32_t(qsizetype(semente.y()) * passo + semente.x());
     const QRgb cor = cores[s];
-    const auto tolera = [&](uint32_t j) { return Perto(cores[j], cor, o.tolerancia); };
 
     // Every pixel joined to the clicked one within the tolerance; those beside the outline are
     // where Grow starts.
-    // A queue as long as the motif, so that the search's innermost step never grows it.
+    // A queue as long as the motif and one more, so that the search's innermost step never grows
+    // it, and may write one past the last pixel queued.
     const size_t n = r.estado_.size();
-    std::unique_ptr<uint32_t[]> fila(new uint32_t[n]);
+    std::unique_ptr<uint32_t[]> fila(new uint32_t[n + 1]);
     size_t fim = 0;
     std::vector<uint32_t> borda;
+    for (int32_t y = 0; y < v.altura(); ++y)
+        MarcaDentro(cores + qsizetype(y) * passo, e + qsizetype(y) * passo, v.largura(), cor,
+                    o.tolerancia);
     fila[fim++] = s;
     e[s] |= NaTolerancia;
+    // The colours are tried once beforehand, row by row, so that the search reads a byte a
+    // neighbour. Where the neighbours are the grid's four, whether one is new follows a pattern
+    // that the processor learns; elsewhere it is hardly foreseeable, so each neighbour is taken
+    // without a branch: it goes at the queue's end, which moves on only when it was new.
     for (size_t k = 0; k < fim; ++k) {
         const uint32_t i = fila[k];
+        uint32_t foraDela = 0;
         v.ParaCadaVizinho(
-            i, [&](uint32_t j) __attribute__((always_inline)) {
-                if (e[j] & NaTolerancia)
-                    return;
-                if (!(e[j] & Fora) && tolera(j)) {
-                    e[j] |= NaTolerancia;
+            i,
+            [&](uint32_t j) __attribute__((always_inline)) {
+                const uint8_t ej = e[j];
+                if ((ej & (Dentro | NaTolerancia)) == Dentro) {
+                    e[j] = ej | NaTolerancia;
                     fila[fim++] = j;
-                    return;
                 }
-                e[j] |= Fora;
-                if (!(e[i] & NaBorda)) {
-                    e[i] |= NaBorda;
-                    borda.push_back(i);
-                }
+                foraDela |= ~uint32_t(ej) & Dentro;
+            },
+            [&](uint32_t j) __attribute__((always_inline)) {
+                const uint32_t ej = e[j];
+                const uint32_t dentro = (ej / Dentro) & 1u;
+                const uint32_t novo = dentro & ~ej & NaTolerancia;
+                e[j] = uint8_t(ej | novo);
+                fila[fim] = j;
+                fim += novo;
+                foraDela |= dentro ^ 1u;
             });
+        if (foraDela)
+            borda.push_back(i);
     }
     std::vector<uint32_t> juntos(fila.get(), fila.get() + fim);
     fila.reset();
@@ -274,7 +320,7 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
         proxima.clear();
         for (const uint32_t i : frente)
             v.ParaCadaVizinho(i, [&](uint32_t j) {
-                if (!(e[j] & RegiaoDePreenchimento::Cheia) && !tolera(j)) {
+                if (!(e[j] & (RegiaoDePreenchimento::Cheia | Dentro))) {
                     e[j] |= RegiaoDePreenchimento::Cheia;
                     proxima.push_back(j);
                 }

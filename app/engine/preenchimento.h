@@ -47,14 +47,17 @@ class Vizinhanca {
     size_t Distantes() const { return longe_.size() / 2; }
 
     // Calls f(j) for every neighbour j of pixel i.
-    template <class F> void ParaCadaVizinho(uint32_t i, F &&f) const {
+    template <class F> void ParaCadaVizinho(uint32_t i, F &&f) const { ParaCadaVizinho(i, f, f); }
+    // The same, with naGrade(j) instead for a pixel that has just the four across and down: a
+    // caller may take those, which come in an order that a processor foresees, otherwise.
+    template <class G, class F> void ParaCadaVizinho(uint32_t i, G &&naGrade, F &&f) const {
         const uint32_t m = marcas_[i];
         // Most pixels of a motif shown by whole steps have just the four across and down.
         if (m == Grade) {
-            f(uint32_t(qsizetype(i) - passo_));
-            f(i - 1);
-            f(i + 1);
-            f(uint32_t(qsizetype(i) + passo_));
+            naGrade(uint32_t(qsizetype(i) - passo_));
+            naGrade(i - 1);
+            naGrade(i + 1);
+            naGrade(uint32_t(qsizetype(i) + passo_));
             return;
         }
         for (uint32_t b = m & Proximos; b; b &= b - 1)
