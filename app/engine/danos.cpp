@@ -109,20 +109,31 @@ Danos MapaDeDanos::Calcula(const QRect &mudanca, QSize tela) const {
 
 Danos MapaDeDanos::Calcula(const std::vector<QRect> &mudancas, QSize tela) const {
     Danos d;
-    // Most boxes lie apart from the whole change, which one test tells.
+    // Most boxes lie apart from the whole change, which one test tells. A tile is tried against
+    // every rectangle of the change, so the test is made here, where it is inlined, on the
+    // rectangles that hold a pixel.
     QRect toda;
+    std::vector<QRect> cheios;
+    cheios.reserve(mudancas.size());
     for (const QRect &r : mudancas)
-        toda |= r;
+        if (!r.isEmpty()) {
+            toda |= r;
+            cheios.push_back(r);
+        }
     if (toda.isEmpty())
         return d;
+    const auto cruzam = [](const QRect &a, const QRect &b) {
+        return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+               b.top() <= a.bottom();
+    };
     const QRect parte(QPoint(0, 0), parte_);
     for (int32_t ty = 0; ty < linhas_; ++ty)
         for (int32_t tx = 0; tx < colunas_; ++tx) {
             const QRect &caixa = caixas_[size_t(ty) * size_t(colunas_) + size_t(tx)];
-            if (caixa.isNull() || !caixa.intersects(toda))
+            if (caixa.isNull() || !cruzam(caixa, toda))
                 continue;
-            if (std::any_of(mudancas.begin(), mudancas.end(),
-                            [&](const QRect &r) { return caixa.intersects(r); }))
+            if (std::any_of(cheios.begin(), cheios.end(),
+                            [&](const QRect &r) { return cruzam(caixa, r); }))
                 d.naParte.push_back(QRect(tx * Lado, ty * Lado, Lado, Lado) & parte);
         }
     d.naTela = NaTela(d.naParte, parte_, tela);

@@ -388,7 +388,18 @@ void RecompoeDanos(Estado &s, const Danos &d) {
     const int32_t w = std::min(m.largura(), unidade.width()),
                   h = std::min(m.altura(), unidade.height());
     const Estado::Amostras *amostras = suave ? &AmostrasDaUnidade(s, *suave, w, h) : nullptr;
+    // Tiles side by side in a band are gathered as one run: fewer, longer rows.
+    std::vector<QRect> corridas;
+    corridas.reserve(d.naParte.size());
     for (const QRect &r : d.naParte) {
+        QRect *ultima = corridas.empty() ? nullptr : &corridas.back();
+        if (ultima && ultima->top() == r.top() && ultima->bottom() == r.bottom() &&
+            ultima->right() + 1 == r.left())
+            ultima->setRight(r.right());
+        else
+            corridas.push_back(r);
+    }
+    for (const QRect &r : corridas) {
         Recolhe(m.Linha(r.top()) + r.left(), m.largura(), motivo,
                 destino + qsizetype(r.top()) * passo + r.left(), passo, r.width(), r.height(),
                 Branco);
