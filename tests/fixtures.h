@@ -4,10 +4,24 @@
 #include "engine.h"
 #include "sonda.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSAMURA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSAMURA_ASAN 1
+#endif
+#endif
 
 namespace tessamura::teste {
 
@@ -95,5 +109,55 @@ struct ExecucaoSimples {
 // the cell's edges) that was not white when the pass began, until none is white or a pass
 // changes nothing.
 QImage FechaCosturasEmCores(QImage celula);
+
+// Colour c laid at coverage a (of 255) over `sob`, each channel rounded to nearest.
+inline QRgb Sobre(QRgb sob, QRgb c, int a) {
+    if (a >= 255)
+        return c | 0xFF000000u;
+    const auto canal = [&](int v, int w) { return (v * (255 - a) + w * a + 127) / 255; };
+    return qRgb(canal(qRed(sob), qRed(c)), canal(qGreen(sob), qGreen(c)),
+                canal(qBlue(sob), qBlue(c)));
+}
+
+// The motif, the thumbnail and the canvas as they stand: what an undo or a redo gives back.
+struct Quadro {
+    QImage motivo, miniatura, tela;
+};
+inline Quadro QuadroDe(const Motor &m) {
+    return {m.Motivo().copy(), m.Miniatura().copy(), m.Tela().copy()};
+}
+inline void EsperaQuadro(const Motor &m, const Quadro &q) {
+    ASSERT_EQ(m.Motivo(), q.motivo);
+    ASSERT_EQ(m.Miniatura(), q.miniatura);
+    ASSERT_EQ(m.Tela(), q.tela);
+}
+
+// The address space that the process holds now, in bytes.
+inline rlim_t EspacoUsado() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return rlim_t(statm.readAll().split(' ').value(0).toLongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+// While this lives, the process may not grow past `bytes` of address space: an allocation
+// beyond fails as it does when the system has no more memory to give.
+class EspacoAte {
+  public:
+    explicit EspacoAte(rlim_t bytes) {
+        getrlimit(RLIMIT_AS, &antigo_);
+        rlimit novo = antigo_;
+        novo.rlim_cur = std::min(bytes, antigo_.rlim_max);
+        valido_ = bytes > 0 && setrlimit(RLIMIT_AS, &novo) == 0;
+    }
+    ~EspacoAte() { setrlimit(RLIMIT_AS, &antigo_); }
+    EspacoAte(const EspacoAte &) = delete;
+    EspacoAte &operator=(const EspacoAte &) = delete;
+    bool valido() const { return valido_; }
+
+  private:
+    rlimit antigo_{};
+    bool valido_ = false;
+};
 
 } // namespace tessamura::teste

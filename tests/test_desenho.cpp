@@ -20,8 +20,12 @@
 namespace tessamura {
 namespace {
 
+using teste::EsperaQuadro;
 using teste::MotivoAleatorio;
 using teste::Px;
+using teste::Quadro;
+using teste::QuadroDe;
+using teste::Sobre;
 
 constexpr QRgb Vermelho = 0xFFE02010;
 
@@ -117,29 +121,6 @@ std::optional<qint64> MemoriaResidente() {
     if (!numero || paginas <= 0)
         return std::nullopt;
     return paginas * sysconf(_SC_PAGESIZE);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSAMURA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSAMURA_ASAN 1
-#endif
-#endif
-
-struct Quadro {
-    QImage motivo, miniatura, tela;
-    int32_t grupo;
-};
-
-Quadro QuadroDe(const Motor &m) {
-    return {m.Motivo().copy(), m.Miniatura().copy(), m.Tela().copy(), m.GrupoAtual().numero};
-}
-
-void EsperaQuadro(const Motor &m, const Quadro &q) {
-    ASSERT_EQ(m.Motivo(), q.motivo);
-    ASSERT_EQ(m.Miniatura(), q.miniatura);
-    ASSERT_EQ(m.Tela(), q.tela);
 }
 
 struct CasoDaTela {
@@ -254,15 +235,6 @@ int CoberturaDaCaneta(const Caneta &c, double d) {
         return d <= r ? 255 : 0;
     const double v = r + 0.5 - d;
     return v <= 0 ? 0 : (v >= 1 ? 255 : int(std::nearbyint(v * 255)));
-}
-
-// Colour c laid at coverage a (of 255) over `sob`, each channel rounded to nearest.
-QRgb Sobre(QRgb sob, QRgb c, int a) {
-    if (a >= 255)
-        return c | 0xFF000000u;
-    const auto canal = [&](int v, int w) { return (v * (255 - a) + w * a + 127) / 255; };
-    return qRgb(canal(qRed(sob), qRed(c)), canal(qGreen(sob), qGreen(c)),
-                canal(qBlue(sob), qBlue(c)));
 }
 
 // The largest coverage that any segment of the stroke through `pontos` gives the point p.

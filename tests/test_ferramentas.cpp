@@ -14,21 +14,16 @@
 namespace tessamura {
 namespace {
 
+using teste::EsperaQuadro;
 using teste::MotivoAleatorio;
 using teste::Px;
+using teste::Quadro;
+using teste::QuadroDe;
+using teste::Sobre;
 using teste::Solida;
 
 constexpr QRgb Branco32 = 0xFFFFFFFF, Preto32 = 0xFF000000;
 constexpr QSize Tela{400, 300};
-
-// Colour c laid at coverage a (of 255) over `sob`, each channel rounded to nearest.
-QRgb Sobre(QRgb sob, QRgb c, int a) {
-    if (a >= 255)
-        return c | 0xFF000000u;
-    const auto canal = [&](int v, int w) { return (v * (255 - a) + w * a + 127) / 255; };
-    return qRgb(canal(qRed(sob), qRed(c)), canal(qGreen(sob), qGreen(c)),
-                canal(qBlue(sob), qBlue(c)));
-}
 
 // A plain stroke through `pontos` on the canvas, under pressure 1.
 void Traca(Motor &m, const std::vector<QPointF> &pontos) {
@@ -45,19 +40,6 @@ std::unique_ptr<Motor> MotorCom(int grupo, const QImage &motivo, const Caneta &c
     EXPECT_FALSE(m->Clica(grupo));
     m->DefineCaneta(caneta);
     return m;
-}
-
-// The canvas, the motif and the thumbnail as they stand.
-struct Quadro {
-    QImage motivo, miniatura, tela;
-};
-Quadro QuadroDe(const Motor &m) {
-    return {m.Motivo().copy(), m.Miniatura().copy(), m.Tela().copy()};
-}
-void EsperaQuadro(const Motor &m, const Quadro &q) {
-    ASSERT_EQ(m.Motivo(), q.motivo);
-    ASSERT_EQ(m.Miniatura(), q.miniatura);
-    ASSERT_EQ(m.Tela(), q.tela);
 }
 
 // What each tool does, given an engine whose pattern is pressed; how many changes it makes.

@@ -30,6 +30,8 @@
 namespace tessamura {
 namespace {
 
+using teste::EspacoAte;
+using teste::EspacoUsado;
 using teste::EsperaMesmoEstado;
 using teste::ExecucaoSimples;
 using teste::MotivoAleatorio;
@@ -388,40 +390,6 @@ TEST(ByteChecks, WholeFilesPassAndFilesCutInTheirPixelsOrLyingAboutThemDoNot) {
 
 // ------------------------------------------------------------------------------------------
 // A picture that the system has not the memory for.
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSAMURA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSAMURA_ASAN 1
-#endif
-#endif
-
-// The address space that the process holds now, in bytes.
-rlim_t EspacoUsado() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return rlim_t(statm.readAll().split(' ').value(0).toLongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
-}
-
-// While this lives, the process may not grow past `bytes` of address space: an allocation
-// beyond fails as it does when the system has no more memory to give.
-class EspacoAte {
-  public:
-    explicit EspacoAte(rlim_t bytes) {
-        getrlimit(RLIMIT_AS, &antigo_);
-        rlimit novo = antigo_;
-        novo.rlim_cur = std::min(bytes, antigo_.rlim_max);
-        valido_ = bytes > 0 && setrlimit(RLIMIT_AS, &novo) == 0;
-    }
-    ~EspacoAte() { setrlimit(RLIMIT_AS, &antigo_); }
-    bool valido() const { return valido_; }
-
-  private:
-    rlimit antigo_{};
-    bool valido_ = false;
-};
 
 TEST(NotEnoughMemory, APictureTheSystemCannotHoldGivesOneMessageAndChangesNothing) {
 #ifdef TESSAMURA_ASAN

@@ -22,8 +22,14 @@
 namespace tessamura {
 namespace {
 
+using teste::EspacoAte;
+using teste::EspacoUsado;
+using teste::EsperaQuadro;
 using teste::MotivoAleatorio;
 using teste::Px;
+using teste::Quadro;
+using teste::QuadroDe;
+using teste::Sobre;
 
 constexpr QRgb Vermelho = 0xFFE02010;
 
@@ -181,15 +187,6 @@ QPoint CliqueEm(const Motor &m, QRect area, QRgb cor) {
     return melhor;
 }
 
-// Colour c laid at coverage a (of 255) over `sob`, each channel rounded to nearest.
-QRgb Sobre(QRgb sob, QRgb c, int a) {
-    if (a >= 255)
-        return c | 0xFF000000u;
-    const auto canal = [&](int v, int w) { return (v * (255 - a) + w * a + 127) / 255; };
-    return qRgb(canal(qRed(sob), qRed(c)), canal(qGreen(sob), qGreen(c)),
-                canal(qBlue(sob), qBlue(c)));
-}
-
 // A white motif with black lines and a small box: white parts that the copies join across their
 // seams in ways of their own.
 QImage MotivoComLinhas(int w, int h, uint32_t semente) {
@@ -229,20 +226,6 @@ OpcoesDePreenchimento Opcoes(int tolerancia, int cresce, int fechaFendas) {
     o.cresce = cresce;
     o.fechaFendas = fechaFendas;
     return o;
-}
-
-struct Quadro {
-    QImage motivo, miniatura, tela;
-};
-
-Quadro QuadroDe(const Motor &m) {
-    return {m.Motivo().copy(), m.Miniatura().copy(), m.Tela().copy()};
-}
-
-void EsperaQuadro(const Motor &m, const Quadro &q) {
-    ASSERT_EQ(m.Motivo(), q.motivo);
-    ASSERT_EQ(m.Miniatura(), q.miniatura);
-    ASSERT_EQ(m.Tela(), q.tela);
 }
 
 // The canvas is the whole construction of the motif as it now is.
@@ -708,39 +691,6 @@ TEST(Preenchimento, UndoAndRedoOfAFillAreByteForByte) {
         }
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSAMURA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSAMURA_ASAN 1
-#endif
-#endif
-
-// The address space that the process holds now, in bytes.
-rlim_t EspacoUsado() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return rlim_t(statm.readAll().split(' ').value(0).toLongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
-}
-
-// While this lives, the process may not grow past `bytes` of address space.
-class EspacoAte {
-  public:
-    explicit EspacoAte(rlim_t bytes) {
-        getrlimit(RLIMIT_AS, &antigo_);
-        rlimit novo = antigo_;
-        novo.rlim_cur = std::min(bytes, antigo_.rlim_max);
-        valido_ = bytes > 0 && setrlimit(RLIMIT_AS, &novo) == 0;
-    }
-    ~EspacoAte() { setrlimit(RLIMIT_AS, &antigo_); }
-    bool valido() const { return valido_; }
-
-  private:
-    rlimit antigo_{};
-    bool valido_ = false;
-};
 
 // A fill that cannot have its memory says so and changes nothing; with the memory, the same
 // click fills.
