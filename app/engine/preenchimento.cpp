@@ -33,8 +33,10 @@ inline uint32_t PertoSemSaltos(QRgb c, QRgb s, int32_t tolerancia) {
            uint32_t(std::abs(qBlue(c) - qBlue(s)) <= tolerancia);
 }
 
-// Marks Dentro on the n pixels of a row whose colours lie within the tolerance of colour s.
-void MarcaDentro(const QRgb *cores, uint8_t *marcas, int32_t n, QRgb s, int32_t tolerancia) {
+// Marks Dentro on the n pixels of a row whose colours lie within the tolerance of colour s, and
+// sets their bits in `bits` (the row's words, clear before).
+void MarcaDentro(const QRgb *cores, uint8_t *marcas, uint64_t *bits, int32_t n, QRgb s,
+                 int32_t tolerancia) {
     int32_t x = 0;
 #ifdef __SSE2__
     // Sixteen at a time: a channel's distance is the larger of the two saturated differences, and
@@ -53,13 +55,302 @@ void MarcaDentro(const QRgb *cores, uint8_t *marcas, int32_t n, QRgb s, int32_t 
     for (; x + 16 <= n; x += 16) {
         const __m128i a = _mm_packs_epi32(quatro(cores + x), quatro(cores + x + 4));
         const __m128i b = _mm_packs_epi32(quatro(cores + x + 8), quatro(cores + x + 12));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(marcas + x),
-                         _mm_and_si128(_mm_packs_epi16(a, b), marca));
+        const __m128i perto = _mm_packs_epi16(a, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(marcas + x), _mm_and_si128(perto, marca));
+        // x is a multiple of 16: the sixteen bits lie within one word.
+        bits[x / 64] |= uint64_t(uint32_t(_mm_movemask_epi8(perto))) << (x % 64);
     }
 #endif
-    for (; x < n; ++x)
-        marcas[x] = uint8_t(PertoSemSaltos(cores[x], s, tolerancia) * Dentro);
+    for (; x < n; ++x) {
+        const uint32_t perto = PertoSemSaltos(cores[x], s, tolerancia);
+        marcas[x] = uint8_t(perto * Dentro);
+        bits[x / 64] |= uint64_t(perto) << (x % 64);
+    }
 }
+
+// Carries the bits of s up (to higher bits) through g: a bit goes on into x while g has x. An
+// occluded fill by doubling, six steps for a word.
+inline uint64_t EspalhaParaCima(uint64_t s, uint64_t g) {
+    s |= g & (s << 1);
+    g &= g << 1;
+    s |= g & (s << 2);
+    g &= g << 2;
+    s |= g & (s << 4);
+    g &= g << 4;
+    s |= g & (s << 8);
+    g &= g << 8;
+    s |= g & (s << 16);
+    g &= g << 16;
+    return s | (g & (s << 32));
+}
+
+// The same down, to lower bits.
+inline uint64_t EspalhaParaBaixo(uint64_t s, uint64_t g) {
+    s |= g & (s >> 1);
+    g &= g >> 1;
+    s |= g & (s >> 2);
+    g &= g >> 2;
+    s |= g & (s >> 4);
+    g &= g >> 4;
+    s |= g & (s >> 8);
+    g &= g >> 8;
+    s |= g & (s >> 16);
+    g &= g >> 16;
+    return s | (g & (s >> 32));
+}
+
+// Word w of a row's bits moved dx pixels along (bit x of the result is bit x - dx of the row), for
+// dx from -2 to 2, from the row's words 0 to n - 1.
+inline uint64_t Deslocada(const uint64_t *linha, size_t n, size_t w, int32_t dx) {
+    if (dx > 0)
+        return (linha[w] << dx) | (w > 0 ? linha[w - 1] >> (64 - dx) : 0);
+    if (dx < 0)
+        return (linha[w] >> -dx) | (w + 1 < n ? linha[w + 1] << (64 + dx) : 0);
+    return linha[w];
+}
+
+template <class F> void ParaCadaBit(uint64_t palavra, F &&f) {
+    for (; palavra; palavra &= palavra - 1)
+        f(std::countr_zero(palavra));
+}
+
+// The pixels joined to a clicked one through neighbours within the tolerance, found a row at a
+// time: a row's new pixels are spread along the row through its links across, 64 at a step, then
+// to the rows within two above and below through each way's links at once. A row whose pixels
+// grew waits in a queue to spread them in turn. The bits of a row are its pixels as Vizinhanca
+// lays them out.
+class BuscaPorLinhas {
+  public:
+    // `dentro`: the pixels within the tolerance, row by row.
+    BuscaPorLinhas(const Vizinhanca &v, const std::vector<uint64_t> &dentro)
+        : v_(v), dentro_(dentro), palavras_(v.Palavras()), altura_(v.altura()) {
+        const size_t n = size_t(altura_) * palavras_;
+        vistos_.assign(n, 0);
+        pendentes_.assign(n, 0);
+        naFila_.assign(size_t(altura_), 0);
+        fila_.resize(size_t(altura_) + 1);
+        fonte_.assign(palavras_, 0);
+        feitos_.assign(palavras_, 0);
+        juntos_.assign(palavras_, 0);
+        for (auto &d : destino_)
+            d.assign(palavras_ + 2, 0);
+        const std::vector<Vizinhanca::Sentido> &sentidos = v.Sentidos();
+        for (size_t k = 0; k < sentidos.size(); ++k) {
+            const auto [dx, dy] = sentidos[k];
+            if (dy != 0)
+                continue;
+            if (dx == 1)
+                kDireita_ = int32_t(k);
+            else if (dx == -1)
+                kEsquerda_ = int32_t(k);
+            else
+                aDois_.push_back(k);
+        }
+    }
+
+    // Every pixel joined to (x, y), which lies within the tolerance.
+    const std::vector<uint64_t> &Junta(int32_t x, int32_t y) {
+        Marca(y, size_t(x) / 64, uint64_t(1) << (x % 64));
+        while (inicio_ != fim_) {
+            const int32_t linha = fila_[inicio_];
+            inicio_ = inicio_ + 1 == fila_.size() ? 0 : inicio_ + 1;
+            naFila_[size_t(linha)] = 0;
+            Espalha(linha);
+        }
+        return vistos_;
+    }
+
+  private:
+    // Pixels `novos` of word w of row y are reached: they wait to spread.
+    void Marca(int32_t y, size_t w, uint64_t novos) {
+        const size_t i = size_t(y) * palavras_ + w;
+        vistos_[i] |= novos;
+        pendentes_[i] |= novos;
+        if (!naFila_[size_t(y)]) {
+            naFila_[size_t(y)] = 1;
+            fila_[fim_] = y;
+            fim_ = fim_ + 1 == fila_.size() ? 0 : fim_ + 1;
+        }
+    }
+
+    // Along row y from the pixels of fonte_ (words lo to hi), into juntos_: through the links to
+    // the next pixel either way, within the tolerance. Returns the words reached, lo to hi.
+    std::pair<size_t, size_t> AoLongo(int32_t y, size_t lo, size_t hi) {
+        const uint64_t *d = dentro_.data() + size_t(y) * palavras_;
+        const uint64_t *esquerda = kEsquerda_ >= 0 ? v_.Ligados(y, size_t(kEsquerda_)) : nullptr;
+        const uint64_t *direita = kDireita_ >= 0 ? v_.Ligados(y, size_t(kDireita_)) : nullptr;
+        size_t de = lo, ate = hi;
+        for (size_t w = lo; w <= hi; ++w)
+            juntos_[w] |= fonte_[w];
+        if (esquerda) {
+            // Right: a pixel is entered from the one before it when it has that one for a
+            // neighbour.
+            uint64_t vem = 0;
+            for (size_t w = lo; w < palavras_; ++w) {
+                const uint64_t g = esquerda[w] & d[w];
+                uint64_t s = (w <= hi ? fonte_[w] : 0) | (vem & g & 1u);
+                if (w > hi && !s)
+                    break;
+                s = EspalhaParaCima(s, g);
+                juntos_[w] |= s;
+                ate = std::max(ate, w);
+                vem = s >> 63;
+            }
+        }
+        if (direita) {
+            uint64_t vem = 0;
+            for (size_t w = hi + 1; w-- > 0;) {
+                const uint64_t g = direita[w] & d[w];
+                uint64_t s = (w >= lo ? fonte_[w] : 0) | ((vem << 63) & g);
+                if (w < lo && !s)
+                    break;
+                s = EspalhaParaBaixo(s, g);
+                juntos_[w] |= s;
+                de = std::min(de, w);
+                vem = s & 1u;
+            }
+        }
+        return {de, ate};
+    }
+
+    // Spreads row y's waiting pixels: along the row, then to the rows around.
+    void Espalha(int32_t y) {
+        const size_t base = size_t(y) * palavras_;
+        uint64_t *pendente = pendentes_.data() + base;
+        uint64_t *visto = vistos_.data() + base;
+        const uint64_t *d = dentro_.data() + base;
+        size_t lo = palavras_, hi = 0;
+        for (size_t w = 0; w < palavras_; ++w) {
+            fonte_[w] = pendente[w];
+            feitos_[w] = visto[w] & ~pendente[w]; // spread before: they spread no further
+            juntos_[w] = 0;
+            pendente[w] = 0;
+            if (fonte_[w]) {
+                lo = std::min(lo, w);
+                hi = w;
+            }
+        }
+        if (lo > hi)
+            return;
+        auto [de, ate] = AoLongo(y, lo, hi);
+        // Links two along the row, rare, may reach pixels that the links to the next did not.
+        while (!aDois_.empty()) {
+            size_t novoLo = palavras_, novoHi = 0;
+            const size_t a = de > 0 ? de - 1 : 0, b = std::min(ate + 1, palavras_ - 1);
+            for (size_t w = a; w <= b; ++w) {
+                uint64_t t = 0;
+                for (const size_t k : aDois_) {
+                    const uint64_t *ligados = v_.Ligados(y, k);
+                    const int32_t dx = v_.Sentidos()[k].dx;
+                    // Bit x of t: pixel x - dx is reached and has pixel x for a neighbour.
+                    const auto fontes = [&](size_t u) { return juntos_[u] & ligados[u]; };
+                    if (dx > 0)
+                        t |= (fontes(w) << dx) | (w > 0 ? fontes(w - 1) >> (64 - dx) : 0);
+                    else
+                        t |= (fontes(w) >> -dx) |
+                             (w + 1 < palavras_ ? fontes(w + 1) << (64 + dx) : 0);
+                }
+                fonte_[w] = t & d[w] & ~juntos_[w] & ~visto[w];
+                if (fonte_[w]) {
+                    novoLo = std::min(novoLo, w);
+                    novoHi = w;
+                }
+            }
+            if (novoLo > novoHi)
+                break;
+            const auto [de2, ate2] = AoLongo(y, novoLo, novoHi);
+            de = std::min(de, de2);
+            ate = std::max(ate, ate2);
+        }
+        // The pixels that spread now: those reached that had not spread before.
+        size_t slo = palavras_, shi = 0;
+        for (size_t w = de; w <= ate; ++w) {
+            fonte_[w] = juntos_[w] & ~feitos_[w];
+            visto[w] |= juntos_[w];
+            if (fonte_[w]) {
+                slo = std::min(slo, w);
+                shi = w;
+            }
+        }
+        if (slo > shi)
+            return;
+        ParaAsOutrasLinhas(y, slo, shi);
+        ParaOsDistantes(y, slo, shi);
+    }
+
+    // To the rows within two above and below, through each way's links, from the pixels of
+    // fonte_ in words lo to hi.
+    void ParaAsOutrasLinhas(int32_t y, size_t lo, size_t hi) {
+        const size_t a = lo > 0 ? lo - 1 : 0, b = std::min(hi + 1, palavras_ - 1);
+        for (auto &t : destino_)
+            std::fill(t.begin() + ptrdiff_t(a), t.begin() + ptrdiff_t(b) + 1, 0);
+        const std::vector<Vizinhanca::Sentido> &sentidos = v_.Sentidos();
+        for (size_t k = 0; k < sentidos.size(); ++k) {
+            const auto [dx, dy] = sentidos[k];
+            if (dy == 0 || y + dy < 0 || y + dy >= altura_)
+                continue;
+            uint64_t *t = destino_[size_t(dy < 0 ? dy + 2 : dy + 1)].data();
+            const uint64_t *ligados = v_.Ligados(y, k);
+            for (size_t w = lo; w <= hi; ++w) {
+                const uint64_t g = fonte_[w] & ligados[w];
+                if (!g)
+                    continue;
+                if (dx > 0) {
+                    t[w] |= g << dx;
+                    if (w + 1 < palavras_)
+                        t[w + 1] |= g >> (64 - dx);
+                } else if (dx < 0) {
+                    t[w] |= g >> -dx;
+                    if (w > 0)
+                        t[w - 1] |= g << (64 + dx);
+                } else {
+                    t[w] |= g;
+                }
+            }
+        }
+        for (int32_t dy = -2; dy <= 2; ++dy) {
+            const int32_t linha = y + dy;
+            if (dy == 0 || linha < 0 || linha >= altura_)
+                continue;
+            const uint64_t *t = destino_[size_t(dy < 0 ? dy + 2 : dy + 1)].data();
+            const size_t base = size_t(linha) * palavras_;
+            for (size_t w = a; w <= b; ++w)
+                if (const uint64_t novos = t[w] & dentro_[base + w] & ~vistos_[base + w])
+                    Marca(linha, w, novos);
+        }
+    }
+
+    // Through the few links to pixels farther than two away, one by one.
+    void ParaOsDistantes(int32_t y, size_t lo, size_t hi) {
+        const uint64_t *distantes = v_.ComDistantes(y);
+        const qsizetype passo = v_.passo();
+        for (size_t w = lo; w <= hi; ++w)
+            ParaCadaBit(fonte_[w] & distantes[w], [&](int b) {
+                const auto i = uint32_t(qsizetype(y) * passo + qsizetype(w) * 64 + b);
+                v_.ParaCadaDistante(i, [&](uint32_t j) {
+                    const auto linha = int32_t(qsizetype(j) / passo);
+                    const auto x = size_t(qsizetype(j) - qsizetype(linha) * passo);
+                    const size_t k = size_t(linha) * palavras_ + x / 64;
+                    const uint64_t bit = uint64_t(1) << (x % 64);
+                    if ((dentro_[k] & bit) && !(vistos_[k] & bit))
+                        Marca(linha, x / 64, bit);
+                });
+            });
+    }
+
+    const Vizinhanca &v_;
+    const std::vector<uint64_t> &dentro_;
+    const size_t palavras_;
+    const int32_t altura_;
+    std::vector<uint64_t> vistos_, pendentes_;
+    std::vector<uint8_t> naFila_;
+    std::vector<int32_t> fila_; // a ring, one longer than the rows, each waiting once at most
+    size_t inicio_ = 0, fim_ = 0;
+    std::vector<uint64_t> fonte_, feitos_, juntos_; // a row's words
+    std::array<std::vector<uint64_t>, 4> destino_;  // for the rows 2 and 1 above, 1 and 2 below
+    int32_t kDireita_ = -1, kEsquerda_ = -1;
+    std::vector<size_t> aDois_; // the ways two along the row
+};
 
 // With the gaps closed: the pixels of `juntos` (those joined to the clicked pixel within the
 // tolerance) that lie within `alcance` of the outline (a neighbour outside the tolerance) are a
@@ -163,6 +454,39 @@ void Vizinhanca::Arruma() {
     longe_.erase(std::unique(longe_.begin(), longe_.end()), longe_.end());
 }
 
+void Vizinhanca::PorLinhas() {
+    palavras_ = (size_t(largura_) + 63) / 64;
+    uint32_t todas = 0;
+    for (const uint32_t m : marcas_)
+        todas |= m;
+    // Only the ways that some pixel has: a motif shown by whole steps has four.
+    std::array<size_t, 24> vaga{};
+    sentidos_.clear();
+    for (int32_t dy = -2; dy <= 2; ++dy)
+        for (int32_t dx = -2; dx <= 2; ++dx)
+            if ((dx || dy) && (todas & Bit(dx, dy))) {
+                vaga[size_t(std::countr_zero(Bit(dx, dy)))] = sentidos_.size();
+                sentidos_.push_back({dx, dy});
+            }
+    const size_t porLinha = sentidos_.size() * palavras_;
+    ligados_.assign(size_t(altura_) * porLinha, 0);
+    comDistantes_.assign(size_t(altura_) * palavras_, 0);
+    for (int32_t y = 0; y < altura_; ++y) {
+        const uint32_t *marcas = marcas_.data() + qsizetype(y) * passo_;
+        uint64_t *ligados = ligados_.data() + size_t(y) * porLinha;
+        uint64_t *distantes = comDistantes_.data() + size_t(y) * palavras_;
+        for (int32_t x = 0; x < largura_; ++x) {
+            const uint32_t m = marcas[x];
+            const size_t w = size_t(x) / 64;
+            const uint64_t bit = uint64_t(1) << (x % 64);
+            for (uint32_t b = m & Proximos; b; b &= b - 1)
+                ligados[vaga[size_t(std::countr_zero(b))] * palavras_ + w] |= bit;
+            if (m & Distante)
+                distantes[w] |= bit;
+        }
+    }
+}
+
 Vizinhanca Vizinhanca::DoMotivo(int32_t largura, int32_t altura, qsizetype passo, bool dobra) {
     Vizinhanca v;
     v.Prepara(largura, altura, passo);
@@ -185,6 +509,7 @@ Vizinhanca Vizinhanca::DoMotivo(int32_t largura, int32_t altura, qsizetype passo
         for (int32_t x = 0; x < largura; ++x)
             v.Liga(uint32_t(x), x, 0, uint32_t(qsizetype(altura - 1) * passo + x), x, altura - 1);
     v.Arruma();
+    v.PorLinhas();
     return v;
 }
 
@@ -241,6 +566,7 @@ Vizinhanca Vizinhanca::DaUnidade(const Matriz &unidade, int32_t largura, int32_t
         }
     }
     v.Arruma();
+    v.PorLinhas();
     return v;
 }
 
@@ -252,70 +578,120 @@ OpcoesDePreenchimento DentroDosLimites(OpcoesDePreenchimento o) {
     return o;
 }
 
+namespace {
+
+// Whether the pixel at place i of the motif's rows (passo values a row) has its bit in `bits`, a
+// row of `palavras` words at a time.
+bool TemBit(const std::vector<uint64_t> &bits, size_t palavras, qsizetype passo, uint32_t i) {
+    const auto y = qsizetype(i) / passo, x = qsizetype(i) - y * passo;
+    return (bits[size_t(y) * palavras + size_t(x) / 64] >> (x % 64)) & 1u;
+}
+
+// The pixels of `juntos` that have a neighbour outside the tolerance (not in `dentro`): where
+// Grow starts.
+std::vector<uint32_t> Borda(const Vizinhanca &v, const std::vector<uint64_t> &juntos,
+                            const std::vector<uint64_t> &dentro) {
+    std::vector<uint32_t> borda;
+    const size_t palavras = v.Palavras();
+    const std::vector<Vizinhanca::Sentido> &sentidos = v.Sentidos();
+    for (int32_t y = 0; y < v.altura(); ++y) {
+        const uint64_t *linha = juntos.data() + size_t(y) * palavras;
+        const uint64_t *distantes = v.ComDistantes(y);
+        for (size_t w = 0; w < palavras; ++w) {
+            if (!linha[w])
+                continue;
+            uint64_t b = 0;
+            for (size_t k = 0; k < sentidos.size(); ++k) {
+                const auto [dx, dy] = sentidos[k];
+                if (y + dy < 0 || y + dy >= v.altura())
+                    continue;
+                if (const uint64_t g = linha[w] & v.Ligados(y, k)[w])
+                    b |=
+                        g & ~Deslocada(dentro.data() + size_t(y + dy) * palavras, palavras, w, -dx);
+            }
+            const qsizetype inicio = qsizetype(y) * v.passo() + qsizetype(w) * 64;
+            ParaCadaBit(linha[w] & distantes[w] & ~b, [&](int bit) {
+                v.ParaCadaDistante(uint32_t(inicio + bit), [&](uint32_t j) {
+                    if (!TemBit(dentro, palavras, v.passo(), j))
+                        b |= uint64_t(1) << bit;
+                });
+            });
+            ParaCadaBit(b, [&](int bit) { borda.push_back(uint32_t(inicio + bit)); });
+        }
+    }
+    return borda;
+}
+
+} // namespace
+
 RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoint semente,
                                  const OpcoesDePreenchimento &opcoes) {
     const OpcoesDePreenchimento o = DentroDosLimites(opcoes);
     RegiaoDePreenchimento r;
     const qsizetype passo = v.passo();
+    const size_t palavras = v.Palavras();
     r.estado_.assign(size_t(passo) * size_t(v.altura()), 0);
     uint8_t *e = r.estado_.data();
     const QRgb *cores = reinterpret_cast<const QRgb *>(motivo.constBits());
     const uint32_t s = uint32_t(qsizetype(semente.y()) * passo + semente.x());
     const QRgb cor = cores[s];
 
-    // Every pixel joined to the clicked one within the tolerance; those beside the outline are
-    // where Grow starts.
-    // A queue as long as the motif and one more, so that the search's innermost step never grows
-    // it, and may write one past the last pixel queued.
-    const size_t n = r.estado_.size();
-    std::unique_ptr<uint32_t[]> fila(new uint32_t[n + 1]);
-    size_t fim = 0;
-    std::vector<uint32_t> borda;
+    // The colours are tried once beforehand, a row at a time, into a byte a pixel and a bit.
+    std::vector<uint64_t> dentro(size_t(v.altura()) * palavras, 0);
     for (int32_t y = 0; y < v.altura(); ++y)
-        MarcaDentro(cores + qsizetype(y) * passo, e + qsizetype(y) * passo, v.largura(), cor,
-                    o.tolerancia);
-    fila[fim++] = s;
-    e[s] |= NaTolerancia;
-    // The colours are tried once beforehand, row by row, so that the search reads a byte a
-    // neighbour. Where the neighbours are the grid's four, whether one is new follows a pattern
-    // that the processor learns; elsewhere it is hardly foreseeable, so each neighbour is taken
-    // without a branch: it goes at the queue's end, which moves on only when it was new.
-    for (size_t k = 0; k < fim; ++k) {
-        const uint32_t i = fila[k];
-        uint32_t foraDela = 0;
-        v.ParaCadaVizinho(
-            i,
-            [&](uint32_t j) __attribute__((always_inline)) {
-                const uint8_t ej = e[j];
-                if ((ej & (Dentro | NaTolerancia)) == Dentro) {
-                    e[j] = ej | NaTolerancia;
-                    fila[fim++] = j;
-                }
-                foraDela |= ~uint32_t(ej) & Dentro;
-            },
-            [&](uint32_t j) __attribute__((always_inline)) {
-                const uint32_t ej = e[j];
-                const uint32_t dentro = (ej / Dentro) & 1u;
-                const uint32_t novo = dentro & ~ej & NaTolerancia;
-                e[j] = uint8_t(ej | novo);
-                fila[fim] = j;
-                fim += novo;
-                foraDela |= dentro ^ 1u;
-            });
-        if (foraDela)
-            borda.push_back(i);
-    }
-    std::vector<uint32_t> juntos(fila.get(), fila.get() + fim);
-    fila.reset();
+        MarcaDentro(cores + qsizetype(y) * passo, e + qsizetype(y) * passo,
+                    dentro.data() + size_t(y) * palavras, v.largura(), cor, o.tolerancia);
+    // Every pixel joined to the clicked one within the tolerance.
+    BuscaPorLinhas busca(v, dentro);
+    const std::vector<uint64_t> &juntos = busca.Junta(semente.x(), semente.y());
+
+    int32_t primeira = v.altura(), ultima = -1;
+    qsizetype tamanho = 0;
+    const auto conta = [&](const std::vector<uint32_t> &pixels) {
+        for (const uint32_t i : pixels) {
+            e[i] |= RegiaoDePreenchimento::Cheia;
+            const auto y = int32_t(qsizetype(i) / passo);
+            primeira = std::min(primeira, y);
+            ultima = std::max(ultima, y);
+        }
+        tamanho += qsizetype(pixels.size());
+    };
     const int32_t alcance = o.fechaFendas / 2;
-    std::vector<uint32_t> regiao =
-        alcance ? FechaFendas(v, e, juntos, s, alcance) : std::move(juntos);
-    for (const uint32_t i : regiao)
-        e[i] |= RegiaoDePreenchimento::Cheia;
+    std::vector<uint32_t> frente, proxima;
+    if (alcance) {
+        std::vector<uint32_t> lista;
+        for (int32_t y = 0; y < v.altura(); ++y)
+            for (size_t w = 0; w < palavras; ++w)
+                ParaCadaBit(juntos[size_t(y) * palavras + w], [&](int bit) {
+                    const auto i = uint32_t(qsizetype(y) * passo + qsizetype(w) * 64 + bit);
+                    e[i] |= NaTolerancia;
+                    lista.push_back(i);
+                });
+        frente = FechaFendas(v, e, lista, s, alcance);
+        conta(frente);
+    } else {
+        for (int32_t y = 0; y < v.altura(); ++y) {
+            uint8_t *linha = e + qsizetype(y) * passo;
+            bool tem = false;
+            for (size_t w = 0; w < palavras; ++w) {
+                const uint64_t bits = juntos[size_t(y) * palavras + w];
+                tem = tem || bits;
+                tamanho += std::popcount(bits);
+                ParaCadaBit(bits, [&](int bit) {
+                    linha[w * 64 + size_t(bit)] |= RegiaoDePreenchimento::Cheia;
+                });
+            }
+            if (tem) {
+                primeira = std::min(primeira, y);
+                ultima = y;
+            }
+        }
+        if (o.cresce)
+            frente = Borda(v, juntos, dentro);
+    }
 
     // Grown only into the outline: a pixel within the tolerance that the region left out lies
     // across a line or beyond a closed gap. A closed gap's region starts from all of its pixels.
-    std::vector<uint32_t> frente = alcance ? regiao : std::move(borda), proxima;
     for (int32_t passos = 0; passos < o.cresce && !frente.empty(); ++passos) {
         proxima.clear();
         for (const uint32_t i : frente)
@@ -325,13 +701,12 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
                     proxima.push_back(j);
                 }
             });
-        regiao.insert(regiao.end(), proxima.begin(), proxima.end());
+        conta(proxima);
         std::swap(frente, proxima);
     }
-    const auto [menor, maior] = std::minmax_element(regiao.begin(), regiao.end());
-    r.primeira_ = int32_t(qsizetype(*menor) / passo);
-    r.ultima_ = int32_t(qsizetype(*maior) / passo);
-    r.tamanho_ = qsizetype(regiao.size());
+    r.primeira_ = primeira;
+    r.ultima_ = ultima;
+    r.tamanho_ = tamanho;
     r.passo_ = passo;
     return r;
 }

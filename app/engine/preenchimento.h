@@ -46,6 +46,31 @@ class Vizinhanca {
     // How many neighbours lie farther than one pixel apart in the motif.
     size_t Distantes() const { return longe_.size() / 2; }
 
+    // The same neighbours a row at a time, as sets of bits: for each way (dx, dy) in which some
+    // pixel has a neighbour within two, which pixels of a row have one that way, 64 to a word,
+    // the pixel at x in bit x % 64 of word x / 64. A region's search steps a row's words at once
+    // by them.
+    struct Sentido {
+        int32_t dx, dy;
+    };
+    size_t Palavras() const { return palavras_; }
+    const std::vector<Sentido> &Sentidos() const { return sentidos_; }
+    // Row y's pixels that have a neighbour the way of Sentidos()[k].
+    const uint64_t *Ligados(int32_t y, size_t k) const {
+        return ligados_.data() + (size_t(y) * sentidos_.size() + k) * palavras_;
+    }
+    // Row y's pixels that have a neighbour farther than two away.
+    const uint64_t *ComDistantes(int32_t y) const {
+        return comDistantes_.data() + size_t(y) * palavras_;
+    }
+    // Calls f(j) for every neighbour j of pixel i farther than two away.
+    template <class F> void ParaCadaDistante(uint32_t i, F &&f) const {
+        auto p =
+            std::lower_bound(longe_.begin(), longe_.end(), std::pair<uint32_t, uint32_t>{i, 0});
+        for (; p != longe_.end() && p->first == i; ++p)
+            f(p->second);
+    }
+
     // Calls f(j) for every neighbour j of pixel i.
     template <class F> void ParaCadaVizinho(uint32_t i, F &&f) const { ParaCadaVizinho(i, f, f); }
     // The same, with naGrade(j) instead for a pixel that has just the four across and down: a
@@ -62,12 +87,8 @@ class Vizinhanca {
         }
         for (uint32_t b = m & Proximos; b; b &= b - 1)
             f(uint32_t(qsizetype(i) + desvio_[size_t(std::countr_zero(b))]));
-        if (!(m & Distante))
-            return;
-        auto p =
-            std::lower_bound(longe_.begin(), longe_.end(), std::pair<uint32_t, uint32_t>{i, 0});
-        for (; p != longe_.end() && p->first == i; ++p)
-            f(p->second);
+        if (m & Distante)
+            ParaCadaDistante(i, f);
     }
 
   private:
@@ -79,6 +100,8 @@ class Vizinhanca {
     // Pixels a at (xa, ya) and b at (xb, yb) are neighbours.
     void Liga(uint32_t a, int32_t xa, int32_t ya, uint32_t b, int32_t xb, int32_t yb);
     void Arruma();
+    // Lays the marks out a row at a time (see Ligados).
+    void PorLinhas();
 
     int32_t largura_ = 0, altura_ = 0;
     qsizetype passo_ = 0;
@@ -86,6 +109,10 @@ class Vizinhanca {
     std::vector<uint32_t> marcas_;
     std::vector<std::pair<uint32_t, uint32_t>> longe_; // both ways, sorted
     std::array<qsizetype, 24> desvio_{};               // from a pixel to each of the 24
+    size_t palavras_ = 0;                              // words a row
+    std::vector<Sentido> sentidos_;                    // the ways some pixel has a neighbour
+    std::vector<uint64_t> ligados_;                    // by row, then by way, then by word
+    std::vector<uint64_t> comDistantes_;               // by row, then by word
 };
 
 // The motif pixels that a click of the Fill tool on motif pixel `semente` fills, by the
