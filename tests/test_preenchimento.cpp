@@ -310,6 +310,63 @@ TEST(Preenchimento, InEveryFamilyTheRegionIsThePatternsAndEveryCopyShowsIt) {
     }
 }
 
+// A white motif wider than 128 pixels cut by black walls into a winding corridor, whose walls
+// stand on either side of the 64th and 128th columns, with turns that alternate between the top
+// and the bottom, and whose ends are walls from top to bottom. Clicked between the 64th and the
+// 128th columns, the region must run along rows across both, leftwards across the one and
+// rightwards across the other, and double back on rows that it has passed. It fills exactly the
+// corridor that the canvas shows, with the copies' own seams, in Toro and in two groups that turn
+// the motif.
+TEST(Preenchimento, AWindingRegionAcrossWideRowsIsFilledExactly) {
+    const struct {
+        int numero;
+        QSize motivo, tela;
+    } casos[] = {
+        {1, {200, 90}, {420, 200}}, {5, {200, 90}, {900, 700}}, {17, {160, 150}, {1300, 1100}}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(testing::Message() << "pattern " << c.numero);
+        QImage motivo = teste::Solida(c.motivo.width(), c.motivo.height(), Branco);
+        const int h = motivo.height();
+        for (int y = 0; y < h; ++y) {
+            for (const int parede : {20, 150})
+                if (parede < motivo.width())
+                    motivo.setPixel(parede, y, Preto);
+            for (const int parede : {62, 66, 128})
+                if (y > 2)
+                    motivo.setPixel(parede, y, Preto);
+            for (const int parede : {64, 126, 130})
+                if (y < h - 3)
+                    motivo.setPixel(parede, y, Preto);
+        }
+        Motor m(c.tela);
+        ASSERT_FALSE(m.UsaMotivo(motivo));
+        ASSERT_FALSE(m.Clica(c.numero));
+        ASSERT_TRUE(MostraTodosOsVizinhos(m));
+        m.DefineCaneta(CanetaDe(Vermelho));
+        const Mostrador mostra(m);
+        QPoint clique(-1, -1);
+        for (int y = 0; y < c.tela.height() && clique.x() < 0; ++y)
+            for (int x = 0; x < c.tela.width() && clique.x() < 0; ++x)
+                if (const auto p = mostra(x, y); p && p->x() > 66 && p->x() < 126)
+                    clique = QPoint(x, y);
+        ASSERT_GE(clique.x(), 0);
+        const std::vector<char> regiao = RegiaoPelaTela(m, clique, 16);
+        ASSERT_FALSE(m.PreencheNaTela(QPointF(clique), Opcoes(16, 0, 0)));
+        int antes = 0, depois = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < motivo.width(); ++x) {
+                const bool dentro = regiao[size_t(y * motivo.width() + x)];
+                antes += dentro && x < 64;
+                depois += dentro && x >= 128;
+                ASSERT_EQ(Px(m.Motivo(), x, y), dentro ? Vermelho : Px(motivo, x, y))
+                    << x << ", " << y;
+            }
+        EXPECT_GT(antes, 0);
+        EXPECT_GT(depois, 0);
+        EsperaTelaDoMotivo(m);
+    }
+}
+
 struct CasoAlemDaBorda {
     int numero;
     QSize motivo, tela, grande;
