@@ -12,11 +12,13 @@ namespace tessamura {
 
 namespace {
 
-// The bit of the mark that names the neighbour at (dx, dy), each from -2 to 2, not both 0.
-constexpr uint32_t Bit(int32_t dx, int32_t dy) {
+// Where the way (dx, dy), each from -2 to 2, not both 0, stands among all 24 while the
+// neighbours are made.
+constexpr size_t Vaga(int32_t dx, int32_t dy) {
     const int32_t k = (dy + 2) * 5 + (dx + 2);
-    return 1u << (k < 12 ? k : k - 1);
+    return size_t(k < 12 ? k : k - 1);
 }
+constexpr size_t Vagas = 24;
 
 // What the search knows of each motif pixel, in one byte.
 constexpr uint8_t NaTolerancia = 0x01; // joined to the clicked pixel within the tolerance
@@ -137,8 +139,10 @@ class BuscaPorLinhas {
         const std::vector<Vizinhanca::Sentido> &sentidos = v.Sentidos();
         for (size_t k = 0; k < sentidos.size(); ++k) {
             const auto [dx, dy] = sentidos[k];
-            if (dy != 0)
+            if (dy != 0) {
+                outras_.push_back({k, dx, dy, size_t(dy < 0 ? dy + 2 : dy + 1)});
                 continue;
+            }
             if (dx == 1)
                 kDireita_ = int32_t(k);
             else if (dx == -1)
@@ -177,17 +181,15 @@ class BuscaPorLinhas {
     // the next pixel either way, within the tolerance. Returns the words reached, lo to hi.
     std::pair<size_t, size_t> AoLongo(int32_t y, size_t lo, size_t hi) {
         const uint64_t *d = dentro_.data() + size_t(y) * palavras_;
-        const uint64_t *esquerda = kEsquerda_ >= 0 ? v_.Ligados(y, size_t(kEsquerda_)) : nullptr;
-        const uint64_t *direita = kDireita_ >= 0 ? v_.Ligados(y, size_t(kDireita_)) : nullptr;
         size_t de = lo, ate = hi;
         for (size_t w = lo; w <= hi; ++w)
             juntos_[w] |= fonte_[w];
-        if (esquerda) {
+        if (kEsquerda_ >= 0) {
             // Right: a pixel is entered from the one before it when it has that one for a
             // neighbour.
             uint64_t vem = 0;
             for (size_t w = lo; w < palavras_; ++w) {
-                const uint64_t g = esquerda[w] & d[w];
+                const uint64_t g = v_.Ligacoes(y, w)[kEsquerda_] & d[w];
                 uint64_t s = (w <= hi ? fonte_[w] : 0) | (vem & g & 1u);
                 if (w > hi && !s)
                     break;
@@ -197,10 +199,10 @@ class BuscaPorLinhas {
                 vem = s >> 63;
             }
         }
-        if (direita) {
+        if (kDireita_ >= 0) {
             uint64_t vem = 0;
             for (size_t w = hi + 1; w-- > 0;) {
-                const uint64_t g = direita[w] & d[w];
+                const uint64_t g = v_.Ligacoes(y, w)[kDireita_] & d[w];
                 uint64_t s = (w >= lo ? fonte_[w] : 0) | ((vem << 63) & g);
                 if (w < lo && !s)
                     break;
@@ -240,10 +242,9 @@ class BuscaPorLinhas {
             for (size_t w = a; w <= b; ++w) {
                 uint64_t t = 0;
                 for (const size_t k : aDois_) {
-                    const uint64_t *ligados = v_.Ligados(y, k);
                     const int32_t dx = v_.Sentidos()[k].dx;
                     // Bit x of t: pixel x - dx is reached and has pixel x for a neighbour.
-                    const auto fontes = [&](size_t u) { return juntos_[u] & ligados[u]; };
+                    const auto fontes = [&](size_t u) { return juntos_[u] & v_.Ligacoes(y, u)[k]; };
                     if (dx > 0)
                         t |= (fontes(w) << dx) | (w > 0 ? fontes(w - 1) >> (64 - dx) : 0);
                     else
@@ -284,25 +285,23 @@ class BuscaPorLinhas {
         const size_t a = lo > 0 ? lo - 1 : 0, b = std::min(hi + 1, palavras_ - 1);
         for (auto &t : destino_)
             std::fill(t.begin() + ptrdiff_t(a), t.begin() + ptrdiff_t(b) + 1, 0);
-        const std::vector<Vizinhanca::Sentido> &sentidos = v_.Sentidos();
-        for (size_t k = 0; k < sentidos.size(); ++k) {
-            const auto [dx, dy] = sentidos[k];
-            if (dy == 0 || y + dy < 0 || y + dy >= altura_)
+        for (size_t w = lo; w <= hi; ++w) {
+            if (!fonte_[w])
                 continue;
-            uint64_t *t = destino_[size_t(dy < 0 ? dy + 2 : dy + 1)].data();
-            const uint64_t *ligados = v_.Ligados(y, k);
-            for (size_t w = lo; w <= hi; ++w) {
-                const uint64_t g = fonte_[w] & ligados[w];
-                if (!g)
+            const uint64_t *ligacoes = v_.Ligacoes(y, w);
+            for (const Acima &o : outras_) {
+                const uint64_t g = fonte_[w] & ligacoes[o.k];
+                if (!g || y + o.dy < 0 || y + o.dy >= altura_)
                     continue;
-                if (dx > 0) {
-                    t[w] |= g << dx;
+                uint64_t *t = destino_[o.destino].data();
+                if (o.dx > 0) {
+                    t[w] |= g << o.dx;
                     if (w + 1 < palavras_)
-                        t[w + 1] |= g >> (64 - dx);
-                } else if (dx < 0) {
-                    t[w] |= g >> -dx;
+                        t[w + 1] |= g >> (64 - o.dx);
+                } else if (o.dx < 0) {
+                    t[w] |= g >> -o.dx;
                     if (w > 0)
-                        t[w - 1] |= g << (64 + dx);
+                        t[w - 1] |= g << (64 + o.dx);
                 } else {
                     t[w] |= g;
                 }
@@ -350,6 +349,13 @@ class BuscaPorLinhas {
     std::array<std::vector<uint64_t>, 4> destino_;  // for the rows 2 and 1 above, 1 and 2 below
     int32_t kDireita_ = -1, kEsquerda_ = -1;
     std::vector<size_t> aDois_; // the ways two along the row
+    // The ways to the rows around, each with the buffer of its row.
+    struct Acima {
+        size_t k;
+        int32_t dx, dy;
+        size_t destino;
+    };
+    std::vector<Acima> outras_;
 };
 
 // With the gaps closed: the pixels of `juntos` (those joined to the clicked pixel within the
@@ -422,29 +428,38 @@ std::vector<uint32_t> FechaFendas(const Vizinhanca &v, uint8_t *e,
 } // namespace
 
 void Vizinhanca::Prepara(int32_t largura, int32_t altura, qsizetype passo) {
-    static_assert((Bit(0, -1) | Bit(-1, 0) | Bit(1, 0) | Bit(0, 1)) == Grade);
     largura_ = largura;
     altura_ = altura;
     passo_ = passo;
-    marcas_.assign(size_t(passo) * size_t(altura), 0);
-    longe_.clear();
+    palavras_ = (size_t(largura) + 63) / 64;
+    sentidos_.clear();
+    desvios_.clear();
     for (int32_t dy = -2; dy <= 2; ++dy)
         for (int32_t dx = -2; dx <= 2; ++dx)
-            if (dx || dy)
-                desvio_[size_t(std::countr_zero(Bit(dx, dy)))] = qsizetype(dy) * passo + dx;
+            if (dx || dy) {
+                sentidos_.push_back({dx, dy});
+                desvios_.push_back(qsizetype(dy) * passo + dx);
+            }
+    ligados_.assign(size_t(altura) * palavras_ * Vagas, 0);
+    comDistantes_.assign(size_t(altura) * palavras_, 0);
+    longe_.clear();
 }
 
 void Vizinhanca::Liga(uint32_t a, int32_t xa, int32_t ya, uint32_t b, int32_t xb, int32_t yb) {
     if (a == b)
         return;
     const int32_t dx = xb - xa, dy = yb - ya;
+    const auto bit = [](int32_t x) { return uint64_t(1) << (x % 64); };
+    const auto palavra = [&](int32_t x, int32_t y) {
+        return size_t(y) * palavras_ + size_t(x) / 64;
+    };
     if (std::abs(dx) <= 2 && std::abs(dy) <= 2) {
-        marcas_[a] |= Bit(dx, dy);
-        marcas_[b] |= Bit(-dx, -dy);
+        ligados_[palavra(xa, ya) * Vagas + Vaga(dx, dy)] |= bit(xa);
+        ligados_[palavra(xb, yb) * Vagas + Vaga(-dx, -dy)] |= bit(xb);
         return;
     }
-    marcas_[a] |= Distante;
-    marcas_[b] |= Distante;
+    comDistantes_[palavra(xa, ya)] |= bit(xa);
+    comDistantes_[palavra(xb, yb)] |= bit(xb);
     longe_.push_back({a, b});
     longe_.push_back({b, a});
 }
@@ -454,62 +469,60 @@ void Vizinhanca::Arruma() {
     longe_.erase(std::unique(longe_.begin(), longe_.end()), longe_.end());
 }
 
-void Vizinhanca::PorLinhas() {
-    palavras_ = (size_t(largura_) + 63) / 64;
-    uint32_t todas = 0;
-    for (const uint32_t m : marcas_)
-        todas |= m;
-    // Only the ways that some pixel has: a motif shown by whole steps has four.
-    std::array<size_t, 24> vaga{};
-    sentidos_.clear();
-    for (int32_t dy = -2; dy <= 2; ++dy)
-        for (int32_t dx = -2; dx <= 2; ++dx)
-            if ((dx || dy) && (todas & Bit(dx, dy))) {
-                vaga[size_t(std::countr_zero(Bit(dx, dy)))] = sentidos_.size();
-                sentidos_.push_back({dx, dy});
-            }
-    const size_t porLinha = sentidos_.size() * palavras_;
-    ligados_.assign(size_t(altura_) * porLinha, 0);
-    comDistantes_.assign(size_t(altura_) * palavras_, 0);
-    for (int32_t y = 0; y < altura_; ++y) {
-        const uint32_t *marcas = marcas_.data() + qsizetype(y) * passo_;
-        uint64_t *ligados = ligados_.data() + size_t(y) * porLinha;
-        uint64_t *distantes = comDistantes_.data() + size_t(y) * palavras_;
-        for (int32_t x = 0; x < largura_; ++x) {
-            const uint32_t m = marcas[x];
-            const size_t w = size_t(x) / 64;
-            const uint64_t bit = uint64_t(1) << (x % 64);
-            for (uint32_t b = m & Proximos; b; b &= b - 1)
-                ligados[vaga[size_t(std::countr_zero(b))] * palavras_ + w] |= bit;
-            if (m & Distante)
-                distantes[w] |= bit;
-        }
+void Vizinhanca::SoOsUsados() {
+    const size_t grupos = size_t(altura_) * palavras_; // a row's word, with its 24 ways
+    std::array<bool, Vagas> usada{};
+    for (size_t g = 0; g < grupos; ++g)
+        for (size_t k = 0; k < Vagas; ++k)
+            usada[k] = usada[k] || ligados_[g * Vagas + k] != 0;
+    std::vector<size_t> vagas;
+    for (size_t k = 0; k < Vagas; ++k)
+        if (usada[k])
+            vagas.push_back(k);
+    // Few ways (a motif shown by whole steps has four) go into a vector of their own, which frees
+    // the rest; many stay in place, where a word never moves after where it was, and the space
+    // they leave stays with the vector rather than be had twice over to shrink it.
+    const size_t tamanho = grupos * vagas.size();
+    const bool aParte = 2 * vagas.size() <= Vagas;
+    std::vector<uint64_t> poucos(aParte ? tamanho : 0);
+    uint64_t *destino = aParte ? poucos.data() : ligados_.data();
+    for (size_t g = 0; g < grupos; ++g)
+        for (const size_t k : vagas)
+            *destino++ = ligados_[g * Vagas + k];
+    if (aParte)
+        ligados_ = std::move(poucos);
+    else
+        ligados_.resize(tamanho);
+    std::vector<Sentido> sentidos;
+    std::vector<qsizetype> desvios;
+    for (const size_t k : vagas) {
+        sentidos.push_back(sentidos_[k]);
+        desvios.push_back(desvios_[k]);
     }
+    sentidos_ = std::move(sentidos);
+    desvios_ = std::move(desvios);
 }
 
 Vizinhanca Vizinhanca::DoMotivo(int32_t largura, int32_t altura, qsizetype passo, bool dobra) {
     Vizinhanca v;
     v.Prepara(largura, altura, passo);
-    for (int32_t y = 0; y < altura; ++y) {
-        uint32_t *linha = v.marcas_.data() + qsizetype(y) * passo;
-        uint32_t m = 0;
-        if (y > 0)
-            m |= Bit(0, -1);
-        if (y + 1 < altura)
-            m |= Bit(0, 1);
-        for (int32_t x = 0; x < largura; ++x)
-            linha[x] = m | (x > 0 ? Bit(-1, 0) : 0) | (x + 1 < largura ? Bit(1, 0) : 0);
-    }
+    const auto i = [&](int32_t x, int32_t y) { return uint32_t(qsizetype(y) * passo + x); };
+    for (int32_t y = 0; y < altura; ++y)
+        for (int32_t x = 0; x < largura; ++x) {
+            if (x + 1 < largura)
+                v.Liga(i(x, y), x, y, i(x + 1, y), x + 1, y);
+            if (y + 1 < altura)
+                v.Liga(i(x, y), x, y, i(x, y + 1), x, y + 1);
+        }
     // Round the edges: a side of two pixels already has its ends for neighbours.
     if (dobra && largura > 2)
         for (int32_t y = 0; y < altura; ++y)
-            v.Liga(uint32_t(qsizetype(y) * passo), 0, y,
-                   uint32_t(qsizetype(y) * passo + largura - 1), largura - 1, y);
+            v.Liga(i(0, y), 0, y, i(largura - 1, y), largura - 1, y);
     if (dobra && altura > 2)
         for (int32_t x = 0; x < largura; ++x)
-            v.Liga(uint32_t(x), x, 0, uint32_t(qsizetype(altura - 1) * passo + x), x, altura - 1);
+            v.Liga(i(x, 0), x, 0, i(x, altura - 1), x, altura - 1);
     v.Arruma();
-    v.PorLinhas();
+    v.SoOsUsados();
     return v;
 }
 
@@ -566,7 +579,7 @@ Vizinhanca Vizinhanca::DaUnidade(const Matriz &unidade, int32_t largura, int32_t
         }
     }
     v.Arruma();
-    v.PorLinhas();
+    v.SoOsUsados();
     return v;
 }
 
@@ -605,7 +618,7 @@ std::vector<uint32_t> Borda(const Vizinhanca &v, const std::vector<uint64_t> &ju
                 const auto [dx, dy] = sentidos[k];
                 if (y + dy < 0 || y + dy >= v.altura())
                     continue;
-                if (const uint64_t g = linha[w] & v.Ligados(y, k)[w])
+                if (const uint64_t g = linha[w] & v.Ligacoes(y, w)[k])
                     b |=
                         g & ~Deslocada(dentro.data() + size_t(y + dy) * palavras, palavras, w, -dx);
             }

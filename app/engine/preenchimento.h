@@ -20,10 +20,17 @@ namespace tessamura {
 // when any two pixels of the picture that show them are, across or down. A pixel is named by its
 // place in the motif's rows, y * passo + x. The neighbours that lie within two pixels of each
 // other each way in the motif (nearly all of them: a copy moves the motif by whole steps, or turns
-// it and rounds, at times through several copies) are kept in one mark per pixel; the few others
-// (across a seam between copies, around a repeat) in a sorted list.
+// it and rounds, at times through several copies) are kept a row at a time, as sets of bits: for
+// each way (dx, dy) in which some pixel has such a neighbour, which pixels of a row have one that
+// way, 64 to a word, the pixel at x in bit x % 64 of word x / 64, a word's ways side by side. A
+// region's search steps a row's words at once by them. The few others (across a seam between
+// copies, around a repeat) are kept in a sorted list.
 class Vizinhanca {
   public:
+    struct Sentido {
+        int32_t dx, dy;
+    };
+
     Vizinhanca() = default;
 
     // Of the motif picture itself (largura x altura, passo values a row), its own neighbours;
@@ -35,7 +42,7 @@ class Vizinhanca {
     static Vizinhanca DaUnidade(const Matriz &unidade, int32_t largura, int32_t altura,
                                 qsizetype passo, bool dobraX, bool dobraY);
 
-    bool Vazia() const { return marcas_.empty(); }
+    bool Vazia() const { return comDistantes_.empty(); }
     int32_t largura() const { return largura_; }
     int32_t altura() const { return altura_; }
     qsizetype passo() const { return passo_; }
@@ -43,21 +50,12 @@ class Vizinhanca {
     bool Serve(int32_t largura, int32_t altura, qsizetype passo) const {
         return !Vazia() && largura == largura_ && altura == altura_ && passo == passo_;
     }
-    // How many neighbours lie farther than one pixel apart in the motif.
-    size_t Distantes() const { return longe_.size() / 2; }
 
-    // The same neighbours a row at a time, as sets of bits: for each way (dx, dy) in which some
-    // pixel has a neighbour within two, which pixels of a row have one that way, 64 to a word,
-    // the pixel at x in bit x % 64 of word x / 64. A region's search steps a row's words at once
-    // by them.
-    struct Sentido {
-        int32_t dx, dy;
-    };
-    size_t Palavras() const { return palavras_; }
+    size_t Palavras() const { return palavras_; } // a row's words
     const std::vector<Sentido> &Sentidos() const { return sentidos_; }
-    // Row y's pixels that have a neighbour the way of Sentidos()[k].
-    const uint64_t *Ligados(int32_t y, size_t k) const {
-        return ligados_.data() + (size_t(y) * sentidos_.size() + k) * palavras_;
+    // Word w of row y's pixels that have a neighbour each way of Sentidos(), one word a way.
+    const uint64_t *Ligacoes(int32_t y, size_t w) const {
+        return ligados_.data() + (size_t(y) * palavras_ + w) * sentidos_.size();
     }
     // Row y's pixels that have a neighbour farther than two away.
     const uint64_t *ComDistantes(int32_t y) const {
@@ -70,49 +68,35 @@ class Vizinhanca {
         for (; p != longe_.end() && p->first == i; ++p)
             f(p->second);
     }
-
     // Calls f(j) for every neighbour j of pixel i.
-    template <class F> void ParaCadaVizinho(uint32_t i, F &&f) const { ParaCadaVizinho(i, f, f); }
-    // The same, with naGrade(j) instead for a pixel that has just the four across and down: a
-    // caller may take those, which come in an order that a processor foresees, otherwise.
-    template <class G, class F> void ParaCadaVizinho(uint32_t i, G &&naGrade, F &&f) const {
-        const uint32_t m = marcas_[i];
-        // Most pixels of a motif shown by whole steps have just the four across and down.
-        if (m == Grade) {
-            naGrade(uint32_t(qsizetype(i) - passo_));
-            naGrade(i - 1);
-            naGrade(i + 1);
-            naGrade(uint32_t(qsizetype(i) + passo_));
-            return;
-        }
-        for (uint32_t b = m & Proximos; b; b &= b - 1)
-            f(uint32_t(qsizetype(i) + desvio_[size_t(std::countr_zero(b))]));
-        if (m & Distante)
+    template <class F> void ParaCadaVizinho(uint32_t i, F &&f) const {
+        const qsizetype y = qsizetype(i) / passo_, x = qsizetype(i) - y * passo_;
+        const size_t w = size_t(x) / 64;
+        const auto b = unsigned(x % 64);
+        const uint64_t *ligacoes = Ligacoes(int32_t(y), w);
+        for (size_t k = 0; k < sentidos_.size(); ++k)
+            if ((ligacoes[k] >> b) & 1u)
+                f(uint32_t(qsizetype(i) + desvios_[k]));
+        if ((comDistantes_[size_t(y) * palavras_ + w] >> b) & 1u)
             ParaCadaDistante(i, f);
     }
 
   private:
-    static constexpr uint32_t Proximos = 0xFFFFFFu, Distante = 0x1000000u;
-    // The bits of the four across and down (see Bit in the source).
-    static constexpr uint32_t Grade = (1u << 7) | (1u << 11) | (1u << 12) | (1u << 16);
-
     void Prepara(int32_t largura, int32_t altura, qsizetype passo);
     // Pixels a at (xa, ya) and b at (xb, yb) are neighbours.
     void Liga(uint32_t a, int32_t xa, int32_t ya, uint32_t b, int32_t xb, int32_t yb);
     void Arruma();
-    // Lays the marks out a row at a time (see Ligados).
-    void PorLinhas();
+    // Keeps the ways that some pixel has, of all 24 that it was made with.
+    void SoOsUsados();
 
     int32_t largura_ = 0, altura_ = 0;
     qsizetype passo_ = 0;
-    // Bits 0 to 23: the 24 around, within two each way; Distante: some in longe_.
-    std::vector<uint32_t> marcas_;
-    std::vector<std::pair<uint32_t, uint32_t>> longe_; // both ways, sorted
-    std::array<qsizetype, 24> desvio_{};               // from a pixel to each of the 24
-    size_t palavras_ = 0;                              // words a row
-    std::vector<Sentido> sentidos_;                    // the ways some pixel has a neighbour
-    std::vector<uint64_t> ligados_;                    // by row, then by way, then by word
+    size_t palavras_ = 0;
+    std::vector<Sentido> sentidos_;
+    std::vector<qsizetype> desvios_;                   // from a pixel to its neighbour each way
+    std::vector<uint64_t> ligados_;                    // by row, then by word, then by way
     std::vector<uint64_t> comDistantes_;               // by row, then by word
+    std::vector<std::pair<uint32_t, uint32_t>> longe_; // both ways, sorted
 };
 
 // The motif pixels that a click of the Fill tool on motif pixel `semente` fills, by the
