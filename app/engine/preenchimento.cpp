@@ -111,6 +111,7 @@ inline uint64_t Deslocada(const uint64_t *linha, size_t n, size_t w, int32_t dx)
     return linha[w];
 }
 
+// Calls f(b) for each bit b that is set in the word, from the lowest.
 template <class F> void ParaCadaBit(uint64_t palavra, F &&f) {
     for (; palavra; palavra &= palavra - 1)
         f(std::countr_zero(palavra));
@@ -289,7 +290,7 @@ class BuscaPorLinhas {
             if (!fonte_[w])
                 continue;
             const uint64_t *ligacoes = v_.Ligacoes(y, w);
-            for (const Acima &o : outras_) {
+            for (const Rumo &o : outras_) {
                 const uint64_t g = fonte_[w] & ligacoes[o.k];
                 if (!g || y + o.dy < 0 || y + o.dy >= altura_)
                     continue;
@@ -350,12 +351,12 @@ class BuscaPorLinhas {
     int32_t kDireita_ = -1, kEsquerda_ = -1;
     std::vector<size_t> aDois_; // the ways two along the row
     // The ways to the rows around, each with the buffer of its row.
-    struct Acima {
+    struct Rumo {
         size_t k;
         int32_t dx, dy;
         size_t destino;
     };
-    std::vector<Acima> outras_;
+    std::vector<Rumo> outras_;
 };
 
 // With the gaps closed: the pixels of `juntos` (those joined to the clicked pixel within the
