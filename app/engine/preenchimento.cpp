@@ -601,28 +601,77 @@ bool TemBit(const std::vector<uint64_t> &bits, size_t palavras, qsizetype passo,
     return (bits[size_t(y) * palavras + size_t(x) / 64] >> (x % 64)) & 1u;
 }
 
+// Sets `marca` on the bytes of the pixels of a row's word `bits` (pixels x0 to x0 + 63 of the row
+// `linha`, of `largura`): eight bytes at a time through a table of the eight bits of each byte.
+void MarcaBytes(uint64_t bits, uint8_t *linha, size_t x0, int32_t largura, uint8_t marca) {
+    static constexpr auto oito = [] {
+        std::array<uint64_t, 256> t{};
+        for (size_t b = 0; b < 256; ++b)
+            for (size_t k = 0; k < 8; ++k)
+                if (b & (size_t(1) << k))
+                    t[b] |= uint64_t(1) << (8 * k);
+        return t;
+    }();
+    for (size_t k = 0; bits; ++k, bits >>= 8) {
+        const auto byte = size_t(bits & 0xFF);
+        if (!byte)
+            continue;
+        uint8_t *p = linha + x0 + 8 * k;
+        if (x0 + 8 * k + 8 <= size_t(largura)) {
+            uint64_t bytes;
+            std::memcpy(&bytes, p, sizeof bytes);
+            bytes |= oito[byte] * marca;
+            std::memcpy(p, &bytes, sizeof bytes);
+        } else {
+            ParaCadaBit(byte, [&](int bit) { p[bit] |= marca; });
+        }
+    }
+}
+
 // The pixels of `juntos` that have a neighbour outside the tolerance (not in `dentro`): where
 // Grow starts.
 std::vector<uint32_t> Borda(const Vizinhanca &v, const std::vector<uint64_t> &juntos,
                             const std::vector<uint64_t> &dentro) {
     std::vector<uint32_t> borda;
     const size_t palavras = v.Palavras();
+    const int32_t altura = v.altura();
     const std::vector<Vizinhanca::Sentido> &sentidos = v.Sentidos();
-    for (int32_t y = 0; y < v.altura(); ++y) {
+    // Only a pixel within two, each way, of one outside the tolerance can have such a neighbour
+    // within two: those near the outline, tried first a row's words at once. Each row's pixels
+    // outside the tolerance, spread two along the row, then over the rows within two.
+    std::vector<uint64_t> fora(size_t(altura) * palavras), perto(palavras);
+    std::vector<uint64_t> linhaFora(palavras);
+    for (int32_t y = 0; y < altura; ++y) {
+        const uint64_t *d = dentro.data() + size_t(y) * palavras;
+        for (size_t w = 0; w < palavras; ++w)
+            linhaFora[w] = ~d[w];
+        for (size_t w = 0; w < palavras; ++w) {
+            uint64_t f = 0;
+            for (int32_t dx = -2; dx <= 2; ++dx)
+                f |= Deslocada(linhaFora.data(), palavras, w, dx);
+            fora[size_t(y) * palavras + w] = f;
+        }
+    }
+    for (int32_t y = 0; y < altura; ++y) {
         const uint64_t *linha = juntos.data() + size_t(y) * palavras;
         const uint64_t *distantes = v.ComDistantes(y);
+        if (std::none_of(linha, linha + palavras, [](uint64_t w) { return w != 0; }))
+            continue;
+        std::fill(perto.begin(), perto.end(), 0);
+        for (int32_t t = std::max(0, y - 2); t <= std::min(altura - 1, y + 2); ++t)
+            for (size_t w = 0; w < palavras; ++w)
+                perto[w] |= fora[size_t(t) * palavras + w];
         for (size_t w = 0; w < palavras; ++w) {
-            if (!linha[w])
-                continue;
             uint64_t b = 0;
-            for (size_t k = 0; k < sentidos.size(); ++k) {
-                const auto [dx, dy] = sentidos[k];
-                if (y + dy < 0 || y + dy >= v.altura())
-                    continue;
-                if (const uint64_t g = linha[w] & v.Ligacoes(y, w)[k])
-                    b |=
-                        g & ~Deslocada(dentro.data() + size_t(y + dy) * palavras, palavras, w, -dx);
-            }
+            if (const uint64_t junto = linha[w] & perto[w])
+                for (size_t k = 0; k < sentidos.size(); ++k) {
+                    const auto [dx, dy] = sentidos[k];
+                    if (y + dy < 0 || y + dy >= altura)
+                        continue;
+                    if (const uint64_t g = junto & v.Ligacoes(y, w)[k])
+                        b |= g & ~Deslocada(dentro.data() + size_t(y + dy) * palavras, palavras, w,
+                                            -dx);
+                }
             const qsizetype inicio = qsizetype(y) * v.passo() + qsizetype(w) * 64;
             ParaCadaBit(linha[w] & distantes[w] & ~b, [&](int bit) {
                 v.ParaCadaDistante(uint32_t(inicio + bit), [&](uint32_t j) {
@@ -691,9 +740,7 @@ RegiaoDePreenchimento AchaRegiao(const Vizinhanca &v, const QImage &motivo, QPoi
                 const uint64_t bits = juntos[size_t(y) * palavras + w];
                 tem = tem || bits;
                 tamanho += std::popcount(bits);
-                ParaCadaBit(bits, [&](int bit) {
-                    linha[w * 64 + size_t(bit)] |= RegiaoDePreenchimento::Cheia;
-                });
+                MarcaBytes(bits, linha, w * 64, v.largura(), RegiaoDePreenchimento::Cheia);
             }
             if (tem) {
                 primeira = std::min(primeira, y);
